@@ -1,0 +1,50 @@
+#pragma once
+// The engine's log: one line per event, at info or error level. Lines are kept for scenario expectations
+// and handed to an optional sink (the console) as they are written.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pitstop {
+
+enum class LogLevel { Info, Error };
+
+struct LogLine {
+    std::int64_t frame = 0;
+    double time = 0; // unscaled seconds since the app started
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+class Log {
+public:
+    using Sink = std::function<void(const LogLine&)>;
+
+    void write(LogLevel level, std::string_view text);
+    void info(std::string_view text) { write(LogLevel::Info, text); }
+    void error(std::string_view text) { write(LogLevel::Error, text); }
+
+    const std::vector<LogLine>& lines() const { return lines_; }
+    void set_sink(Sink sink) { sink_ = std::move(sink); }
+    // The frame and time stamped on later lines; the engine sets them as frames go by.
+    void set_clock(std::int64_t frame, double time) { frame_ = frame; time_ = time; }
+
+private:
+    std::vector<LogLine> lines_;
+    Sink sink_;
+    std::int64_t frame_ = 0;
+    double time_ = 0;
+};
+
+// Formats a log line as the runner prints it: "FRAME TIME LEVEL TEXT".
+std::string format_log_line(const LogLine& line);
+
+// Numbers as log lines and labels show them: integers in plain decimal, floats in the shortest form that
+// reads back the same, without a fractional part when whole.
+std::string format_number(double value);
+std::string format_number(float value);
+
+}

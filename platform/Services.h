@@ -1,0 +1,48 @@
+#pragma once
+// The platform services the runtime injects into every component. The runner, the demo and the tests
+// choose the implementations in one place; components see only these interfaces. Everything here
+// outlives an app restart: it is the device and the outside world.
+
+#include <string>
+
+namespace pitstop {
+
+class PrefStore;
+class Http;
+class DataFolder;
+class Ping;
+class RemoteSettings;
+class Random;
+class UrlOpener;
+class AdMobSdk;
+class UnityAdsSdk;
+class AppLovinSdk;
+class ChartboostSdk;
+class GameServices;
+
+enum class Reachability { NotReachable, CarrierData, LocalNetwork };
+
+struct Device {
+    std::string app_id = "com.example.racer";
+    Reachability reachability = Reachability::LocalNetwork;
+    int screen_width = 1280;
+    int screen_height = 720;
+};
+
+struct Services {
+    Device* device = nullptr;
+    PrefStore* prefs = nullptr;
+    Http* http = nullptr;
+    DataFolder* files = nullptr;
+    Ping* ping = nullptr;
+    RemoteSettings* remote = nullptr;
+    Random* random = nullptr;
+    UrlOpener* opener = nullptr;
+    AdMobSdk* admob = nullptr;
+    UnityAdsSdk* unity = nullptr;
+    AppLovinSdk* applovin = nullptr;
+    ChartboostSdk* chartboost = nullptr;
+    GameServices* games = nullptr;
+};
+
+}

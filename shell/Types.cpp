@@ -1,0 +1,11 @@
+// Registers this folder's component types with the engine.
+
+#include "platform/Registry.h"
+
+namespace pitstop {
+
+void register_shell_types(Registry&)
+{
+}
+
+}

@@ -1,0 +1,16 @@
+#include "sim/GameTypes.h"
+
+namespace pitstop {
+
+void register_game_types(Registry& r)
+{
+    register_engine_types(r);
+    register_data_types(r);
+    register_ads_server_types(r);
+    register_ads_placement_types(r);
+    register_store_types(r);
+    register_promo_types(r);
+    register_shell_types(r);
+}
+
+}
