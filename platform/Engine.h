@@ -181,6 +181,7 @@ private:
         double due = 0;
         std::function<bool()> until;
         std::uint64_t seq = 0;
+        std::int64_t since_frame = 0; // never resumed in the frame it started waiting
     };
     struct Timer {
         Ref<Component> owner;
@@ -234,7 +235,7 @@ private:
     std::vector<Ref<Component>> pending_starts_;
 
     std::vector<Timer> timers_;
-    std::vector<Wait> waits_, end_waits_, scratch_;
+    std::vector<Wait> waits_, end_waits_, scratch_, kept_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::vector<Task> finished_tasks_;
     std::uint64_t seq_ = 0;
