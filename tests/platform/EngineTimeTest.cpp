@@ -1,0 +1,145 @@
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace pitstop;
+using namespace pitstop::testing;
+
+namespace {
+
+class Waiter : public Component {
+public:
+    std::vector<std::string>* out = nullptr;
+    Task sleeper(double seconds)
+    {
+        co_await wait_seconds(seconds);
+        out->push_back("slept " + std::to_string(engine().frame_count()));
+    }
+    Task steps()
+    {
+        out->push_back("begin " + std::to_string(engine().frame_count()));
+        co_await next_frame();
+        out->push_back("frame " + std::to_string(engine().frame_count()));
+        co_await end_of_frame();
+        out->push_back("end " + std::to_string(engine().frame_count()));
+        co_await inner();
+        out->push_back("after inner " + std::to_string(engine().frame_count()));
+    }
+    Task inner()
+    {
+        co_await next_frame();
+        out->push_back("inner " + std::to_string(engine().frame_count()));
+    }
+    Task thrower()
+    {
+        co_await next_frame();
+        throw std::runtime_error("boom");
+    }
+    Task forever()
+    {
+        for (;;) {
+            co_await next_frame();
+            out->push_back("tick");
+        }
+    }
+    void Beep() { out->push_back("beep " + std::to_string(engine().frame_count())); }
+    void on_update() override { out->push_back("update " + std::to_string(engine().frame_count())); }
+};
+
+struct TimeWorld : World {
+    std::vector<std::string> out;
+    Waiter* waiter;
+    TimeWorld()
+    {
+        TypeBuilder<Waiter>(registry, "Waiter").op("Beep", &Waiter::Beep);
+        engine->set_frame_step(0.25);
+        auto& o = engine->create_object("W");
+        waiter = &o.add_component<Waiter>();
+        waiter->out = &out;
+        frames(1); // started
+        out.clear();
+    }
+    int count(const std::string& prefix) const
+    {
+        int n = 0;
+        for (auto& s : out)
+            n += s.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+}
+
+// A wait of one second at 0.25 s per frame: 4 frames at scale 1, 8 at 0.5, never at 0.
+TEST(EngineTime, WaitsAndTimedCallsFollowTheTimeScale)
+{
+    struct Case {
+        double scale;
+        int frames_to_wait;
+    };
+    for (auto c : { Case { 1.0, 4 }, Case { 0.5, 8 } }) {
+        TimeWorld w;
+        w.engine->set_time_scale(c.scale);
+        w.waiter->start_task(w.waiter->sleeper(1.0));
+        w.waiter->invoke("Beep", 1.0);
+        w.frames(c.frames_to_wait - 1);
+        EXPECT_EQ(w.count("slept"), 0) << c.scale;
+        EXPECT_EQ(w.count("beep"), 0) << c.scale;
+        w.frames(1);
+        EXPECT_EQ(w.count("slept"), 1) << c.scale;
+        EXPECT_EQ(w.count("beep"), 1) << c.scale;
+    }
+    TimeWorld w;
+    w.engine->set_time_scale(0);
+    w.waiter->start_task(w.waiter->sleeper(1.0));
+    w.waiter->invoke_repeating("Beep", 0.5, 0.5);
+    w.frames(100);
+    EXPECT_EQ(w.count("slept") + w.count("beep"), 0);
+    EXPECT_EQ(w.count("update"), 100); // per-frame calls go on
+}
+
+TEST(EngineTime, RepeatingCallsRunAtFirstDelayThenEachPeriod)
+{
+    TimeWorld w;
+    w.engine->set_frame_step(1.0);
+    w.waiter->invoke_repeating("Beep", 5, 4);
+    w.frames(13);
+    EXPECT_EQ(w.count("beep"), 3); // at 5, 9 and 13 seconds
+}
+
+TEST(EngineTime, FrameOrderPerFrameThenTimersThenTasksThenEndOfFrame)
+{
+    TimeWorld w;
+    w.waiter->start_task(w.waiter->steps());
+    w.waiter->invoke("Beep", 0);
+    w.frames(3);
+    std::vector<std::string> expected = { "begin 1", "update 2", "beep 2", "frame 2", "end 2", "update 3",
+        "inner 3", "after inner 3", "update 4" };
+    EXPECT_EQ(w.out, expected);
+}
+
+TEST(EngineTime, ErrorInTaskIsLoggedAndFramesGoOn)
+{
+    TimeWorld w;
+    w.waiter->start_task(w.waiter->thrower());
+    w.frames(3);
+    ASSERT_FALSE(w.engine->log().lines().empty());
+    EXPECT_EQ(w.engine->log().lines().back().level, LogLevel::Error);
+    EXPECT_NE(w.engine->log().lines().back().text.find("boom"), std::string::npos);
+    EXPECT_EQ(w.count("update"), 3);
+}
+
+TEST(EngineTime, TasksAndTimersEndWithTheirComponent)
+{
+    TimeWorld w;
+    w.waiter->start_task(w.waiter->forever());
+    w.waiter->invoke_repeating("Beep", 0, 0.25);
+    w.frames(2);
+    EXPECT_EQ(w.count("tick"), 2);
+    w.engine->remove(w.waiter->object());
+    w.out.clear();
+    w.frames(5);
+    EXPECT_TRUE(w.out.empty());
+}
