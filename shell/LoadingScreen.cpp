@@ -1,0 +1,37 @@
+#include "shell/LoadingScreen.h"
+
+#include "platform/Engine.h"
+
+namespace pitstop {
+
+void LoadingScreen::LoadScene(std::string name)
+{
+    if (auto* p = panel.get())
+        p->set_active(true);
+    loading = name;
+    engine().load_scene(name);
+    start_task(hide_when_loaded(std::move(name)));
+}
+
+Task LoadingScreen::hide_when_loaded(std::string name)
+{
+    co_await wait_until([this, name] { return engine().active_scene_name() == name; });
+    hide_panel();
+}
+
+// The service usually lives in the scene it leaves: the old scene is gone once the new one is being built,
+// so a panel kept across scenes is hidden here.
+void LoadingScreen::on_remove()
+{
+    if (!loading.empty())
+        hide_panel();
+}
+
+void LoadingScreen::hide_panel()
+{
+    loading.clear();
+    if (auto* p = panel.get())
+        p->set_active(false);
+}
+
+}

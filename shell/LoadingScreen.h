@@ -1,0 +1,25 @@
+#pragma once
+// The loading-screen service of a scene: shows its panel while it loads another scene by name and hides it
+// again once that scene is loaded.
+
+#include "platform/Component.h"
+
+#include <string>
+
+namespace pitstop {
+
+class LoadingScreen : public Component {
+public:
+    ObjectRef panel;
+
+    void LoadScene(std::string name);
+    void on_remove() override;
+
+    std::string loading; // the scene being loaded, empty when none
+
+private:
+    Task hide_when_loaded(std::string name);
+    void hide_panel();
+};
+
+}

@@ -1,0 +1,14 @@
+#include "shell/PlayGamesScript.h"
+
+#include "platform/Engine.h"
+#include "platform/GameServices.h"
+
+namespace pitstop {
+
+void PlayGamesScript::AddScoreToLeaderboard(Engine& engine, std::string_view leaderboardId, std::int64_t score)
+{
+    if (auto* games = engine.services().games)
+        games->report_score(leaderboardId, score, [](bool) {});
+}
+
+}

@@ -1,0 +1,18 @@
+#include "shell/SceneSwitch_GT.h"
+
+#include "platform/Engine.h"
+#include "shell/LoadingScreen.h"
+
+namespace pitstop {
+
+void SceneSwitch_GT::on_start()
+{
+    auto* screen = engine().find_component<LoadingScreen>();
+    if (!screen) {
+        log_error("SceneSwitch_GT: no loading screen in the scene to load " + sceneName);
+        return;
+    }
+    screen->LoadScene(sceneName);
+}
+
+}

@@ -1,0 +1,25 @@
+#include "shell/TempMainMenuScript.h"
+
+#include "platform/Engine.h"
+#include "platform/PrefStore.h"
+#include "shell/PlayGamesScript.h"
+
+#include <limits>
+
+namespace pitstop {
+
+void TempMainMenuScript::on_start()
+{
+    score = services().prefs->get_int("Score", 10);
+    PlayGamesScript::AddScoreToLeaderboard(engine(), leaderboardId, score);
+    invoke_repeating("UpdateScore", 5, 4);
+}
+
+void TempMainMenuScript::UpdateScore()
+{
+    if (score < std::numeric_limits<std::int32_t>::max())
+        ++score;
+    services().prefs->set_int("Score", score);
+}
+
+}

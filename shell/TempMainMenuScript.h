@@ -1,0 +1,20 @@
+#pragma once
+// A leaderboard test: reports the stored score when it starts, then adds 1 to it every 4 seconds.
+
+#include "platform/Component.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pitstop {
+
+class TempMainMenuScript : public Component {
+public:
+    std::string leaderboardId;
+    std::int32_t score = 0;
+
+    void on_start() override;
+    void UpdateScore();
+};
+
+}

@@ -1,0 +1,121 @@
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/GameServices.h"
+#include "platform/PrefStore.h"
+#include "platform/Registry.h"
+#include "platform/sim/MemoryPrefStore.h"
+#include "shell/AppController_GT.h"
+#include "shell/GamePlayTest_GT.h"
+#include "shell/TempMainMenuScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace pitstop;
+
+void register_scene_flow_types(pitstop::Registry&);
+
+namespace {
+
+class RecordingGames : public GameServices {
+public:
+    std::vector<std::int64_t> scores;
+    bool signed_in() const override { return true; }
+    void report_score(std::string_view, std::int64_t score, std::function<void(bool)> done) override
+    {
+        scores.push_back(score);
+        done(true);
+    }
+};
+
+struct ShellWorld {
+    Device device;
+    Registry registry;
+    MemoryPrefStore prefs;
+    RecordingGames games;
+    Services services;
+    std::unique_ptr<Engine> engine;
+    ShellWorld()
+    {
+        register_engine_types(registry);
+        register_scene_flow_types(registry);
+        services.device = &device;
+        services.prefs = &prefs;
+        services.games = &games;
+        engine = std::make_unique<Engine>(services, registry);
+        engine->set_frame_step(0.25);
+    }
+    void run_seconds(double s)
+    {
+        for (int i = 0; i < static_cast<int>(s / 0.25); ++i)
+            engine->frame();
+    }
+};
+
+}
+
+TEST(TempMainMenuScript, ReportsStoredScoreThenCountsEveryFourSecondsAfterFive)
+{
+    ShellWorld w;
+    auto& o = w.engine->create_object("Menu");
+    auto& script = o.add_component<TempMainMenuScript>();
+    w.run_seconds(13);
+    EXPECT_EQ(w.games.scores, std::vector<std::int64_t>({ 10 })); // a fresh install reports 10
+    EXPECT_EQ(w.prefs.get_int("Score"), 13);                     // updates at 5, 9 and 13 s
+    EXPECT_EQ(script.score, 13);
+
+    w.engine->remove(o);
+    auto& again = w.engine->create_object("Menu");
+    again.add_component<TempMainMenuScript>();
+    w.run_seconds(1);
+    EXPECT_EQ(w.games.scores.back(), 13); // the next start reports what was stored
+}
+
+TEST(GamePlayTest_GT, SuccessThenBackLeavesOnlyTheGameShown)
+{
+    ShellWorld w;
+    auto& screen = w.engine->create_object("Screen");
+    auto& test = screen.add_component<GamePlayTest_GT>();
+    auto& pause = w.engine->create_object("Pause", &screen);
+    auto& over = w.engine->create_object("Over", &screen);
+    auto& success = w.engine->create_object("Success", &screen);
+    auto& game = w.engine->create_object("Game", &screen);
+    for (auto* p : { &pause, &over, &success })
+        p->set_active(false);
+    test.pasuePannel = &pause;
+    test.gameOverPannel = &over;
+    test.gameSuccessPannel = &success;
+    test.gameOn = &game;
+
+    test.btnGameSuccess();
+    EXPECT_TRUE(success.active_self());
+    EXPECT_FALSE(game.active_self());
+    test.btnBack();
+    EXPECT_FALSE(pause.active_self());
+    EXPECT_FALSE(over.active_self());
+    EXPECT_FALSE(success.active_self());
+    EXPECT_TRUE(game.active_self());
+}
+
+TEST(AppController_GT, ConvertsBetweenReferenceLayoutAndScreenPixels)
+{
+    ShellWorld w;
+    w.device.screen_width = 1920;
+    w.device.screen_height = 1080;
+    EXPECT_FLOAT_EQ(AppController_GT::getMWidth(*w.engine, 640), 960);
+    EXPECT_FLOAT_EQ(AppController_GT::getRWidth(*w.engine, 960), 640);
+    EXPECT_FLOAT_EQ(AppController_GT::getMHeight(*w.engine, 360), 540);
+    EXPECT_FLOAT_EQ(AppController_GT::getRHeight(*w.engine, 540), 360);
+}
+
+TEST(AppController_GT, CollidersOffSkipsObjectsWithoutACollider)
+{
+    ShellWorld w;
+    auto& with = w.engine->create_object("With");
+    auto& collider = with.add_component<Collider2D>();
+    auto& without = w.engine->create_object("Without");
+    std::vector<ObjectRef> objects { &without, &with };
+    AppController_GT::CollidersOff(*w.engine, objects, false);
+    EXPECT_FALSE(collider.enabled());
+    ASSERT_FALSE(w.engine->log().lines().empty());
+    EXPECT_EQ(w.engine->log().lines().back().text, "AppController_GT.CollidersOff: Without has no Collider2D");
+}
