@@ -1,0 +1,10 @@
+#pragma once
+// A component that scenes place without giving it any behaviour; it exists so those scenes load.
+
+#include "platform/Component.h"
+
+namespace pitstop {
+
+class CheckCoins : public Component {};
+
+}
