@@ -57,8 +57,9 @@ void EngineFrame10k(benchmark::State& state)
         ++frames;
     }
     long allocated = allocations.load() - before;
+    // A rate over (items x 1e-9) inverted reads as nanoseconds per item.
     state.counters["ns_per_component"]
-        = benchmark::Counter(static_cast<double>(count) * static_cast<double>(frames),
+        = benchmark::Counter(static_cast<double>(count) * static_cast<double>(frames) * 1e-9,
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocations_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
 }
