@@ -1,0 +1,187 @@
+#pragma once
+// The JSON-to-record reader: fills a record's fields from the JSON members of the same names.
+//
+//   struct Credentials {
+//       std::string Gameurl1, Gameurl2;
+//       static void describe(RecordSchema<Credentials>& s)
+//       { s.field("Gameurl1", &Credentials::Gameurl1); s.field("Gameurl2", &Credentials::Gameurl2); }
+//   };
+//   Credentials c;
+//   if (!read_record(body, c, &why)) ... // c is untouched
+//
+// Rules:
+// - The document must be exactly one JSON object (surrounding white space allowed); anything else is rejected.
+// - Members are matched to fields by exact, case-sensitive name. Members without a field are ignored.
+// - A missing member leaves its field as it was. A member whose value is null counts as missing too.
+// - A member of the wrong kind rejects the whole document, and the record is left unchanged:
+//     std::string      a JSON string
+//     bool             true or false (numbers are not truth values)
+//     integer fields   an integral JSON number that fits the field's type (3.0 and 3.5 are rejected)
+//     float / double   any JSON number (an integer converts); a value beyond a float's range is rejected
+//     std::vector<T>   a JSON array whose every element fits T (a null element is rejected)
+//     a record         a JSON object, read by the same rules (a type with a static describe)
+// - Duplicate member names: the last one counts (the parser keeps the last).
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <concepts>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace pitstop {
+
+// Parses one JSON text; nullopt when it is not valid JSON.
+std::optional<nlohmann::json> parse_json(std::string_view text);
+
+template<class R>
+class RecordSchema;
+
+template<class T>
+concept DescribedRecord = requires(RecordSchema<T>& s) { T::describe(s); };
+
+namespace json_record_detail {
+
+inline void set_error(std::string* error, std::string_view where, std::string_view expected)
+{
+    if (error)
+        *error = std::string(where) + ": expected " + std::string(expected);
+}
+
+template<class T>
+bool read_value(const nlohmann::json& j, T& out, const std::string& where, std::string* error);
+
+template<class T>
+struct IsVector : std::false_type { };
+template<class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type { };
+
+}
+
+template<class R>
+class RecordSchema {
+public:
+    template<class T>
+    void field(std::string_view name, T R::*member)
+    {
+        readers_.push_back([name = std::string(name), member](const nlohmann::json& object, R& out,
+                               const std::string& where, std::string* error) {
+            auto it = object.find(name);
+            if (it == object.end() || it->is_null())
+                return true;
+            return json_record_detail::read_value(*it, out.*member, where + name, error);
+        });
+    }
+
+    // Reads into `out` member by member; the caller works on a copy so a rejection leaves nothing behind.
+    bool read(const nlohmann::json& object, R& out, const std::string& where, std::string* error) const
+    {
+        for (const auto& reader : readers_)
+            if (!reader(object, out, where, error))
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<std::function<bool(const nlohmann::json&, R&, const std::string&, std::string*)>> readers_;
+};
+
+namespace json_record_detail {
+
+template<class T>
+bool read_value(const nlohmann::json& j, T& out, const std::string& where, std::string* error)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (!j.is_string())
+            return set_error(error, where, "a string"), false;
+        out = j.get<std::string>();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (!j.is_boolean())
+            return set_error(error, where, "true or false"), false;
+        out = j.get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+        if (j.is_number_unsigned()) {
+            auto v = j.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                return set_error(error, where, "an integer in range"), false;
+            out = static_cast<T>(v);
+        } else if (j.is_number_integer()) {
+            auto v = j.get<std::int64_t>();
+            if (!std::in_range<T>(v))
+                return set_error(error, where, "an integer in range"), false;
+            out = static_cast<T>(v);
+        } else {
+            return set_error(error, where, "an integer"), false;
+        }
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!j.is_number())
+            return set_error(error, where, "a number"), false;
+        double v = j.get<double>();
+        if (std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+            return set_error(error, where, "a number in range"), false;
+        out = static_cast<T>(v);
+    } else if constexpr (IsVector<T>::value) {
+        if (!j.is_array())
+            return set_error(error, where, "an array"), false;
+        T items;
+        items.reserve(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            typename T::value_type item {};
+            if (!read_value(j[i], item, where + "[" + std::to_string(i) + "]", error))
+                return false;
+            items.push_back(std::move(item));
+        }
+        out = std::move(items);
+    } else if constexpr (DescribedRecord<T>) {
+        if (!j.is_object())
+            return set_error(error, where, "an object"), false;
+        RecordSchema<T> schema;
+        T::describe(schema);
+        T copy = out;
+        if (!schema.read(j, copy, where + ".", error))
+            return false;
+        out = std::move(copy);
+    } else {
+        static_assert(sizeof(T) == 0, "read_record: unsupported field type");
+    }
+    return true;
+}
+
+}
+
+// Takes a parsed document. (A template, so that a std::string argument picks the text overload below
+// instead of converting to a JSON string value.)
+template<DescribedRecord R, class Json>
+    requires std::same_as<Json, nlohmann::json>
+bool read_record(const Json& json, R& out, std::string* error = nullptr)
+{
+    if (!json.is_object()) {
+        json_record_detail::set_error(error, "document", "a JSON object");
+        return false;
+    }
+    RecordSchema<R> schema;
+    R::describe(schema);
+    R copy = out;
+    if (!schema.read(json, copy, "", error))
+        return false;
+    out = std::move(copy);
+    return true;
+}
+
+template<DescribedRecord R>
+bool read_record(std::string_view text, R& out, std::string* error = nullptr)
+{
+    auto json = parse_json(text);
+    if (!json) {
+        json_record_detail::set_error(error, "document", "valid JSON");
+        return false;
+    }
+    return read_record(*json, out, error);
+}
+
+}

@@ -1,0 +1,10 @@
+#include "platform/sim/RecordingUrlOpener.h"
+
+namespace pitstop {
+
+void RecordingUrlOpener::open(std::string_view url)
+{
+    opened.emplace_back(url);
+}
+
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The scenario's HTTP client and server in one: a GET of an address under base_url() is answered from the
+// route table, in unscaled time, when step() runs; nothing touches the network.
+//
+//   SimHttp http;
+//   http.set_clock([&] { return engine.unscaled_time(); });
+//   http.serve("/ads.json", SimRoute { .body = text });
+//   auto request = http.get(http.base_url() + "/ads.json?v=2"); // done at the next step()
+//
+// - The path is the part after base_url() up to "?" or "#" ("/" when empty); the query does not take part
+//   in matching, and the GET counts under its path.
+// - The route in force when the request is made answers it. A path without a route answers 404.
+// - A request is done at the first step() at or after its start + `after` (a negative `after`: the next
+//   step). Hang and Stall never complete.
+// - Status 400 or more is an HTTP error whose text is the status line; the body is kept as received.
+// - Error fails as a network error with the route's text; Reset and Truncate fail with curl's texts
+//   ("Recv failure: Connection reset by peer", "transfer closed with N bytes remaining to read").
+// - An address outside base_url() fails as a network error with the text curl gives: "Could not resolve
+//   host: NAME" for a named host, "Couldn't connect to server" for a numeric one or localhost,
+//   "Unsupported protocol" for a scheme other than http and https, and "URL using bad/illegal format or
+//   missing URL" for text that is no address.
+// Without set_clock the clock stands at 0, so only routes without a positive `after` complete.
+
+#include "platform/Http.h"
+#include "platform/sim/SimRoute.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace pitstop {
+
+class SimHttp : public Http, public RouteServer {
+public:
+    explicit SimHttp(std::string base_url = "http://127.0.0.1:8080");
+
+    void set_clock(std::function<double()> unscaled_now) { clock_ = std::move(unscaled_now); }
+
+    HttpRequestRef get(std::string_view url) override;
+    void step() override;
+    void cancel_all() override { pending_.clear(); }
+
+    void serve(std::string path, SimRoute route) override;
+    int requests(std::string_view path) const override;
+    std::string base_url() const override { return base_url_; }
+
+    std::size_t in_flight() const { return pending_.size(); }
+
+private:
+    struct Pending {
+        HttpRequestRef request;
+        SimRoute route;
+        double due = 0;
+        bool next_step = false;
+    };
+    static void answer(HttpRequest& request, const SimRoute& route);
+
+    std::string base_url_;
+    std::function<double()> clock_;
+    std::map<std::string, SimRoute, std::less<>> routes_;
+    std::map<std::string, int, std::less<>> requests_;
+    std::vector<Pending> pending_;
+};
+
+}
