@@ -1,0 +1,118 @@
+#include "promo/ChartboostManager.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Http.h"
+#include "promo/ChartBoostCredentials.h"
+
+#include <algorithm>
+
+namespace pitstop {
+
+namespace {
+
+bool reachable(const Engine& engine)
+{
+    return engine.reachability() != Reachability::NotReachable;
+}
+
+}
+
+void ChartboostManager::on_start() { start_task(ReadDataFromURL()); }
+
+Task ChartboostManager::ReadDataFromURL()
+{
+    if (!reachable(engine())) {
+        co_await next_frame();
+        co_return;
+    }
+    auto request = services().http->get(serverlink);
+    co_await wait_until([request] { return request->done; });
+    if (request->failed()) {
+        log_error(request->error);
+        co_return;
+    }
+    log_info("Download File Data process : " + std::string(request->text()) + " And www is : GET " + request->url);
+    log_info("File Read Successfully from server");
+    ChartBoostCredentials doc;
+    std::string why;
+    if (!read_record(request->text(), doc, &why)) {
+        log_error("Promotion document rejected: " + why);
+        co_return;
+    }
+    const auto& appId = engine().app_id();
+    log_info("Application bundle id " + appId + " " + "Server bundle id " + doc.FirstGameBundleID);
+    // A missing package id never matches, so such a document promotes the first game.
+    if (doc.FirstGameBundleID.empty() || doc.FirstGameBundleID != appId) {
+        log_info("Both ids are different");
+        GameURL = doc.Gameurl1;
+        firstChartboostImageFlag = true;
+    } else {
+        log_info("Both ids are same");
+        GameURL = doc.Gameurl2;
+        firstChartboostImageFlag = false;
+    }
+    log_info("Chartboost url " + GameURL);
+    start_task(DownloadChartBoostImage());
+}
+
+Task ChartboostManager::DownloadChartBoostImage()
+{
+    if (!reachable(engine())) {
+        log_info("internet is not available for images downloading");
+        co_await next_frame();
+        co_return;
+    }
+    auto request = services().http->get(firstChartboostImageFlag ? ChartboostImageLink : ChartboostSecondImageLink);
+    log_info("Download image process");
+    co_await wait_until([request] { return request->done; });
+    // An error page or bytes that are no picture would show a broken promotion, so they count as failures.
+    auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
+    if (!picture) {
+        log_info("Download failed");
+        // Without a pause the retries would hammer the server once a frame for as long as it fails.
+        auto pause = retryPause;
+        retryPause = std::min(retryPause * 2, kLongestRetryPause);
+        co_await wait_seconds(pause);
+    } else {
+        log_info("Download Succeed");
+        if (auto* image = ChartboostImage.get())
+            image->texture = picture;
+        isImageDownloaded = true;
+        retryPause = kFirstRetryPause;
+    }
+    showchartBoost();
+}
+
+void ChartboostManager::showchartBoost()
+{
+    if (!reachable(engine())) {
+        log_info("internet is not available");
+        return;
+    }
+    if (isImageDownloaded) {
+        if (auto* bg = ChartboostBg.get())
+            bg->set_active(true);
+        return;
+    }
+    start_task(DownloadChartBoostImage());
+}
+
+void ChartboostManager::GoToPlayStore()
+{
+    if (auto* bg = ChartboostBg.get())
+        bg->set_active(false);
+    engine().open_url(GameURL);
+}
+
+void ChartboostManager::CloseChartBoost()
+{
+    if (auto* bg = ChartboostBg.get())
+        bg->set_active(false);
+}
+
+void ChartboostManager::startReadDataFromURL() { start_task(ReadDataFromURL()); }
+
+void ChartboostManager::startDownloadChartBoostImage() { start_task(DownloadChartBoostImage()); }
+
+}

@@ -1,0 +1,159 @@
+#include "promo/JsonParsing.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Http.h"
+#include "promo/Credentials.h"
+
+#include <algorithm>
+
+namespace pitstop {
+
+namespace {
+
+constexpr double kRotationSeconds = 4;
+
+struct RotationStep {
+    std::string JsonParsing::*url;
+    int slot;
+    int next; // game number of the step that follows
+};
+
+// Games 1-3 form the cycle that showIcons starts; 4 and 5 lead back into it.
+constexpr RotationStep kSteps[] = {
+    { &JsonParsing::Game1UrlWithoutInternet, 0, 2 },
+    { &JsonParsing::Game2UrlWithoutInternet, 1, 3 },
+    { &JsonParsing::Game3UrlWithoutInternet, 2, 1 },
+    { &JsonParsing::Game4UrlWithoutInternet, 3, 5 },
+    { &JsonParsing::Game5UrlWithoutInternet, 4, 1 },
+};
+
+}
+
+bool JsonParsing::reachable(const Engine& engine)
+{
+    return engine.reachability() != Reachability::NotReachable;
+}
+
+void JsonParsing::on_start()
+{
+    log_info("start from json parsing");
+    start_task(ReadDataFromURL());
+    start_task(DownloadImages());
+}
+
+Task JsonParsing::ReadDataFromURL()
+{
+    if (!reachable(engine())) {
+        co_await next_frame();
+        co_return;
+    }
+    auto request = services().http->get(ServerUrlForLinks);
+    co_await wait_until([request] { return request->done; });
+    if (request->failed()) {
+        log_error(request->error);
+        co_return;
+    }
+    log_info("File Read Successfully from server");
+    Credentials links;
+    std::string why;
+    if (!read_record(request->text(), links, &why)) {
+        log_error("Link document rejected: " + why);
+        co_return;
+    }
+    log_info("Url1 from server is" + links.Gameurl1);
+    log_info("Url2 from server is" + links.Gameurl2);
+    log_info("Url3 from server is" + links.Gameurl3);
+    // GenaricURL stays: a visible game switches to its new link at its next rotation step.
+    Game1UrlWithoutInternet = links.Gameurl1;
+    Game2UrlWithoutInternet = links.Gameurl2;
+    Game3UrlWithoutInternet = links.Gameurl3;
+    Game4UrlWithoutInternet = links.Gameurl4;
+}
+
+Task JsonParsing::DownloadImages()
+{
+    if (!reachable(engine())) {
+        log_info("internet is not available for images downloading");
+        co_await next_frame();
+        co_return;
+    }
+    // Picture i goes to slot i; addresses beyond the last slot have nowhere to go and are not fetched.
+    auto count = std::min(GameImagesURLs.size(), GameImageArray.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        auto request = services().http->get(GameImagesURLs[i]);
+        log_info("Download image process");
+        co_await wait_until([request] { return request->done; });
+        // An error page or bytes that are no picture would blank the slot, so they count as failures too.
+        auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
+        if (!picture) {
+            log_info("Download failed");
+            continue;
+        }
+        log_info("Download Succeed");
+        if (auto* slot = GameImageArray[i].get())
+            slot->texture = picture;
+    }
+}
+
+void JsonParsing::DownloadImagesHandler() { start_task(DownloadImages()); }
+
+void JsonParsing::startReadDataFromURL() { start_task(ReadDataFromURL()); }
+
+void JsonParsing::showIcons()
+{
+    if (!reachable(engine()))
+        return;
+    if (auto* panel = IconObject.get())
+        panel->set_active(true);
+    // Steps already scheduled by an earlier rotation are dropped when they come due.
+    ++rotation_;
+    ChangeGame1();
+}
+
+void JsonParsing::HideIcons()
+{
+    if (auto* panel = IconObject.get())
+        panel->set_active(false);
+}
+
+void JsonParsing::ChangeGame1() { rotationStep(1); }
+void JsonParsing::ChangeGame2() { rotationStep(2); }
+void JsonParsing::ChangeGame3() { rotationStep(3); }
+void JsonParsing::ChangeGame4() { rotationStep(4); }
+void JsonParsing::ChangeGame5() { rotationStep(5); }
+
+void JsonParsing::rotationStep(int game)
+{
+    const auto& step = kSteps[game - 1];
+    log_info("ChangeGame" + std::to_string(game));
+    GenaricURL = this->*step.url;
+    EnableDisableImages(step.slot);
+    pending_.push_back(PendingStep { step.next, rotation_ });
+    invoke("NextRotationStep", kRotationSeconds);
+}
+
+void JsonParsing::NextRotationStep()
+{
+    if (pending_.empty())
+        return;
+    auto due = pending_.front();
+    pending_.pop_front();
+    if (due.rotation == rotation_)
+        rotationStep(due.game);
+}
+
+void JsonParsing::EnableDisableImages(std::int32_t EnableIndex)
+{
+    for (std::size_t i = 0; i < GameImageArray.size(); ++i)
+        if (auto* slot = GameImageArray[i].get())
+            slot->object().set_active(static_cast<std::int32_t>(i) == EnableIndex);
+}
+
+void JsonParsing::ShowGame()
+{
+    log_info("GenaricURL" + GenaricURL);
+    engine().open_url(GenaricURL);
+}
+
+}

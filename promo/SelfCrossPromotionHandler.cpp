@@ -1,0 +1,242 @@
+#include "promo/SelfCrossPromotionHandler.h"
+
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/Http.h"
+#include "platform/Picture.h"
+#include "platform/Random.h"
+
+#include <any>
+#include <memory>
+
+namespace pitstop {
+
+std::string SelfCrossPromotionHandler::IconFileName(std::int32_t index)
+{
+    return "SelfCrossPromo_" + std::to_string(index) + ".png";
+}
+
+bool SelfCrossPromotionHandler::updatesChecked() const
+{
+    return engine().globals<Globals>()._updatesChecked;
+}
+
+void SelfCrossPromotionHandler::on_start()
+{
+    if (services().files->exists(DescriptorFileName)) {
+        loadConfig();
+        start_task(updateUI(false));
+        // The check normally follows a fill; a cache that does not parse is never filled from, and would
+        // otherwise keep the app from ever fetching a good descriptor.
+        if (!_currentDesc)
+            checkForUpdates();
+    } else {
+        checkForUpdates();
+    }
+    info("SelfCrossPromo: data path: " + dataPath(DescriptorFileName));
+}
+
+SelfCrossPromotionHandler::AppItem SelfCrossPromotionHandler::parseItem(const nlohmann::json& item) const
+{
+    return parse_app_item(item).value_or(AppItem {});
+}
+
+std::optional<SelfCrossPromotionHandler::CrossPromoDescriptor> SelfCrossPromotionHandler::parseResponse(
+    std::string_view json) const
+{
+    auto desc = parse_descriptor(json);
+    if (!desc)
+        log_error("SelfCrossPromo: Json parse error");
+    return desc;
+}
+
+void SelfCrossPromotionHandler::loadConfig()
+{
+    auto text = services().files->read_text(DescriptorFileName);
+    _currentDesc = parseResponse(text ? *text : std::string_view());
+}
+
+void SelfCrossPromotionHandler::checkForUpdates()
+{
+    engine().globals<Globals>()._updatesChecked = true;
+    start_task(DownloadJsonDescriptor());
+}
+
+Task SelfCrossPromotionHandler::DownloadJsonDescriptor()
+{
+    auto request = services().http->get(configFileUrl);
+    co_await wait_until([request] { return request->done; });
+    if (request->failed()) {
+        log_error("SelfCrossPromo: WWW error: " + request->error);
+        co_return;
+    }
+    info("SelfCrossPromo: Descriptor downloaded");
+    co_await updateMoreAppsPage(std::string(request->text()));
+}
+
+Task SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson)
+{
+    auto desc = parseResponse(responseJson);
+    if (!desc) {
+        log_error("SelfCrossPromo: Error parsing downloaded descriptor file");
+        co_return;
+    }
+    auto& files = *services().files;
+    bool force = false;
+    if (files.exists(DescriptorFileName)) {
+        // Without a descriptor in use (another instance wrote the file while this one was downloading, or
+        // the cache did not parse) the file on disk is what a new version must beat.
+        auto inUse = _currentDesc;
+        if (!inUse) {
+            if (auto text = files.read_text(DescriptorFileName))
+                inUse = parse_descriptor(*text);
+        }
+        if (inUse) {
+            if (inUse->Version >= desc->Version) {
+                info("SelfCrossPromo: Downloaded version is not new.");
+                co_return;
+            }
+            for (std::int32_t i = desc->AppsCount; i < inUse->AppsCount; ++i)
+                if (files.exists(IconFileName(i)))
+                    files.remove(IconFileName(i));
+        }
+        force = true;
+    } else {
+        info("SelfCrossPromo: First time file load");
+    }
+    if (!files.write_text(DescriptorFileName, responseJson))
+        log_error("SelfCrossPromo: Could not write " + dataPath(DescriptorFileName));
+    _currentDesc = std::move(desc);
+    co_await updateUI(force);
+}
+
+Task SelfCrossPromotionHandler::updateUI(bool forceReplace)
+{
+    if (!_currentDesc) {
+        log_error("SelfCrossPromo: desciptor is NULL");
+        co_return;
+    }
+    auto& files = *services().files;
+    for (std::int32_t i = 0; _currentDesc && i < _currentDesc->AppsCount; ++i) {
+        if (files.exists(IconFileName(i)) && !forceReplace)
+            continue;
+        TaskWithData job(*this, [this, i](TaskWithData::Yield yield) { return downloadImage(i, std::move(yield)); });
+        co_await wait_until([job] { return job.finished(); });
+        auto* stored = std::any_cast<bool>(&job.result());
+        if (!stored || !*stored)
+            log_error("SelfCrossPromo: Failded to load image");
+    }
+    if (!_currentDesc)
+        co_return;
+
+    auto* image = PromoImage.get();
+    const auto& items = _currentDesc->Items;
+    if (items.empty()) {
+        // Nothing to promote: no picture, and no earlier app left behind the buttons.
+        randomNumberofApps = -1;
+        id.clear();
+        if (image)
+            image->set_enabled(false);
+        bindButtons(nullptr);
+    } else {
+        randomNumberofApps = services().random->range(0, static_cast<int>(items.size()));
+        id = items[static_cast<std::size_t>(randomNumberofApps)].Id;
+        if (id == engine().app_id()) {
+            if (image)
+                image->set_enabled(false); // the app's own icon is never shown
+        } else {
+            if (image)
+                image->set_enabled(true);
+            showIcon(randomNumberofApps);
+        }
+        bindButtons(getBtnAction(id));
+    }
+
+    if (!forceReplace && !updatesChecked())
+        checkForUpdates();
+}
+
+Task SelfCrossPromotionHandler::downloadImage(std::int32_t index, TaskWithData::Yield yield)
+{
+    if (!_currentDesc || index < 0 || index >= static_cast<std::int32_t>(_currentDesc->Items.size())) {
+        yield(false);
+        co_return;
+    }
+    auto request = services().http->get(_currentDesc->Items[static_cast<std::size_t>(index)].IconUrl);
+    co_await wait_until([request] { return request->done; });
+    if (request->failed()) {
+        log_error("SelfCrossPromo: WWW error: " + request->error);
+        yield(false);
+        co_return;
+    }
+    // The write replaces the file atomically: a failed write keeps the previous icon whole.
+    yield(services().files->write_bytes(IconFileName(index), request->bytes()));
+}
+
+std::function<void()> SelfCrossPromotionHandler::getBtnAction(std::string_view packageId) const
+{
+    // The engine outlives every button, so the action keeps working after this component is gone.
+    return [engine = &engine(), url = store_page_url(storeWebHost, packageId)] { engine->open_url(url); };
+}
+
+void SelfCrossPromotionHandler::startDownloadJsonDescriptor() { start_task(DownloadJsonDescriptor()); }
+
+void SelfCrossPromotionHandler::startUpdateMoreAppsPage(std::string responseJson)
+{
+    start_task(updateMoreAppsPage(std::move(responseJson)));
+}
+
+void SelfCrossPromotionHandler::startUpdateUI(bool forceReplace) { start_task(updateUI(forceReplace)); }
+
+std::string SelfCrossPromotionHandler::dataPath(std::string_view name) const
+{
+    return services().files->path() + "/" + std::string(name);
+}
+
+void SelfCrossPromotionHandler::showIcon(std::int32_t index)
+{
+    auto* image = PromoImage.get();
+    auto name = IconFileName(index);
+    auto bytes = services().files->read_text(name);
+    if (!bytes) {
+        log_error("SelfCrossPromo: Missing icon file " + dataPath(name));
+        if (image)
+            image->sprite = nullptr;
+        return;
+    }
+    auto picture = decode_picture(
+        { reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
+    if (!picture) {
+        log_error("SelfCrossPromo: Icon file is not a picture " + dataPath(name));
+        if (image)
+            image->sprite = nullptr;
+        return;
+    }
+    picture->downloaded = true;
+    if (image)
+        image->sprite = std::make_shared<const Picture>(std::move(*picture));
+}
+
+void SelfCrossPromotionHandler::bindButtons(std::function<void()> action)
+{
+    auto rebind = [&action](Ref<Button>& bound, Button::ListenerId& listener, const Ref<Button>& button) {
+        if (auto* old = bound.get(); old && listener)
+            old->remove_listener(listener);
+        bound = nullptr;
+        listener = 0;
+        if (auto* b = button.get(); b && action) {
+            bound = button;
+            listener = b->add_listener(action);
+        }
+    };
+    rebind(boundPlay_, playListener_, PlayBtn);
+    rebind(boundOk_, okListener_, OkBtn);
+}
+
+void SelfCrossPromotionHandler::info(std::string_view text) const
+{
+    if (logOn)
+        log_info(text);
+}
+
+}
