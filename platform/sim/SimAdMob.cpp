@@ -1,0 +1,242 @@
+#include "platform/sim/SimAdMob.h"
+
+#include "platform/sim/SimEventQueue.h"
+
+#include <array>
+
+namespace pitstop {
+
+namespace {
+
+// Handlers are copied before the call: a handler may set a new one on its own object.
+template<class F, class... Args>
+void raise(const F& handler, Args&&... args)
+{
+    if (auto copy = handler)
+        copy(std::forward<Args>(args)...);
+}
+
+}
+
+class SimAdMob::Banner final : public AdMobBanner, public std::enable_shared_from_this<Banner> {
+public:
+    Banner(SimAdMob& sdk, std::string unit, AdMobAdSize size, AdMobAdPosition position)
+        : sdk_(sdk), run_(sdk.run_), unit_(std::move(unit)), size_(size), position_(position)
+    {
+    }
+
+    bool alive() const { return run_ == sdk_.run_ && !destroyed_; }
+
+    void load(const AdMobRequest&) override
+    {
+        sdk_.counters_.add("banner.requested");
+        if (!alive())
+            return;
+        // The SDK keeps a loading banner alive until the load has reported.
+        sdk_.queue_.post(
+            sdk_.settings.latency,
+            [self = shared_from_this(), outcome = sdk_.settings.banner] {
+                if (!self->alive())
+                    return;
+                self->loaded_ = outcome.fill;
+                if (outcome.fill)
+                    raise(self->events.loaded);
+                else
+                    raise(self->events.failed_to_load, outcome.message);
+            },
+            [&sdk = sdk_] { return sdk.initialized_; });
+    }
+    void show() override
+    {
+        sdk_.counters_.add("banner.shown");
+        if (alive())
+            hidden_ = false;
+    }
+    void hide() override
+    {
+        sdk_.counters_.add("banner.hidden");
+        if (alive())
+            hidden_ = true;
+    }
+    void destroy() override
+    {
+        sdk_.counters_.add("banner.destroyed");
+        destroyed_ = true;
+    }
+
+    BannerInfo info() const { return { unit_, size_, position_, alive() && loaded_ && !hidden_, destroyed_ }; }
+
+private:
+    SimAdMob& sdk_;
+    std::uint64_t run_;
+    std::string unit_;
+    AdMobAdSize size_;
+    AdMobAdPosition position_;
+    bool loaded_ = false;
+    bool hidden_ = false;
+    bool destroyed_ = false;
+};
+
+class SimAdMob::Interstitial final : public AdMobInterstitial, public std::enable_shared_from_this<Interstitial> {
+public:
+    explicit Interstitial(SimAdMob& sdk) : sdk_(sdk), run_(sdk.run_) {}
+
+    bool alive() const { return run_ == sdk_.run_; }
+
+    void load(const AdMobRequest&) override
+    {
+        sdk_.counters_.add("interstitial.requested");
+        if (!alive())
+            return;
+        sdk_.queue_.post(
+            sdk_.settings.latency,
+            [self = shared_from_this(), outcome = sdk_.settings.interstitial] {
+                if (!self->alive())
+                    return;
+                self->loaded_ = outcome.fill;
+                if (outcome.fill)
+                    raise(self->events.loaded);
+                else
+                    raise(self->events.failed_to_load, outcome.message);
+            },
+            [&sdk = sdk_] { return sdk.initialized_; });
+    }
+    bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_; }
+    void show() override
+    {
+        sdk_.counters_.add("interstitial.shown");
+        if (!is_loaded())
+            return;
+        loaded_ = false;
+        auto self = shared_from_this();
+        sdk_.queue_.post(0, [self] {
+            if (self->alive())
+                raise(self->events.opening);
+        });
+        sdk_.queue_.post(sdk_.settings.show_time, [self] {
+            if (self->alive())
+                raise(self->events.closed);
+        });
+    }
+
+private:
+    SimAdMob& sdk_;
+    std::uint64_t run_;
+    bool loaded_ = false;
+};
+
+class SimAdMob::Rewarded final : public AdMobRewardedVideo, public std::enable_shared_from_this<Rewarded> {
+public:
+    explicit Rewarded(SimAdMob& sdk) : sdk_(sdk), run_(sdk.run_) {}
+
+    bool alive() const { return run_ == sdk_.run_; }
+
+    void load(const AdMobRequest&, std::string_view) override
+    {
+        sdk_.counters_.add("rewarded.requested");
+        if (!alive())
+            return;
+        sdk_.queue_.post(
+            sdk_.settings.latency,
+            [self = shared_from_this(), outcome = sdk_.settings.rewarded] {
+                if (!self->alive())
+                    return;
+                self->loaded_ = outcome.fill;
+                if (outcome.fill)
+                    raise(self->events.loaded);
+                else
+                    raise(self->events.failed_to_load, outcome.message);
+            },
+            [&sdk = sdk_] { return sdk.initialized_; });
+    }
+    bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_; }
+    void show() override
+    {
+        sdk_.counters_.add("rewarded.shown");
+        if (!is_loaded())
+            return;
+        loaded_ = false;
+        auto self = shared_from_this();
+        sdk_.queue_.post(0, [self] {
+            if (self->alive())
+                raise(self->events.opening);
+        });
+        sdk_.queue_.post(0, [self] {
+            if (self->alive())
+                raise(self->events.started);
+        });
+        sdk_.queue_.post(sdk_.settings.show_time,
+            [self, type = sdk_.settings.reward_type, amount = sdk_.settings.reward_amount] {
+                if (self->alive())
+                    raise(self->events.rewarded, type, amount);
+            });
+        sdk_.queue_.post(sdk_.settings.show_time, [self] {
+            if (self->alive())
+                raise(self->events.closed);
+        });
+    }
+
+private:
+    SimAdMob& sdk_;
+    std::uint64_t run_;
+    bool loaded_ = false;
+};
+
+SimAdMob::SimAdMob(SimEventQueue& queue) : queue_(queue) {}
+SimAdMob::~SimAdMob() = default;
+
+void SimAdMob::initialize(std::string_view app_id)
+{
+    counters_.add("init");
+    app_id_ = std::string(app_id);
+    initialized_ = true;
+}
+
+std::shared_ptr<AdMobBanner> SimAdMob::create_banner(
+    std::string_view ad_unit_id, AdMobAdSize size, AdMobAdPosition position)
+{
+    auto banner = std::make_shared<Banner>(*this, std::string(ad_unit_id), size, position);
+    last_banner_ = banner;
+    return banner;
+}
+
+std::shared_ptr<AdMobInterstitial> SimAdMob::create_interstitial(std::string_view)
+{
+    return std::make_shared<Interstitial>(*this);
+}
+
+std::shared_ptr<AdMobRewardedVideo> SimAdMob::rewarded_video()
+{
+    if (!rewarded_)
+        rewarded_ = std::make_shared<Rewarded>(*this);
+    return rewarded_;
+}
+
+std::optional<SimAdMob::BannerInfo> SimAdMob::last_banner() const
+{
+    if (auto banner = last_banner_.lock())
+        return banner->info();
+    return std::nullopt;
+}
+
+std::optional<long long> SimAdMob::counter(std::string_view name) const
+{
+    static constexpr std::array<std::string_view, 9> known { "init", "banner.requested", "banner.shown",
+        "banner.hidden", "banner.destroyed", "interstitial.requested", "interstitial.shown", "rewarded.requested",
+        "rewarded.shown" };
+    for (auto k : known)
+        if (k == name)
+            return counters_.get(name);
+    return std::nullopt;
+}
+
+void SimAdMob::app_restarted()
+{
+    ++run_;
+    initialized_ = false;
+    app_id_.clear();
+    last_banner_.reset();
+    rewarded_.reset();
+}
+
+}

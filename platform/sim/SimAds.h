@@ -1,0 +1,76 @@
+#pragma once
+// The simulated ad networks and game services of one scenario, as one engine hook. The runner makes one per
+// scenario, hands its SDKs to the Services of every app run, attaches each new engine, and calls
+// `app_restarted` when the app quits and starts again: shown ads, queued events, subscriptions and
+// initialisation are gone then, while the scenario's sdk settings and every counter stay.
+//
+//   SimAds ads([&] { return clock; });
+//   services.admob = &ads.admob(); ...
+//   ads.attach(engine);
+//   if (auto error = ads.sdk_command(words)) report(*error);
+//
+// Everything runs on the main thread. Events and results are delivered at the start of a frame, never
+// inside the call that caused them; the networks keep unscaled time, so a time scale of 0 stops nothing.
+
+#include "platform/Engine.h"
+#include "platform/sim/SimAdMob.h"
+#include "platform/sim/SimAppLovin.h"
+#include "platform/sim/SimChartboost.h"
+#include "platform/sim/SimEventQueue.h"
+#include "platform/sim/SimGameServices.h"
+#include "platform/sim/SimUnityAds.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pitstop {
+
+class SimAds : public EngineHook {
+public:
+    explicit SimAds(std::function<double()> unscaled_now);
+
+    AdMobSdk& admob() { return admob_; }
+    UnityAdsSdk& unity() { return unity_; }
+    AppLovinSdk& applovin() { return applovin_; }
+    ChartboostSdk& chartboost() { return chartboost_; }
+    GameServices& games() { return games_; }
+
+    // The simulated types, for tests and for the scenario runner's own needs.
+    SimAdMob& sim_admob() { return admob_; }
+    SimUnityAds& sim_unity() { return unity_; }
+    SimAppLovin& sim_applovin() { return applovin_; }
+    SimChartboost& sim_chartboost() { return chartboost_; }
+    SimGameServices& sim_games() { return games_; }
+
+    void attach(Engine& engine); // the engine of this app run: registers itself with engine.add_hook(*this)
+    void app_restarted();
+
+    // Scenario commands: the words after "sdk" / "event". check_* validate at parse time (nullopt = ok); the
+    // others act; each returns an error message or nullopt. Events of "event" are delivered at once.
+    static std::optional<std::string> check_sdk_command(std::span<const std::string> words);
+    static std::optional<std::string> check_event_command(std::span<const std::string> words);
+    std::optional<std::string> sdk_command(std::span<const std::string> words);
+    std::optional<std::string> event_command(std::span<const std::string> words);
+
+    // "expect sdk NET COUNTER N": NET admob|unity|applovin|chartboost|playgames; nullopt = unknown counter.
+    std::optional<long long> counter(std::string_view net, std::string_view name) const;
+
+    void frame_boundary(Engine& engine) override; // delivers what is due
+
+private:
+    static std::optional<std::string> sdk(SimAds* target, std::span<const std::string> words);
+    static std::optional<std::string> event(SimAds* target, std::span<const std::string> words);
+
+    SimEventQueue queue_;
+    SimAdMob admob_;
+    SimUnityAds unity_;
+    SimAppLovin applovin_;
+    SimChartboost chartboost_;
+    SimGameServices games_;
+    Engine* engine_ = nullptr;
+};
+
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The simulated AppLovin SDK. Preloads and loads complete after `latency` unscaled seconds (at the next frame
+// when 0) with the outcome set for their kind when they were asked for, and only once the SDK is
+// initialised: a preloaded interstitial sends "LOADEDINTER", a failed preload or load "LOADFAILED". A shown
+// interstitial sends "DISPLAYEDINTER", then after `show_time` "HIDDENINTER"; a shown rewarded interstitial
+// "DISPLAYEDINTER" and "VIDEOBEGAN", then after `show_time` "VIDEOSTOPPED", "REWARDAPPROVEDINFO|AMOUNT|CURRENCY"
+// and "HIDDENINTER". Event texts go to the operation "onAppLovinEventReceived" of every component on the
+// receiver object, found by name in the attached engine when the event is delivered.
+
+#include "platform/AppLovinSdk.h"
+#include "platform/sim/SimCounters.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pitstop {
+
+class Engine;
+class SimEventQueue;
+
+class SimAppLovin final : public AppLovinSdk {
+public:
+    struct Settings {
+        bool interstitial_fill = false;
+        bool rewarded_fill = false;
+        std::string reward_amount = "10"; // as it appears in the reward text
+        std::string reward_currency = "coins";
+        double latency = 0;
+        double show_time = 0;
+    };
+
+    explicit SimAppLovin(SimEventQueue& queue) : queue_(queue) {}
+
+    void set_sdk_key(std::string_view key) override { sdk_key_ = std::string(key); }
+    void initialize() override;
+    void set_event_receiver(std::string_view object_name) override { receiver_ = std::string(object_name); }
+    void preload_interstitial() override;
+    bool has_preloaded_interstitial() const override { return initialized_ && interstitial_ready_; }
+    void show_interstitial() override;
+    void load_rewarded_interstitial() override;
+    bool is_rewarded_interstitial_ready() const override { return initialized_ && rewarded_ready_; }
+    void show_rewarded_interstitial() override;
+    void show_banner(float x, float y) override;
+    void hide_banner() override;
+
+    Settings settings;
+    bool initialized() const { return initialized_; }
+    const std::string& sdk_key() const { return sdk_key_; }
+    const std::string& receiver() const { return receiver_; }
+    bool banner_on_screen() const { return banner_on_screen_; }
+    float banner_x() const { return banner_x_; }
+    float banner_y() const { return banner_y_; }
+
+    // The engine whose scene objects receive the events (none: events are dropped).
+    void set_engine(Engine* engine) { engine_ = engine; }
+    // Sends an event text to the receiver's components now.
+    void send_now(const std::string& text);
+
+    // "init", "interstitial.preloads", "interstitial.shown", "rewarded.loads", "rewarded.shown", "banner.shown",
+    // "banner.hidden"; nullopt for any other name.
+    std::optional<long long> counter(std::string_view name) const;
+    void app_restarted();
+
+private:
+    void send_later(double delay, std::string text);
+
+    SimEventQueue& queue_;
+    SimCounters counters_;
+    Engine* engine_ = nullptr;
+    std::uint64_t run_ = 0;
+    bool initialized_ = false;
+    std::string sdk_key_;
+    std::string receiver_;
+    bool interstitial_ready_ = false;
+    bool rewarded_ready_ = false;
+    bool banner_on_screen_ = false;
+    float banner_x_ = 0, banner_y_ = 0;
+};
+
+}

@@ -1,0 +1,220 @@
+#include "platform/sim/SimChartboost.h"
+
+#include "platform/sim/SimEventQueue.h"
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <variant>
+
+namespace pitstop {
+
+void SimChartboost::set_app_id(std::string_view app_id, std::string_view app_signature)
+{
+    app_id_ = std::string(app_id);
+    app_signature_ = std::string(app_signature);
+}
+
+bool SimChartboost::has_interstitial(std::string_view location) const { return cached_.contains(location); }
+
+void SimChartboost::cache_interstitial(std::string_view location)
+{
+    counters_.add("cache." + std::string(location));
+    auto it = settings.fill.find(location);
+    const bool fill = it != settings.fill.end() && it->second;
+    queue_.post(settings.latency, [this, run = run_, fill, where = std::string(location)] {
+        if (run != run_)
+            return;
+        if (fill) {
+            cached_.insert(where);
+            didCacheInterstitial.raise(where);
+        } else {
+            didFailToLoadInterstitial.raise(where, CBImpressionError::NoAdFound);
+        }
+    });
+}
+
+void SimChartboost::show_interstitial(std::string_view location)
+{
+    counters_.add("shown." + std::string(location));
+    std::string where(location);
+    auto it = cached_.find(location);
+    if (it == cached_.end()) {
+        queue_.post(0, [this, run = run_, where] {
+            if (run == run_)
+                didFailToLoadInterstitial.raise(where, CBImpressionError::NoAdFound);
+        });
+        return;
+    }
+    cached_.erase(it);
+    // The close waits on the display decision, which the subscribers make at the next frame.
+    auto displayed = std::make_shared<bool>(false);
+    queue_.post(0, [this, run = run_, where, displayed] {
+        if (run != run_)
+            return;
+        if (shouldDisplayInterstitial.raise(where)) {
+            *displayed = true;
+            didDisplayInterstitial.raise(where);
+        } else {
+            cached_.insert(where);
+        }
+    });
+    queue_.post(settings.show_time, [this, run = run_, where, displayed] {
+        if (run != run_ || !*displayed)
+            return;
+        didDismissInterstitial.raise(where);
+        didCloseInterstitial.raise(where);
+    });
+}
+
+namespace {
+
+using Location = ChartboostSdk::Location;
+using EventRef = std::variant<ChartboostEvent<void(Location)> ChartboostSdk::*,
+    ChartboostEvent<bool(Location)> ChartboostSdk::*, ChartboostEvent<void(Location, CBImpressionError)> ChartboostSdk::*,
+    ChartboostEvent<void(Location, CBClickError)> ChartboostSdk::*, ChartboostEvent<void(Location, int)> ChartboostSdk::*,
+    ChartboostEvent<void()> ChartboostSdk::*>;
+
+struct NamedEvent {
+    std::string_view name;
+    EventRef event;
+};
+
+const std::array<NamedEvent, 26>& named_events()
+{
+    static const std::array<NamedEvent, 26> events { {
+        { "didFailToLoadInterstitial", &ChartboostSdk::didFailToLoadInterstitial },
+        { "didDismissInterstitial", &ChartboostSdk::didDismissInterstitial },
+        { "didCloseInterstitial", &ChartboostSdk::didCloseInterstitial },
+        { "didClickInterstitial", &ChartboostSdk::didClickInterstitial },
+        { "didCacheInterstitial", &ChartboostSdk::didCacheInterstitial },
+        { "shouldDisplayInterstitial", &ChartboostSdk::shouldDisplayInterstitial },
+        { "didDisplayInterstitial", &ChartboostSdk::didDisplayInterstitial },
+        { "didFailToLoadMoreApps", &ChartboostSdk::didFailToLoadMoreApps },
+        { "didDismissMoreApps", &ChartboostSdk::didDismissMoreApps },
+        { "didCloseMoreApps", &ChartboostSdk::didCloseMoreApps },
+        { "didClickMoreApps", &ChartboostSdk::didClickMoreApps },
+        { "didCacheMoreApps", &ChartboostSdk::didCacheMoreApps },
+        { "shouldDisplayMoreApps", &ChartboostSdk::shouldDisplayMoreApps },
+        { "didDisplayMoreApps", &ChartboostSdk::didDisplayMoreApps },
+        { "didFailToRecordClick", &ChartboostSdk::didFailToRecordClick },
+        { "didFailToLoadRewardedVideo", &ChartboostSdk::didFailToLoadRewardedVideo },
+        { "didDismissRewardedVideo", &ChartboostSdk::didDismissRewardedVideo },
+        { "didCloseRewardedVideo", &ChartboostSdk::didCloseRewardedVideo },
+        { "didClickRewardedVideo", &ChartboostSdk::didClickRewardedVideo },
+        { "didCacheRewardedVideo", &ChartboostSdk::didCacheRewardedVideo },
+        { "shouldDisplayRewardedVideo", &ChartboostSdk::shouldDisplayRewardedVideo },
+        { "didCompleteRewardedVideo", &ChartboostSdk::didCompleteRewardedVideo },
+        { "didDisplayRewardedVideo", &ChartboostSdk::didDisplayRewardedVideo },
+        { "didCacheInPlay", &ChartboostSdk::didCacheInPlay },
+        { "didFailToLoadInPlay", &ChartboostSdk::didFailToLoadInPlay },
+        { "didPauseClickForConfirmation", &ChartboostSdk::didPauseClickForConfirmation },
+    } };
+    return events;
+}
+
+template<class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+std::string arguments_error(std::string_view event, std::string_view expected)
+{
+    return "chartboost event " + std::string(event) + " takes " + std::string(expected);
+}
+
+}
+
+std::optional<std::string> SimChartboost::event(ChartboostSdk* target, std::span<const std::string> words)
+{
+    if (words.empty())
+        return "chartboost event: missing event name";
+    const NamedEvent* found = nullptr;
+    for (const auto& e : named_events())
+        if (e.name == words[0])
+            found = &e;
+    if (!found)
+        return "unknown chartboost event: " + words[0];
+    auto args = words.subspan(1);
+    const std::string_view name = found->name;
+    return std::visit(
+        Overloaded {
+            [&](ChartboostEvent<void(Location)> ChartboostSdk::*m) -> std::optional<std::string> {
+                if (args.size() != 1)
+                    return arguments_error(name, "LOCATION");
+                if (target)
+                    (target->*m).raise(args[0]);
+                return std::nullopt;
+            },
+            [&](ChartboostEvent<bool(Location)> ChartboostSdk::*m) -> std::optional<std::string> {
+                if (args.size() != 1)
+                    return arguments_error(name, "LOCATION");
+                if (target)
+                    (void)(target->*m).raise(args[0]);
+                return std::nullopt;
+            },
+            [&](ChartboostEvent<void(Location, CBImpressionError)> ChartboostSdk::*m) -> std::optional<std::string> {
+                CBImpressionError error {};
+                if (args.size() != 2 || !from_string(args[1], error))
+                    return arguments_error(name, "LOCATION and an impression error's name (such as NoAdFound)");
+                if (target)
+                    (target->*m).raise(args[0], error);
+                return std::nullopt;
+            },
+            [&](ChartboostEvent<void(Location, CBClickError)> ChartboostSdk::*m) -> std::optional<std::string> {
+                CBClickError error {};
+                if (args.size() != 2 || !from_string(args[1], error))
+                    return arguments_error(name, "LOCATION and a click error's name (such as UriInvalid)");
+                if (target)
+                    (target->*m).raise(args[0], error);
+                return std::nullopt;
+            },
+            [&](ChartboostEvent<void(Location, int)> ChartboostSdk::*m) -> std::optional<std::string> {
+                int reward = 0;
+                const std::string* amount = args.size() == 2 ? &args[1] : nullptr;
+                if (!amount || amount->empty()
+                    || std::from_chars(amount->data(), amount->data() + amount->size(), reward).ptr
+                        != amount->data() + amount->size())
+                    return arguments_error(name, "LOCATION and a whole reward amount");
+                if (target)
+                    (target->*m).raise(args[0], reward);
+                return std::nullopt;
+            },
+            [&](ChartboostEvent<void()> ChartboostSdk::*m) -> std::optional<std::string> {
+                if (!args.empty())
+                    return arguments_error(name, "no arguments");
+                if (target)
+                    (target->*m).raise();
+                return std::nullopt;
+            },
+        },
+        found->event);
+}
+
+std::optional<std::string> SimChartboost::check_event(std::span<const std::string> words)
+{
+    return event(nullptr, words);
+}
+
+std::optional<std::string> SimChartboost::raise_event(std::span<const std::string> words)
+{
+    return event(this, words);
+}
+
+std::optional<long long> SimChartboost::counter(std::string_view name) const
+{
+    if ((name.starts_with("cache.") && name.size() > 6) || (name.starts_with("shown.") && name.size() > 6))
+        return counters_.get(name);
+    return std::nullopt;
+}
+
+void SimChartboost::app_restarted()
+{
+    ++run_;
+    cached_.clear();
+    clear_subscriptions();
+}
+
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The simulated Chartboost SDK. A cache request completes after `latency` unscaled seconds (at the next frame
+// when 0) with the outcome set for its location when it was asked for: didCacheInterstitial, or
+// didFailToLoadInterstitial with NoAdFound. A shown interstitial asks shouldDisplayInterstitial, then raises
+// didDisplayInterstitial and after `show_time` didDismissInterstitial and didCloseInterstitial; a show that
+// is refused leaves the ad cached. A show with nothing cached raises didFailToLoadInterstitial and shows
+// nothing.
+
+#include "platform/ChartboostSdk.h"
+#include "platform/sim/SimCounters.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
+namespace pitstop {
+
+class SimEventQueue;
+
+class SimChartboost final : public ChartboostSdk {
+public:
+    struct Settings {
+        std::map<std::string, bool, std::less<>> fill; // by location; absent: no fill
+        double latency = 0;
+        double show_time = 0;
+    };
+
+    explicit SimChartboost(SimEventQueue& queue) : queue_(queue) {}
+
+    void set_app_id(std::string_view app_id, std::string_view app_signature) override;
+    bool has_interstitial(std::string_view location) const override;
+    void show_interstitial(std::string_view location) override;
+    void cache_interstitial(std::string_view location) override;
+
+    Settings settings;
+    const std::string& app_id() const { return app_id_; }
+    const std::string& app_signature() const { return app_signature_; }
+    // Puts an interstitial in the cache at once, without an event.
+    void put_in_cache(std::string_view location) { cached_.insert(std::string(location)); }
+
+    // The event of that name, with its arguments as words (a location, an error's name, an amount): checked,
+    // or raised now. An error message when the name or the arguments do not fit.
+    static std::optional<std::string> check_event(std::span<const std::string> words);
+    std::optional<std::string> raise_event(std::span<const std::string> words);
+
+    // "cache.LOCATION", "shown.LOCATION" (any location); nullopt for any other name.
+    std::optional<long long> counter(std::string_view name) const;
+    void app_restarted();
+
+private:
+    static std::optional<std::string> event(ChartboostSdk* target, std::span<const std::string> words);
+
+    SimEventQueue& queue_;
+    SimCounters counters_;
+    std::uint64_t run_ = 0;
+    std::set<std::string, std::less<>> cached_;
+    std::string app_id_, app_signature_;
+};
+
+}

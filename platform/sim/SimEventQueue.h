@@ -1,0 +1,41 @@
+#pragma once
+// What the simulated ad networks have promised to do later: SDK events and results, each due at an unscaled
+// time. `deliver` runs at the frame boundary; it runs only what was posted before it began, so an event
+// posted by a handler (or by any call during delivery) waits for the next frame, and nothing ever runs inside
+// the call that caused it. An item may wait on a condition as well (a load waiting for its SDK's
+// initialisation). Items due at the same time run in the order they were posted.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace pitstop {
+
+class Log;
+
+class SimEventQueue {
+public:
+    explicit SimEventQueue(std::function<double()> unscaled_now) : now_(std::move(unscaled_now)) {}
+
+    double now() const { return now_(); }
+    // Runs `action` at the first frame boundary at least `delay` unscaled seconds from now at which `ready`
+    // (when given) holds.
+    void post(double delay, std::function<void()> action, std::function<bool()> ready = {});
+    // Runs what is due; an action that throws is logged at error level and delivery goes on.
+    void deliver(Log* log);
+    void clear() { items_.clear(); }
+    bool empty() const { return items_.empty(); }
+
+private:
+    struct Item {
+        double due;
+        std::uint64_t seq;
+        std::function<void()> action;
+        std::function<bool()> ready;
+    };
+    std::function<double()> now_;
+    std::vector<Item> items_;
+    std::uint64_t next_seq_ = 0;
+};
+
+}
