@@ -1,0 +1,107 @@
+#include "data/Data_GT.h"
+
+#include "data/GameData.h"
+#include "data/GlobalConstant.h"
+#include "data/TypedPrefs.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PrefStore.h"
+#include "platform/Registry.h"
+
+#include <limits>
+#include <string>
+
+namespace pitstop {
+
+std::int32_t clamp_to_int32(std::int64_t value)
+{
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+GameData* game_data(Engine& engine, const char* caller)
+{
+    auto* data = GameData::Instance(engine);
+    if (!data)
+        engine.log().error(std::string(caller) + ": no GameData in the scene");
+    return data;
+}
+
+// The rewarded-video store lives in a library built on this one, so it is reached by its registered name.
+Component* active_watch_video_store(Engine& engine)
+{
+    Component* found = nullptr;
+    engine.visit_placed([&](GameObject& o) {
+        if (found || !o.active_in_hierarchy())
+            return;
+        for (auto& c : o.components())
+            if (!c->removed() && c->enabled() && c->type_name() == "WatchVideoStore") {
+                found = c.get();
+                return;
+            }
+    });
+    return found;
+}
+
+}
+
+void Data_GT::on_start() { engine().keep_across_scenes(object()); }
+
+void Data_GT::CoinsAddition(Engine& engine, int coins)
+{
+    auto* data = game_data(engine, "CoinsAddition");
+    if (!data)
+        return;
+    data->SetCoins(saturating_add(data->GetCoins(), coins));
+    engine.log().info(std::to_string(coins) + " Coins Added");
+}
+
+void Data_GT::CashAddition(Engine& engine, int cash)
+{
+    auto* data = game_data(engine, "CashAddition");
+    if (!data)
+        return;
+    data->SetCash(saturating_add(data->GetCash(), cash));
+    engine.log().info(std::to_string(cash) + " Gold Added");
+}
+
+void Data_GT::RewardedAdWatched(Engine& engine)
+{
+    engine.log().info("Reward Received");
+    int tier = GlobalConstant::get(engine).watchVideo;
+    if (auto* store = active_watch_video_store(engine)) {
+        if (const auto* op = store->type().operation("WatchVideoSuccess")) {
+            engine.guarded(*store, "WatchVideoSuccess", [&] { op->call(*store, Json(tier)); });
+            return;
+        }
+    }
+    TypedPrefs prefs(*engine.services().prefs, engine.log());
+    auto pending = prefs.GetIntArray(pending_rewards_key);
+    pending.push_back(tier);
+    if (prefs.SetIntArray(pending_rewards_key, pending))
+        engine.log().info("Reward for tier " + std::to_string(tier) + " kept until the rewarded-video store opens");
+    else
+        engine.log().error("Reward for tier " + std::to_string(tier) + " could not be kept");
+}
+
+std::vector<int> Data_GT::TakePendingRewards(Engine& engine)
+{
+    auto& store = *engine.services().prefs;
+    if (!store.has_key(pending_rewards_key))
+        return {};
+    auto pending = TypedPrefs(store, engine.log()).GetIntArray(pending_rewards_key);
+    // Cleared before they are applied: a reward that could not be cleared is not handed out, so it can never
+    // be paid twice.
+    if (!store.delete_key(pending_rewards_key)) {
+        engine.log().error("Pending rewards could not be cleared; they stay for the next visit");
+        return {};
+    }
+    return pending;
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The entry through which money and rewards reach the player's balance.
+//
+//   Data_GT::CoinsAddition(engine, 100);   // "100 Coins Added"
+//   Data_GT::RewardedAdWatched(engine);    // an ad network approved a rewarded video
+//
+// `RewardedAdWatched` hands the reward to the active rewarded-video store for the tier last chosen
+// (`GlobalConstant::watchVideo`). When no such store is active, the tier is kept in the preference store
+// and the next rewarded-video store that starts applies it (`TakePendingRewards`), so an approval that
+// arrives on another screen is not lost.
+//
+// Balances saturate at the limits of a 32-bit int instead of wrapping. All of this runs on the main thread.
+// The component only keeps its object across scene changes; the operations work without it.
+
+#include "platform/Component.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace pitstop {
+
+class Engine;
+
+// The value held at the limits of int32 instead of wrapping.
+std::int32_t clamp_to_int32(std::int64_t value);
+inline std::int32_t saturating_add(std::int32_t a, std::int32_t b) { return clamp_to_int32(std::int64_t(a) + b); }
+
+class Data_GT : public Component {
+public:
+    static constexpr const char* pending_rewards_key = "PendingVideoRewards";
+
+    void on_start() override;
+
+    static void CoinsAddition(Engine& engine, int coins);
+    static void CashAddition(Engine& engine, int cash);
+    static void RewardedAdWatched(Engine& engine);
+
+    // The tiers of rewards approved while no rewarded-video store was active, oldest first; they are
+    // removed from the store before they are returned, so each is handed out once.
+    static std::vector<int> TakePendingRewards(Engine& engine);
+
+    // The same operations for buttons and scenarios.
+    void CoinsAddition(int coins) { CoinsAddition(engine(), coins); }
+    void CashAddition(int cash) { CashAddition(engine(), cash); }
+    void RewardedAdWatched() { RewardedAdWatched(engine()); }
+};
+
+}

@@ -1,0 +1,28 @@
+#include "shell/PlayAudio.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+
+namespace pitstop {
+
+void PlayAudio::on_start()
+{
+    audio = get_component<AudioSource>();
+    CallAudio();
+}
+
+void PlayAudio::CallAudio() { invoke("RandomSoundness", period_seconds); }
+
+void PlayAudio::RandomSoundness()
+{
+    auto* source = audio.get();
+    if (audioSources.empty() || !source)
+        return;
+    auto pick = services().random->range(0, static_cast<int>(audioSources.size()));
+    source->clip = audioSources[static_cast<std::size_t>(pick)];
+    source->play();
+    CallAudio();
+}
+
+}

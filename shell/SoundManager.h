@@ -1,0 +1,25 @@
+#pragma once
+// The scene's button sounds. Store screens find the scene's single SoundManager and call `btnClickSound`
+// on every handled press; a button may be bound to `btnGOSound` for the second sound.
+//
+// Both cues are one-shot plays on `btnSoundSource`: they overlap whatever the source is playing and leave
+// its own clip alone. A cue with no source or no clip set plays nothing.
+
+#include "platform/AudioSource.h"
+#include "platform/Component.h"
+#include "platform/Picture.h"
+#include "platform/Ref.h"
+
+namespace pitstop {
+
+class SoundManager : public Component {
+public:
+    Ref<AudioSource> btnSoundSource;
+    AudioClipRef btnSoundClip;
+    AudioClipRef btnSoundClip2;
+
+    void btnClickSound();
+    void btnGOSound();
+};
+
+}

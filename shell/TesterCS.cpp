@@ -1,0 +1,7 @@
+#include "shell/TesterCS.h"
+
+namespace pitstop {
+
+void TesterCS::on_create() { log_info("Constructor Called"); }
+
+}

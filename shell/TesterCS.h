@@ -1,0 +1,14 @@
+#pragma once
+// Marks each new instance in the log with "Constructor Called". The engine hands a component its log only
+// once it joins the scene, so the line is written when the instance is created there.
+
+#include "platform/Component.h"
+
+namespace pitstop {
+
+class TesterCS : public Component {
+public:
+    void on_create() override;
+};
+
+}

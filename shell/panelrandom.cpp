@@ -1,0 +1,18 @@
+#include "shell/panelrandom.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+
+namespace pitstop {
+
+void panelrandom::on_start()
+{
+    if (PanelList.empty())
+        return;
+    auto pick = services().random->range(0, static_cast<int>(PanelList.size()));
+    if (auto* panel = PanelList[static_cast<std::size_t>(pick)].get())
+        panel->set_active(true);
+}
+
+}

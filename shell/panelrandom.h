@@ -1,0 +1,19 @@
+#pragma once
+// Shows one panel of `PanelList`, chosen uniformly when the component starts. The other panels stay as the
+// scene has them; an empty list shows nothing.
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+#include <vector>
+
+namespace pitstop {
+
+class panelrandom : public Component {
+public:
+    std::vector<ObjectRef> PanelList;
+
+    void on_start() override;
+};
+
+}

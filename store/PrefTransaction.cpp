@@ -1,0 +1,31 @@
+#include "store/PrefTransaction.h"
+
+#include "platform/Services.h"
+
+namespace pitstop {
+
+PrefTransaction::PrefTransaction(Services& services)
+    : services_(services)
+    , real_(services.prefs)
+    , batch_(*services.prefs)
+{
+    services_.prefs = &batch_;
+}
+
+PrefTransaction::~PrefTransaction() { restore(); }
+
+void PrefTransaction::restore()
+{
+    if (!open_)
+        return;
+    services_.prefs = real_;
+    open_ = false;
+}
+
+bool PrefTransaction::commit()
+{
+    restore();
+    return batch_.commit();
+}
+
+}

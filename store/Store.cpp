@@ -1,0 +1,259 @@
+#include "store/Store.h"
+
+#include "data/Data_GT.h"
+#include "data/GameData.h"
+#include "data/GlobalConstant.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/PrefStore.h"
+#include "store/PrefTransaction.h"
+
+#include <algorithm>
+
+namespace pitstop {
+
+namespace {
+
+void set_text(const Ref<Text>& label, const std::string& text)
+{
+    if (auto* t = label.get())
+        t->text = text;
+}
+
+void set_active(const ObjectRef& object, bool active)
+{
+    if (auto* o = object.get())
+        o->set_active(active);
+}
+
+template<class T>
+const T* at(const std::vector<T>& list, int i)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
+}
+
+bool contains(const std::vector<int>& list, int value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}
+
+void Store::click()
+{
+    if (auto* s = soundmanager.get())
+        s->btnClickSound();
+}
+
+bool Store::owned(int gun) const { return contains(purchasedItemList, gun); }
+
+void Store::show_owned_state(bool is_owned)
+{
+    set_active(buyButton, !is_owned);
+    set_active(pricePannel, !is_owned);
+    set_active(selectButton, is_owned);
+}
+
+void Store::hide_items()
+{
+    for (auto& item : Items)
+        set_active(item, false);
+}
+
+void Store::on_create()
+{
+    auto n = Items.size();
+    if (ItemName.size() != n || price.size() != n || sprit_Detail.size() != n || allGunsBtnImage.size() != n)
+        log_error("Store: the catalogue arrays do not hold one entry per gun");
+}
+
+void Store::on_enable()
+{
+    auto* data = GameData::Instance(engine());
+    if (!data) {
+        log_error("Store: no GameData in the scene");
+        return;
+    }
+    int stored = data->GetSelectedGun();
+    if (stored < 0 || stored >= gun_count()) {
+        int clamped = std::clamp(stored, 0, std::max(gun_count() - 1, 0));
+        log_error("Store: the chosen gun " + std::to_string(stored) + " is outside the catalogue; showing gun "
+            + std::to_string(clamped));
+        stored = clamped;
+    }
+    SelectedGun(stored);
+}
+
+void Store::on_start()
+{
+    auto* data = GameData::Instance(engine());
+    if (!data) {
+        log_error("Store: no GameData in the scene");
+        return;
+    }
+    if (data->GetDefultGun() == 0) {
+        // The marker and the grant go together: a failed write must not mark a gun granted that is not owned.
+        PrefTransaction grant(services());
+        data->SetDefultGun(1);
+        auto list = data->GetPurchaseItemList();
+        list.push_back(unlockGunDefult);
+        data->SetPurchasedItemList(list);
+        if (!grant.commit())
+            log_error("Store: the starting gun could not be saved");
+    }
+    if (auto* bar = Xpbar.get())
+        bar->value = static_cast<float>(services().prefs->get_int("UnlockLevel", 1));
+
+    index = 0;
+    if (const auto* name = at(ItemName, 0))
+        set_text(item_name, *name);
+    if (const auto* detail = at(sprit_Detail, 0))
+        if (auto* image = imageDetail.get())
+            image->sprite = *detail;
+    GlobalConstant::get(engine()).isbuyItem = false;
+
+    purcaseItemindexList = data->GetPurchaseItemList();
+    purchasedItemList = purcaseItemindexList;
+    set_text(totalCoins, std::to_string(data->GetCoins()));
+
+    if (!owned(0))
+        SelectedGun(0);
+    else
+        show_owned_state(true);
+}
+
+void Store::on_update()
+{
+    if (engine().time_scale() <= 0)
+        engine().set_time_scale(1);
+    if (auto* data = GameData::Instance(engine()))
+        set_text(totalCoins, std::to_string(data->GetCoins()));
+    if (const auto* name = at(ItemName, index))
+        set_text(item_name, *name);
+    set_text(ammo, std::to_string(GlobalConstant::get(engine()).ammoCount));
+}
+
+void Store::SelectedGun(int gun)
+{
+    auto* data = GameData::Instance(engine());
+    if (!data) {
+        log_error("SelectedGun: no GameData in the scene");
+        return;
+    }
+    if (gun < 0) {
+        log_error("SelectedGun: gun " + std::to_string(gun) + " is outside the catalogue");
+        index = 0;
+        return;
+    }
+    index = gun;
+    data->SetCurrentGunIndex(saturating_add(gun, 1));
+    if (index > gun_count() - 1) {
+        index = std::max(gun_count() - 1, 0);
+        return;
+    }
+
+    if (const auto* detail = at(sprit_Detail, index))
+        if (auto* image = imageDetail.get())
+            image->sprite = *detail;
+    hide_items();
+    for (auto& button : allGunsBtnImage)
+        if (auto* image = button.get())
+            image->sprite = normalImageGunBtn;
+    if (const auto* button = at(allGunsBtnImage, index))
+        if (auto* image = button->get())
+            image->sprite = hoverImageGunBtn;
+    set_active(Items[static_cast<std::size_t>(index)], true);
+
+    purchasedItemList = data->GetPurchaseItemList();
+    if (!owned(index)) {
+        show_owned_state(false);
+        if (const auto* cost = at(price, index))
+            set_text(priceText, std::to_string(*cost));
+    } else {
+        show_owned_state(true);
+    }
+    click();
+}
+
+void Store::Buy()
+{
+    auto* data = GameData::Instance(engine());
+    const int* cost = at(price, index);
+    if (!data || !cost || index >= gun_count()) {
+        log_error("Buy: gun " + std::to_string(index) + " has no price in the catalogue");
+        click();
+        return;
+    }
+    int balance = data->GetCoins();
+    if (balance < *cost) {
+        set_active(errorPannel, true);
+        click();
+        return;
+    }
+
+    // The charge, the last bought gun and the owned list are written in one batch, so a failed write can
+    // neither take the coins without the gun nor give the gun without the charge.
+    PrefTransaction purchase(services());
+    data->SetCoins(clamp_to_int32(std::int64_t(balance) - *cost));
+    data->SetGuns(index);
+    auto list = data->GetPurchaseItemList();
+    list.push_back(index);
+    data->SetPurchasedItemList(list);
+    if (!purchase.commit()) {
+        log_error("Buy: the purchase of gun " + std::to_string(index) + " could not be saved");
+        click();
+        return;
+    }
+
+    show_owned_state(true);
+    purcaseItemindexList = std::move(list);
+    GlobalConstant::get(engine()).isbuyItem = true;
+    purchasedItemList = data->GetPurchaseItemList();
+    click();
+}
+
+void Store::CancelBtn()
+{
+    set_active(errorPannel, false);
+    click();
+}
+
+void Store::WatchVideo()
+{
+    set_active(WatchVideoPannel, true);
+    GlobalConstant::get(engine()).isGunStor = true;
+    set_active(gunStor, false);
+    click();
+}
+
+void Store::Close()
+{
+    hide_items();
+    set_active(weaponMenu, false);
+    set_active(MainControl, true);
+    if (auto* bg = mainBg.get())
+        bg->sprite = gunSlectionBg;
+    click();
+}
+
+void Store::SelectBtn()
+{
+    if (auto* data = GameData::Instance(engine()))
+        data->SetSelectedGun(index);
+    hide_items();
+    set_active(weaponMenu, false);
+    set_active(levelSelection, true);
+    click();
+}
+
+void Store::ResetItem()
+{
+    if (auto* data = GameData::Instance(engine()))
+        purchasedItemList = data->GetPurchaseItemList();
+    if (!owned(index))
+        SelectedGun(0);
+    else
+        show_owned_state(true);
+}
+
+}

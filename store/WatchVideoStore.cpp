@@ -1,0 +1,193 @@
+#include "store/WatchVideoStore.h"
+
+#include "data/Data_GT.h"
+#include "data/GameData.h"
+#include "data/GlobalConstant.h"
+#include "platform/AppLovinSdk.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pitstop {
+
+namespace {
+
+void set_text(const Ref<Text>& label, const std::string& text)
+{
+    if (auto* t = label.get())
+        t->text = text;
+}
+
+void set_active(const ObjectRef& object, bool active)
+{
+    if (auto* o = object.get())
+        o->set_active(active);
+}
+
+template<class T>
+const T* at(const std::vector<T>& list, int i)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
+}
+
+}
+
+bool WatchVideoStore::valid_tier(int tier, const char* caller) const
+{
+    auto tiers = std::min(numberOfvideo.size(), watchVideoReward.size());
+    if (tier >= 0 && static_cast<std::size_t>(tier) < tiers)
+        return true;
+    log_error(std::string(caller) + ": reward tier " + std::to_string(tier) + " is not on this screen");
+    return false;
+}
+
+void WatchVideoStore::show_money()
+{
+    if (auto* data = GameData::Instance(engine()))
+        set_text(money, std::to_string(data->GetCoins()));
+}
+
+void WatchVideoStore::click()
+{
+    if (auto* s = soundmanager.get())
+        s->btnClickSound();
+}
+
+void WatchVideoStore::on_start()
+{
+    UpdateWatchedVideosCountText();
+    show_money();
+    UpdateTotalWatchedVideosCountText();
+    for (std::size_t i = 0; i < watchVideoReward.size(); ++i) {
+        if (i < rewardTextWatchVideo.size())
+            set_text(rewardTextWatchVideo[i], "$" + std::to_string(watchVideoReward[i]));
+        GlobalConstant::get(engine()).isGunStor = false;
+    }
+    soundmanager = engine().find_component<SoundManager>();
+
+    for (int tier : Data_GT::TakePendingRewards(engine()))
+        WatchVideoSuccess(tier);
+}
+
+void WatchVideoStore::on_update() { show_money(); }
+
+void WatchVideoStore::UpdateWatchedVideosCountText()
+{
+    auto* data = GameData::Instance(engine());
+    if (!data)
+        return;
+    for (std::size_t i = 0; i < watchedVideosCountText.size(); ++i)
+        set_text(watchedVideosCountText[i], std::to_string(data->GetWatchedVideo(static_cast<int>(i))));
+}
+
+void WatchVideoStore::UpdateTotalWatchedVideosCountText()
+{
+    for (std::size_t i = 0; i < TotalWatchVideoText.size() && i < numberOfvideo.size(); ++i)
+        set_text(TotalWatchVideoText[i], std::to_string(numberOfvideo[i]));
+}
+
+void WatchVideoStore::WatchVideoBtnClicked(int tier)
+{
+    if (!valid_tier(tier, "WatchVideoBtnClicked"))
+        return;
+    if (engine().reachability() == Reachability::NotReachable) {
+        set_active(erroPanel, true);
+    } else {
+        GlobalConstant::get(engine()).watchVideo = tier;
+        ShowRewardedAd();
+    }
+    click();
+}
+
+void WatchVideoStore::ShowRewardedAd()
+{
+    auto& s = services();
+    if (s.unity && s.unity->is_ready(unity_placement)) {
+        s.unity->show(unity_placement,
+            UnityShowOptions { while_alive([this](UnityShowResult r) { HandleShowResult(r); }) });
+        return;
+    }
+    if (s.applovin && s.applovin->is_rewarded_interstitial_ready())
+        s.applovin->show_rewarded_interstitial();
+}
+
+void WatchVideoStore::HandleShowResult(UnityShowResult result)
+{
+    switch (result) {
+    case UnityShowResult::Failed:
+        log_error("The ad failed to be shown.");
+        break;
+    case UnityShowResult::Skipped:
+        log_info("The ad was skipped before reaching the end.");
+        break;
+    case UnityShowResult::Finished:
+        Data_GT::RewardedAdWatched(engine());
+        log_info("The ad was successfully shown.");
+        break;
+    }
+}
+
+void WatchVideoStore::HandleShowResult(std::string result)
+{
+    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (result == "failed")
+        HandleShowResult(UnityShowResult::Failed);
+    else if (result == "skipped")
+        HandleShowResult(UnityShowResult::Skipped);
+    else if (result == "finished")
+        HandleShowResult(UnityShowResult::Finished);
+    else
+        log_error("HandleShowResult: no show result \"" + result + "\"");
+}
+
+void WatchVideoStore::WatchVideoSuccess(int tier)
+{
+    if (!valid_tier(tier, "WatchVideoSuccess"))
+        return;
+    auto* data = GameData::Instance(engine());
+    if (!data) {
+        log_error("WatchVideoSuccess: no GameData in the scene");
+        return;
+    }
+    auto i = static_cast<std::size_t>(tier);
+    int watched = saturating_add(data->GetWatchedVideo(tier), 1);
+    data->SetWatchedVideo(tier, watched);
+    if (watched >= numberOfvideo[i]) {
+        data->SetCoins(saturating_add(data->GetCoins(), watchVideoReward[i]));
+        data->SetWatchedVideo(tier, 0);
+    }
+    if (const auto* label = at(watchedVideosCountText, tier))
+        set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
+    show_money();
+}
+
+void WatchVideoStore::BtnClick(std::string name)
+{
+    auto& flags = GlobalConstant::get(engine());
+    if (name == "BtnWatchVideoPannel") {
+        engine().set_time_scale(0);
+        flags.isPause = true;
+        set_active(videoStore, true);
+        set_active(mainPannel, false);
+        click();
+        show_money();
+    } else if (name == "btnCancel") {
+        if (flags.isGunStor) {
+            set_active(videoStore, false);
+            set_active(gunStore, true);
+        } else {
+            flags.isPause = false;
+            engine().set_time_scale(1);
+            set_active(videoStore, false);
+            set_active(mainPannel, true);
+        }
+        click();
+    } else if (name == "btnErrorOk") {
+        set_active(erroPanel, false);
+        click();
+    }
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The screen on which the player earns coins by watching rewarded videos. Each tier i pays
+// `watchVideoReward[i]` coins once `numberOfvideo[i]` videos have been watched for it; the per-tier progress
+// lives in the preference store, so it survives restarts.
+//
+// A tier button calls `WatchVideoBtnClicked(tier)`: Unity Ads' "rewardedVideo" is shown when ready, else an
+// AppLovin rewarded video, else nothing. A finished video reaches `Data_GT::RewardedAdWatched`, which comes
+// back here through `WatchVideoSuccess` with the tier last chosen. Rewards approved while this screen was not
+// active are applied, oldest first, when it starts.
+//
+// The panel's open, cancel and notice buttons call `BtnClick` with their names ("BtnWatchVideoPannel",
+// "btnCancel", "btnErrorOk"). Opening from the main panel stops game time; cancelling back to it restarts
+// it. Opened from the gun store (`GlobalConstant::isGunStor`), cancel returns to the gun store.
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Text.h"
+#include "platform/UnityAdsSdk.h"
+#include "shell/SoundManager.h"
+
+#include <string>
+#include <vector>
+
+namespace pitstop {
+
+class WatchVideoStore : public Component {
+public:
+    static constexpr const char* unity_placement = "rewardedVideo";
+
+    // Settings.
+    std::vector<int> numberOfvideo;    // videos needed for tier i to pay out
+    std::vector<int> watchVideoReward; // coins paid by tier i
+    std::vector<Ref<Text>> watchedVideosCountText;
+    std::vector<Ref<Text>> TotalWatchVideoText;
+    std::vector<Ref<Text>> rewardTextWatchVideo;
+    Ref<Text> money;
+    ObjectRef videoStore;
+    ObjectRef mainPannel;
+    ObjectRef gunStore;
+    ObjectRef erroPanel;
+    Ref<SoundManager> soundmanager; // looked up when the screen starts
+
+    void on_start() override;
+    void on_update() override;
+
+    void WatchVideoBtnClicked(int tier);
+    void BtnClick(std::string name);
+    void HandleShowResult(UnityShowResult result);
+    void HandleShowResult(std::string result); // "finished", "skipped" or "failed", for scenarios
+    void WatchVideoSuccess(int tier);
+    void ShowRewardedAd();
+    void UpdateWatchedVideosCountText();
+    void UpdateTotalWatchedVideosCountText();
+
+private:
+    bool valid_tier(int tier, const char* caller) const;
+    void show_money();
+    void click();
+};
+
+}
