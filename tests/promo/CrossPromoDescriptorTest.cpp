@@ -1,0 +1,106 @@
+#include "promo/CrossPromoDescriptor.h"
+
+#include <gtest/gtest.h>
+
+namespace pitstop {
+namespace {
+
+struct VersionCase {
+    const char* json; // the value of "Version"
+    std::int32_t version;
+};
+
+TEST(CrossPromoDescriptor, VersionReadingTable)
+{
+    const VersionCase cases[] = {
+        { "7", 7 },
+        { "\"7\"", 7 },
+        { "-3", -3 },
+        { "\"  +12\\t\"", 12 },
+        { "\"\\n-5 \"", -5 },
+        { "2147483647", 2147483647 },
+        { "\"-2147483648\"", -2147483647 - 1 },
+        { "-2147483648", -2147483647 - 1 },
+        { "2147483648", 0 },
+        { "\"2147483648\"", 0 },
+        { "\"99999999999999999999\"", 0 },
+        { "18446744073709551615", 0 },
+        { "7.0", 0 },
+        { "\"7.0\"", 0 },
+        { "1e2", 0 },
+        { "true", 0 },
+        { "null", 0 },
+        { "\"seven\"", 0 },
+        { "\"\"", 0 },
+        { "\"+\"", 0 },
+        { "\"+-7\"", 0 },
+        { "\"7 7\"", 0 },
+        { "\"0x10\"", 0 },
+        { "[7]", 0 },
+        { "{\"v\":7}", 0 },
+    };
+    for (const auto& c : cases) {
+        auto desc = parse_descriptor(std::string("{\"Version\": ") + c.json + "}");
+        ASSERT_TRUE(desc) << c.json;
+        EXPECT_EQ(desc->Version, c.version) << c.json;
+    }
+}
+
+TEST(CrossPromoDescriptor, MissingVersionReadsZero)
+{
+    auto desc = parse_descriptor(R"({"AppsList-Android": []})");
+    ASSERT_TRUE(desc);
+    EXPECT_EQ(desc->Version, 0);
+}
+
+TEST(CrossPromoDescriptor, ReadsTheAndroidListInOrder)
+{
+    auto desc = parse_descriptor(R"({
+        "Version": "4", "Extra": {"x": 1},
+        "AppsList-iOS": [{"AppTitle": "Ios", "IconUrl": "i", "Id": "ios.app"}],
+        "AppsList-Android": [
+            {"AppTitle": "Rally", "IconUrl": "http://h/0.png", "Id": "com.s.rally", "Rating": 5},
+            {"Id": "com.s.drift"},
+            {"appTitle": "wrong case", "AppTitle": null}
+        ]})");
+    ASSERT_TRUE(desc);
+    EXPECT_EQ(desc->Version, 4);
+    ASSERT_EQ(desc->AppsCount, 3);
+    ASSERT_EQ(desc->Items.size(), 3u);
+    EXPECT_EQ(desc->Items[0].AppTitle, "Rally");
+    EXPECT_EQ(desc->Items[0].IconUrl, "http://h/0.png");
+    EXPECT_EQ(desc->Items[0].Id, "com.s.rally");
+    EXPECT_EQ(desc->Items[1].Id, "com.s.drift");
+    EXPECT_EQ(desc->Items[1].IconUrl, "");
+    EXPECT_EQ(desc->Items[2].AppTitle, "");
+}
+
+TEST(CrossPromoDescriptor, OnlyTheIosListGivesNoApps)
+{
+    auto desc = parse_descriptor(R"({"Version": 2, "AppsList-iOS": [{"Id": "a"}], "appslist-android": [{"Id": "b"}]})");
+    ASSERT_TRUE(desc);
+    EXPECT_EQ(desc->AppsCount, 0);
+    EXPECT_TRUE(desc->Items.empty());
+}
+
+TEST(CrossPromoDescriptor, RejectsWhatIsNoDescriptor)
+{
+    const char* rejected[] = {
+        "",
+        "not json",
+        "{\"Version\": 1,",
+        "[1, 2]",
+        "\"text\"",
+        "7",
+        R"({"AppsList-Android": {"Id": "a"}})",
+        R"({"AppsList-Android": "a"})",
+        R"({"AppsList-Android": [1]})",
+        R"({"AppsList-Android": [{"Id": 5}]})",
+        R"({"AppsList-Android": [{"IconUrl": ["x"]}]})",
+    };
+    for (const char* text : rejected)
+        EXPECT_FALSE(parse_descriptor(text)) << text;
+}
+
+}
+}
