@@ -1,0 +1,40 @@
+#include "platform/desktop/FileRemoteSettings.h"
+
+#include "platform/JsonRecord.h"
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace pitstop {
+
+bool FileRemoteSettings::load(std::string* error)
+{
+    values_.clear();
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = "cannot read " + file_;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto json = parse_json(text.str());
+    if (!json || !json->is_object()) {
+        if (error)
+            *error = file_ + " is not a JSON object";
+        return false;
+    }
+    for (const auto& [key, value] : json->items()) {
+        if (value.is_boolean()) {
+            values_.set_bool(key, value.get<bool>());
+        } else if (value.is_number_integer()) {
+            auto v = value.get<std::int64_t>();
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                values_.set_int(key, int(v));
+        }
+    }
+    return true;
+}
+
+}
