@@ -1,0 +1,350 @@
+#include "ads/placement/AdsCallerGT.h"
+
+#include "ads/placement/AdMob_GT.h"
+#include "ads/placement/AdsIds_GT.h"
+#include "ads/placement/InternetConnectivityCheck.h"
+#include "platform/AppLovinSdk.h"
+#include "platform/ChartboostSdk.h"
+#include "platform/Engine.h"
+#include "platform/PrefStore.h"
+#include "platform/UnityAdsSdk.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace pitstop {
+
+namespace {
+
+constexpr const char* kAdsShowKey = "AdsShow";
+
+// "kind: message" of an error, the kind in its source spelling.
+std::string describe(const std::exception& e)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    return std::string(status == 0 && name ? name.get() : typeid(e).name()) + ": " + e.what();
+}
+
+}
+
+bool AdsCallerGT::online() const { return engine().reachability() != Reachability::NotReachable; }
+
+int AdsCallerGT::AdsShowInitialFlag() const { return services().prefs->get_int(kAdsShowKey, 0); }
+
+void AdsCallerGT::remove_panel()
+{
+    if (auto* panel = AdloadP.get())
+        engine().remove(*panel);
+}
+
+void AdsCallerGT::set_flags(bool mainMenuEnd, bool gameLoopEnd, bool isStaticFlag)
+{
+    isMainMenuEnd = mainMenuEnd;
+    isMainMenuStart = false;
+    isGameLoopEnd = gameLoopEnd;
+    isStatic = isStaticFlag;
+}
+
+// ---- A to D: the placement flow ----------------------------------------------------------------------
+
+void AdsCallerGT::on_enable()
+{
+    if (AdsShowInitialFlag() >= 1) {
+        const auto adsCount = engine().globals<AdsIdsGlobals>().adsCount;
+        if ((adLocation != AdLocation::MainMenu || adsCount >= 1) && online()) {
+            if (auto* panel = AdLoadingPannel.get())
+                AdloadP = engine().instantiate(*panel);
+            else
+                log_error("AdsCallerGT on " + object().name() + " has no loading panel template");
+        }
+        if (adLocation == AdLocation::Pause && !online())
+            engine().set_time_scale(0);
+    }
+    invoke("WaitToAdLoad", kProbeDelay);
+}
+
+void AdsCallerGT::WaitToAdLoad()
+{
+    if (!online())
+        return;
+    auto* probe = engine().globals<ConnectivityGlobals>()._instance.get();
+    if (!probe) {
+        log_error("AdsCallerGT on " + object().name() + " finds no InternetConnectivityCheck");
+        return;
+    }
+    probe->CheckInternetConnection(
+        while_alive([this](bool reachable, PingRequestRef ping) { InternetResponce(reachable, std::move(ping)); }));
+}
+
+void AdsCallerGT::InternetResponce(bool reachable, PingRequestRef)
+{
+    if (reachable)
+        AdsCall();
+    else
+        remove_panel();
+}
+
+void AdsCallerGT::AdsCall()
+{
+    auto& adsCount = engine().globals<AdsIdsGlobals>().adsCount;
+    switch (adLocation) {
+    case AdLocation::MainMenu:
+        // The first main-menu visit of a run stays ad-free; the panel is left to its own removal.
+        if (AdsShowInitialFlag() < 1)
+            return;
+        set_flags(true, false, false);
+        if (adsCount >= 1) {
+            ShowMainMenuAd();
+            return;
+        }
+        adsCount = 1;
+        return;
+    case AdLocation::Selection:
+        if (AdsShowInitialFlag() >= 1) {
+            ++adsCount;
+            ShowSelectionAd();
+        }
+        remove_panel();
+        return;
+    case AdLocation::Pause:
+        if (AdsShowInitialFlag() >= 1) {
+            set_flags(false, false, true);
+            ShowPauseAd();
+        }
+        remove_panel();
+        return;
+    case AdLocation::GameEnd:
+        if (adsCount >= 1 || AdsShowInitialFlag() >= 1) {
+            set_flags(false, true, false);
+            AdSequence();
+        }
+        services().prefs->set_int(kAdsShowKey, 1);
+        ++engine().globals<AdsIdsGlobals>().adsCount;
+        remove_panel();
+        return;
+    }
+}
+
+// ---- E: the fixed orders -----------------------------------------------------------------------------
+
+void AdsCallerGT::order_error(const std::exception& e, bool remove_panels)
+{
+    if (remove_panels)
+        remove_panel();
+    log_error(describe(e));
+}
+
+bool AdsCallerGT::chartboost_then_admob(std::string_view location)
+{
+    auto& cb = *services().chartboost;
+    const bool promotion = engine().globals<AdsIdsGlobals>().CB_Promotion;
+    if (promotion && cb.has_interstitial(location)) {
+        cb.show_interstitial(location);
+        remove_panel();
+        return true;
+    }
+    if (promotion) {
+        cb.cache_interstitial(location);
+        remove_panel();
+    }
+    if (AdMob_GT::IsInterstitialReady(engine())) {
+        AdMob_GT::ShowInterstitial(engine());
+        remove_panel();
+    }
+    return false;
+}
+
+void AdsCallerGT::pause_order(bool remove_panels)
+{
+    auto& unity = *services().unity;
+    auto& lovin = *services().applovin;
+    if (unity.is_ready()) {
+        if (remove_panels)
+            remove_panel();
+        unity.show();
+        return;
+    }
+    if (lovin.has_preloaded_interstitial()) {
+        if (remove_panels)
+            remove_panel();
+        lovin.show_interstitial();
+        return;
+    }
+    lovin.preload_interstitial();
+    if (AdMob_GT::IsInterstitialReady(engine())) {
+        if (remove_panels)
+            remove_panel();
+        AdMob_GT::ShowInterstitial(engine());
+    }
+}
+
+void AdsCallerGT::ShowMainMenuAd()
+{
+    try {
+        if (!chartboost_then_admob("MainMenuEnd"))
+            log_error("MainMenu");
+    } catch (const std::exception& e) {
+        order_error(e, true);
+    }
+}
+
+void AdsCallerGT::ShowSelectionAd()
+{
+    try {
+        chartboost_then_admob("Static");
+    } catch (const std::exception& e) {
+        order_error(e, true);
+    }
+}
+
+void AdsCallerGT::ShowPauseAd()
+{
+    try {
+        pause_order(true);
+    } catch (const std::exception& e) {
+        order_error(e, true);
+    }
+}
+
+void AdsCallerGT::ShowGameEndAd()
+{
+    try {
+        auto& cb = *services().chartboost;
+        const bool promotion = engine().globals<AdsIdsGlobals>().CB_Promotion;
+        if (promotion && cb.has_interstitial("GameLoopEnd")) {
+            cb.show_interstitial("GameLoopEnd");
+            return;
+        }
+        if (promotion)
+            cb.cache_interstitial("GameLoopEnd");
+        pause_order(false);
+    } catch (const std::exception& e) {
+        order_error(e, false);
+    }
+}
+
+// ---- F: the walk over the remote order ---------------------------------------------------------------
+// Each step that finds its network not ready moves `count` on and asks the next slot; a step that shows
+// puts `count` back to 0. The walk starts wherever `count` stands, so a walk that found nothing (count 4)
+// leaves every later walk of this caller empty.
+
+void AdsCallerGT::walk_error(const std::exception& e)
+{
+    remove_panel();
+    log_error(e.what());
+}
+
+void AdsCallerGT::AdSequence()
+{
+    try {
+        const auto& order = engine().globals<AdsIdsGlobals>();
+        switch (count) {
+        case 0: AdCallMnager(order.AdPriority0); break;
+        case 1: AdCallMnager(order.AdPriority1); break;
+        case 2: AdCallMnager(order.AdPriority2); break;
+        case 3: AdCallMnager(order.AdPriority3); break;
+        default: break;
+        }
+    } catch (const std::exception& e) {
+        walk_error(e);
+    }
+}
+
+void AdsCallerGT::AdCallMnager(int network)
+{
+    try {
+        switch (network) {
+        case 0:
+            if (isMainMenuStart)
+                ChartBoostInterstitalMainMenuEnd();
+            else if (isGameLoopEnd)
+                ChartBoostInterstitalGameLoopEnd();
+            else if (isStatic)
+                ChartBoostInterstitalStatic();
+            break;
+        case 1: AdmobInterstitail(); break;
+        case 2: UnityInterstitail(); break;
+        case 3: ApplovinInterstial(); break;
+        default: break; // no network: the walk ends at this position
+        }
+    } catch (const std::exception& e) {
+        walk_error(e);
+    }
+}
+
+void AdsCallerGT::next_position()
+{
+    if (count <= 3) {
+        ++count;
+        AdSequence();
+    }
+}
+
+void AdsCallerGT::chartboost_step(std::string_view location)
+{
+    auto& cb = *services().chartboost;
+    if (engine().globals<AdsIdsGlobals>().CB_Promotion && cb.has_interstitial(location)) {
+        cb.show_interstitial(location);
+        count = 0;
+        return;
+    }
+    next_position();
+}
+
+void AdsCallerGT::ChartBoostInterstitalGameLoopEnd() { chartboost_step("GameLoopEnd"); }
+void AdsCallerGT::ChartBoostInterstitalStatic() { chartboost_step("Static"); }
+void AdsCallerGT::ChartBoostInterstitalMainMenuEnd() { chartboost_step("MainMenuEnd"); }
+void AdsCallerGT::ChartBoostInterstitalMainMenuStart() { chartboost_step("MainMenuStart"); }
+
+void AdsCallerGT::AdmobInterstitail()
+{
+    try {
+        if (AdMob_GT::IsInterstitialReady(engine())) {
+            AdMob_GT::ShowInterstitial(engine());
+            count = 0;
+            return;
+        }
+        next_position();
+    } catch (const std::exception& e) {
+        walk_error(e);
+    }
+}
+
+void AdsCallerGT::UnityInterstitail()
+{
+    try {
+        auto& unity = *services().unity;
+        if (unity.is_ready()) {
+            unity.show();
+            count = 0;
+            return;
+        }
+        next_position();
+    } catch (const std::exception& e) {
+        walk_error(e);
+    }
+}
+
+void AdsCallerGT::ApplovinInterstial()
+{
+    try {
+        auto& lovin = *services().applovin;
+        if (lovin.has_preloaded_interstitial()) {
+            lovin.show_interstitial();
+            count = 0;
+            return;
+        }
+        lovin.preload_interstitial();
+        next_position();
+    } catch (const std::exception& e) {
+        walk_error(e);
+    }
+}
+
+}

@@ -1,0 +1,50 @@
+#include "ads/placement/InternetConnectivityCheck.h"
+
+#include "platform/Engine.h"
+
+namespace pitstop {
+
+void InternetConnectivityCheck::on_create()
+{
+    auto& instance = engine().globals<ConnectivityGlobals>()._instance;
+    if (!instance)
+        instance = this;
+}
+
+void InternetConnectivityCheck::CheckInternetConnection(Callback callback)
+{
+    if (busy)
+        return;
+    busy = true;
+    start_task(StartPing(targetAddress, std::move(callback)));
+}
+
+void InternetConnectivityCheck::CheckPing(std::string address, Callback callback)
+{
+    start_task(StartPing(std::move(address), std::move(callback)));
+}
+
+Task InternetConnectivityCheck::StartPing(std::string address, Callback callback)
+{
+    auto ping = services().ping->start(address);
+    while (!ping->done && tempTime < timeOut) {
+        tempTime += static_cast<float>(engine().delta_time());
+        co_await end_of_frame();
+    }
+    PingFinished(ping, callback);
+}
+
+void InternetConnectivityCheck::PingFinished(PingRequestRef ping, const Callback& callback)
+{
+    busy = false;
+    const float elapsed = tempTime;
+    tempTime = 0;
+    if (elapsed >= timeOut)
+        callback(false, ping);
+    else if (ping->time_ms > kSlowestReplyMs)
+        callback(false, ping);
+    else
+        callback(true, ping);
+}
+
+}

@@ -1,0 +1,68 @@
+#include "ads/placement/Lovin_GT.h"
+
+#include "ads/placement/AppLovinRewardText.h"
+#include "data/Data_GT.h"
+#include "platform/AppLovinSdk.h"
+#include "platform/Engine.h"
+#include "platform/PrefStore.h"
+
+namespace pitstop {
+
+void Lovin_GT::on_start()
+{
+    auto& sdk = *services().applovin;
+    engine().keep_across_scenes(object());
+    sdk.set_sdk_key(engine().globals<LovinGlobals>().sdkKey);
+    sdk.initialize();
+    sdk.load_rewarded_interstitial();
+    sdk.set_event_receiver(object().name());
+    sdk.preload_interstitial();
+}
+
+void Lovin_GT::onAppLovinEventReceived(std::string text)
+{
+    const bool online = engine().reachability() != Reachability::NotReachable;
+    const bool reward = text.find(kRewardApprovedMarker) != std::string::npos;
+    if (!online) {
+        // The player has watched the video; dropping the approval would lose the reward.
+        if (reward)
+            approved_reward(text);
+        return;
+    }
+
+    ActiveSceneName = engine().active_scene_name();
+    if (engine().active_scene_index() == MenuSceneName)
+        count = 0;
+
+    auto& sdk = *services().applovin;
+    if (reward)
+        approved_reward(text);
+    if (text == "DISPLAYEDINTER" || text == "VIDEOBEGAN") {
+        sdk.preload_interstitial();
+        engine().master_volume = 0;
+    }
+    if (text == "HIDDENINTER" || text == "VIDEOSTOPPED")
+        engine().master_volume = 1;
+    if (text == "LOADFAILED" && count < kRetryBudget) {
+        ++count;
+        sdk.load_rewarded_interstitial();
+    }
+}
+
+void Lovin_GT::approved_reward(const std::string& text)
+{
+    services().prefs->set_string("a", "rewarded ad is called");
+    if (auto fault = reward_amount_fault(text)) {
+        log_error(*fault);
+        return;
+    }
+    engine().master_volume = 1;
+    if (auto fault = reward_currency_fault(text)) {
+        log_error(*fault);
+        return;
+    }
+    Data_GT::RewardedAdWatched(engine());
+    services().applovin->load_rewarded_interstitial();
+}
+
+}
