@@ -1,0 +1,176 @@
+#include "SimSdkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+using namespace pitstop;
+using namespace pitstop::testing;
+
+namespace {
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+TEST(SimAds, SdkCommandsAreCheckedAtParseTime)
+{
+    const char* good[] = {
+        "admob banner fill",
+        "admob interstitial nofill",
+        "admob rewarded nofill Timeout",
+        "admob reward coins 10",
+        "admob reward gems 2.5",
+        "admob latency 0.5",
+        "unity show-time 3",
+        "unity rewardedVideo ready",
+        "unity default unready",
+        "unity latency ready", // a placement named "latency"
+        "unity result skipped",
+        "applovin interstitial fill",
+        "applovin rewarded nofill",
+        "applovin reward 25 gold",
+        "chartboost Static fill",
+        "chartboost MainMenuEnd cached",
+        "chartboost latency 2",
+    };
+    for (auto* line : good)
+        EXPECT_EQ(SimAds::check_sdk_command(words(line)), std::nullopt) << line;
+
+    const char* bad[] = {
+        "",
+        "vungle banner fill",
+        "admob video fill",
+        "admob banner fill extra",
+        "admob banner maybe",
+        "admob reward coins",
+        "admob reward coins many",
+        "admob latency -1",
+        "admob latency soon",
+        "unity rewardedVideo",
+        "unity result won",
+        "applovin banner fill",
+        "applovin reward lots coins",
+        "chartboost Static",
+        "chartboost Static full",
+        "chartboost show-time",
+    };
+    for (auto* line : bad) {
+        auto error = SimAds::check_sdk_command(words(line));
+        EXPECT_TRUE(error && !error->empty()) << line;
+    }
+}
+
+TEST(SimAds, EventCommandsAreCheckedAtParseTime)
+{
+    const char* good[] = {
+        "applovin LOADFAILED",
+        "chartboost didCacheInterstitial Static",
+        "chartboost didFailToLoadInterstitial Static NoAdFound",
+        "chartboost didCompleteRewardedVideo Static 10",
+        "chartboost didFailToRecordClick Static AgeGateFailure",
+        "chartboost didPauseClickForConfirmation",
+    };
+    for (auto* line : good)
+        EXPECT_EQ(SimAds::check_event_command(words(line)), std::nullopt) << line;
+    const char* bad[] = {
+        "applovin",
+        "applovin two words",
+        "unity finished",
+        "chartboost",
+        "chartboost didExplode Static",
+        "chartboost didCacheInterstitial",
+        "chartboost didCacheInterstitial Static extra",
+        "chartboost didFailToLoadInterstitial Static Gremlins",
+        "chartboost didFailToRecordClick Static NoAdFound",
+        "chartboost didCompleteRewardedVideo Static ten",
+        "chartboost didCompleteRewardedVideo Static 1.5",
+        "chartboost didPauseClickForConfirmation Static",
+    };
+    for (auto* line : bad)
+        EXPECT_TRUE(SimAds::check_event_command(words(line))) << line;
+}
+
+TEST(SimAds, SdkCommandsChangeLaterBehaviour)
+{
+    SdkWorld w;
+    for (auto* line : { "admob interstitial nofill Timeout", "admob latency 0.2", "unity rewardedVideo ready",
+             "unity result skipped", "chartboost Static cached", "applovin reward 5 gems" })
+        ASSERT_EQ(w.ads.sdk_command(words(line)), std::nullopt) << line;
+    auto& admob = w.ads.sim_admob();
+    EXPECT_FALSE(admob.settings.interstitial.fill);
+    EXPECT_EQ(admob.settings.interstitial.message, "Timeout");
+    EXPECT_EQ(admob.settings.latency, 0.2);
+    EXPECT_TRUE(w.ads.sim_unity().settings.ready.at("rewardedVideo"));
+    EXPECT_EQ(w.ads.sim_unity().settings.result, UnityShowResult::Skipped);
+    EXPECT_TRUE(w.ads.chartboost().has_interstitial("Static"));
+    EXPECT_EQ(w.ads.sim_applovin().settings.reward_amount, "5");
+    EXPECT_EQ(w.ads.sim_applovin().settings.reward_currency, "gems");
+    EXPECT_TRUE(w.ads.sdk_command(words("admob banner")));
+}
+
+TEST(SimAds, CountersAreKnownByNameAndNeverUsedOnesReadZero)
+{
+    SdkWorld w;
+    struct Case {
+        const char* net;
+        const char* name;
+        std::optional<long long> value;
+    };
+    for (auto c : { Case { "admob", "init", 0 }, Case { "admob", "rewarded.shown", 0 },
+             Case { "unity", "shown.anything", 0 }, Case { "applovin", "interstitial.preloads", 0 },
+             Case { "chartboost", "cache.Nowhere", 0 }, Case { "chartboost", "shown.Static", 0 },
+             Case { "playgames", "last", 0 }, Case { "admob", "shown", std::nullopt },
+             Case { "unity", "init.default", std::nullopt }, Case { "applovin", "banner.destroyed", std::nullopt },
+             Case { "chartboost", "init", std::nullopt }, Case { "vungle", "init", std::nullopt } })
+        EXPECT_EQ(w.ads.counter(c.net, c.name), c.value) << c.net << " " << c.name;
+}
+
+TEST(SimAds, EventsPostedWhileDeliveringWaitForTheNextFrame)
+{
+    SdkWorld w;
+    auto& admob = w.ads.sim_admob();
+    admob.settings.interstitial.fill = true;
+    admob.initialize("app");
+    std::shared_ptr<AdMobInterstitial> next;
+    auto first = w.ads.admob().create_interstitial("i");
+    first->events.loaded = [&] {
+        w.seen.push_back("first");
+        next = w.ads.admob().create_interstitial("i");
+        next->events.loaded = w.note("second");
+        next->load({});
+    };
+    first->load({});
+    w.frames(1);
+    EXPECT_EQ(w.joined(), "first");
+    w.frames(1);
+    EXPECT_EQ(w.joined(), "first second");
+}
+
+TEST(SimAds, AHandlerThatThrowsIsLoggedAndTheOthersStillRun)
+{
+    SdkWorld w;
+    auto& admob = w.ads.sim_admob();
+    admob.settings.banner.fill = true;
+    admob.settings.interstitial.fill = true;
+    admob.initialize("app");
+    auto banner = w.ads.admob().create_banner("b", AdMobAdSize::Banner, AdMobAdPosition::Top);
+    banner->events.loaded = [] { throw std::runtime_error("bad handler"); };
+    auto ad = w.ads.admob().create_interstitial("i");
+    ad->events.loaded = w.note("loaded");
+    banner->load({});
+    ad->load({});
+    w.frames(1);
+    EXPECT_EQ(w.joined(), "loaded");
+    ASSERT_EQ(w.engine->log().lines().size(), 1u);
+    EXPECT_EQ(w.engine->log().lines()[0].level, LogLevel::Error);
+    EXPECT_NE(w.engine->log().lines()[0].text.find("bad handler"), std::string::npos);
+}
+
+}
