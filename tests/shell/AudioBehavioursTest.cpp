@@ -1,0 +1,133 @@
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+#include "platform/Registry.h"
+#include "shell/PlayAudio.h"
+#include "shell/Rotator.h"
+#include "shell/SoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace pitstop;
+
+namespace pitstop {
+void register_audio_types(Registry&);
+}
+
+namespace {
+
+struct AudioWorld {
+    Device device;
+    Registry registry;
+    Random random { 1 };
+    Services services;
+    std::unique_ptr<Engine> engine;
+
+    AudioWorld()
+    {
+        register_engine_types(registry);
+        register_audio_types(registry);
+        services.device = &device;
+        services.random = &random;
+        engine = std::make_unique<Engine>(services, registry);
+        engine->set_frame_step(0.5);
+        engine->set_scene_builder([](Engine&, const std::string&) { return true; });
+    }
+
+    void seconds(double s)
+    {
+        for (int i = 0; i < static_cast<int>(s / 0.5 + 0.5); ++i)
+            engine->frame();
+    }
+};
+
+AudioClipRef clip(std::string name) { return std::make_shared<AudioClip>(AudioClip { std::move(name), 30 }); }
+
+}
+
+TEST(Rotator, TurnsTenDegreesPerFrameOutsideTheMainMenuOnly)
+{
+    struct Case {
+        const char* scene;
+        float after_three_frames;
+    };
+    for (auto c : { Case { "MainMenu", 0 }, Case { "Garage", 30 }, Case { "mainmenu", 30 } }) {
+        SCOPED_TRACE(c.scene);
+        AudioWorld w;
+        w.engine->load_scene_now(c.scene);
+        auto& o = w.engine->create_object("Wheel");
+        o.add_component<Rotator>();
+        w.engine->frame(); // starts
+        w.engine->set_frame_step(2.0); // a slow frame turns it no further
+        for (int i = 0; i < 3; ++i)
+            w.engine->frame();
+        EXPECT_FLOAT_EQ(o.rotation.x, c.after_three_frames);
+        EXPECT_FLOAT_EQ(o.rotation.y, 0);
+        EXPECT_FLOAT_EQ(o.rotation.z, 0);
+    }
+}
+
+TEST(PlayAudio, FirstClipTenSecondsAfterStartThenEveryTenCuttingOffTheLast)
+{
+    AudioWorld w;
+    auto& o = w.engine->new_object("Radio");
+    auto& source = o.add_component<AudioSource>();
+    auto& player = o.add_component<PlayAudio>();
+    player.audioSources = { clip("a"), clip("b"), clip("c") };
+    w.engine->place(o);
+
+    w.seconds(9.5);
+    EXPECT_EQ(source.plays, 0);
+    w.seconds(1);
+    EXPECT_EQ(source.plays, 1);
+    EXPECT_TRUE(source.is_playing());
+    EXPECT_EQ(source.clip, source.last_played); // the clip becomes the source's own
+    w.seconds(10);
+    EXPECT_EQ(source.plays, 2);
+    w.seconds(30);
+    EXPECT_EQ(source.plays, 5);
+}
+
+TEST(PlayAudio, NoClipsOrNoSourceEndsTheCycleQuietly)
+{
+    AudioWorld w;
+    auto& silent = w.engine->new_object("Silent");
+    auto& source = silent.add_component<AudioSource>();
+    silent.add_component<PlayAudio>();
+    w.engine->place(silent);
+    auto& bare = w.engine->create_object("Bare");
+    bare.add_component<PlayAudio>().audioSources = { clip("a") };
+
+    w.seconds(40);
+    EXPECT_EQ(source.plays, 0);
+    for (const auto& line : w.engine->log().lines())
+        EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST(SoundManager, QuickClicksOverlapAndLeaveTheSourcesClipAlone)
+{
+    AudioWorld w;
+    auto& o = w.engine->create_object("Sounds");
+    auto& source = o.add_component<AudioSource>();
+    source.clip = clip("music");
+    source.play();
+    auto& sounds = o.add_component<SoundManager>();
+    sounds.btnSoundSource = &source;
+    sounds.btnSoundClip = clip("click");
+    sounds.btnSoundClip2 = clip("go");
+
+    sounds.btnClickSound();
+    sounds.btnClickSound();
+    EXPECT_EQ(source.plays, 3);
+    EXPECT_EQ(source.last_played->name, "click");
+    EXPECT_EQ(source.clip->name, "music");
+    EXPECT_TRUE(source.is_playing());
+
+    sounds.btnGOSound();
+    EXPECT_EQ(source.last_played->name, "go");
+    EXPECT_FLOAT_EQ(source.last_volume_scale, 1.0f);
+}

@@ -1,0 +1,113 @@
+#include "data/Data_GT.h"
+#include "data/GlobalConstant.h"
+#include "platform/GameObject.h"
+#include "store/WatchVideoStore.h"
+#include "tests/store/StoreTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace pitstop;
+using namespace pitstop::testing;
+
+TEST(Bookkeeping, AdditionsSaturateAtTheLimitsOfInt32)
+{
+    struct Case {
+        int balance;
+        int amount;
+        int expected;
+    };
+    for (auto c : { Case { 120, 50, 170 }, Case { 120, -200, -80 }, Case { INT_MAX - 5, 10, INT_MAX },
+             Case { INT_MIN + 1, -5, INT_MIN }, Case { INT_MAX, INT_MIN, -1 } }) {
+        SCOPED_TRACE(std::to_string(c.balance) + " + " + std::to_string(c.amount));
+        StoreWorld w;
+        w.prefs.set_int("coins", c.balance);
+        w.prefs.set_int("cash", c.balance);
+        Data_GT::CoinsAddition(*w.engine, c.amount);
+        EXPECT_EQ(w.data->GetCoins(), c.expected);
+        EXPECT_TRUE(w.logged(std::to_string(c.amount) + " Coins Added", LogLevel::Info));
+        Data_GT::CashAddition(*w.engine, c.amount);
+        EXPECT_EQ(w.data->GetCash(), c.expected);
+        EXPECT_TRUE(w.logged(std::to_string(c.amount) + " Gold Added", LogLevel::Info));
+    }
+}
+
+TEST(Bookkeeping, PayoutSaturatesInsteadOfWrapping)
+{
+    StoreWorld w;
+    w.prefs.set_int("coins", INT_MAX - 10);
+    auto& screen = w.engine->create_object("Videos").add_component<WatchVideoStore>();
+    screen.numberOfvideo = { 1 };
+    screen.watchVideoReward = { 500 };
+    w.frames(1);
+    screen.WatchVideoSuccess(0);
+    EXPECT_EQ(w.data->GetCoins(), INT_MAX);
+}
+
+TEST(Bookkeeping, RewardsPendingWhenNoScreenIsActiveArePaidOldestFirstByTheNextScreen)
+{
+    StoreWorld w;
+    Data_GT::RewardedAdWatched(*w.engine); // tier 1, the initial choice
+    GlobalConstant::get(*w.engine).watchVideo = 0;
+    Data_GT::RewardedAdWatched(*w.engine);
+    EXPECT_TRUE(w.logged("Reward for tier 1 kept until the rewarded-video store opens", LogLevel::Info));
+    EXPECT_EQ(w.data->GetCoins(), 0);
+
+    auto& root = w.engine->new_object("Videos");
+    auto& screen = root.add_component<WatchVideoStore>();
+    // Tier 1 pays on its first video; tier 0 needs two, so the order shows in the counters.
+    screen.numberOfvideo = { 2, 1 };
+    screen.watchVideoReward = { 100, 30 };
+    w.engine->place(root);
+    w.frames(1);
+
+    EXPECT_EQ(w.data->GetCoins(), 30);
+    EXPECT_EQ(w.data->GetWatchedVideo(0), 1);
+    EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+
+    // Applied once: a second screen finds nothing left.
+    w.engine->create_object("More").add_component<WatchVideoStore>();
+    w.frames(1);
+    EXPECT_EQ(w.data->GetCoins(), 30);
+}
+
+TEST(Bookkeeping, PendingRewardsThatCannotBeClearedAreNotPaid)
+{
+    StoreWorld w;
+    Data_GT::RewardedAdWatched(*w.engine);
+    w.prefs.fail = true;
+    auto& root = w.engine->new_object("Videos");
+    auto& screen = root.add_component<WatchVideoStore>();
+    screen.numberOfvideo = { 1, 1 };
+    screen.watchVideoReward = { 10, 10 };
+    w.engine->place(root);
+    w.frames(1);
+    w.prefs.fail = false;
+
+    EXPECT_EQ(w.data->GetCoins(), 0);
+    EXPECT_TRUE(w.prefs.has_key(Data_GT::pending_rewards_key));
+    EXPECT_TRUE(w.logged("Pending rewards could not be cleared; they stay for the next visit", LogLevel::Error));
+}
+
+TEST(Bookkeeping, RewardGoesToTheActiveScreenNotToThePendingList)
+{
+    StoreWorld w;
+    auto& root = w.engine->new_object("Videos");
+    auto& screen = root.add_component<WatchVideoStore>();
+    screen.numberOfvideo = { 3, 3 };
+    screen.watchVideoReward = { 10, 10 };
+    w.engine->place(root);
+    w.frames(1);
+
+    Data_GT::RewardedAdWatched(*w.engine);
+    Data_GT::RewardedAdWatched(*w.engine);
+    EXPECT_EQ(w.data->GetWatchedVideo(1), 2);
+    EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+
+    // A hidden screen is not active: the reward waits for the next one.
+    root.set_active(false);
+    Data_GT::RewardedAdWatched(*w.engine);
+    EXPECT_EQ(w.data->GetWatchedVideo(1), 2);
+    EXPECT_TRUE(w.prefs.has_key(Data_GT::pending_rewards_key));
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A small world for the store tests: an engine over a memory preference store that can be told to refuse
+// writes, with the game data, store and sound types registered and a GameData in place.
+
+#include "data/GameData.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/sim/MemoryPrefStore.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pitstop {
+void register_data_types(Registry&);
+void register_store_types(Registry&);
+void register_audio_types(Registry&);
+}
+
+namespace pitstop::testing {
+
+// Refuses every batch while `fail` is set, and every batch that touches `refused_key`, as a store that
+// loses its disk part-way through does; nothing of a refused batch is applied.
+class FlakyPrefStore : public MemoryPrefStore {
+public:
+    bool fail = false;
+    std::string refused_key;
+    int batches = 0;
+    bool write_batch(std::span<const PrefWrite> writes) override
+    {
+        if (fail)
+            return false;
+        for (const auto& w : writes)
+            if (!refused_key.empty() && w.key == refused_key)
+                return false;
+        ++batches;
+        return MemoryPrefStore::write_batch(writes);
+    }
+};
+
+struct StoreWorld {
+    Device device;
+    Registry registry;
+    FlakyPrefStore prefs;
+    Services services;
+    std::unique_ptr<Engine> engine;
+    GameData* data = nullptr;
+
+    StoreWorld()
+    {
+        register_engine_types(registry);
+        register_data_types(registry);
+        register_store_types(registry);
+        register_audio_types(registry);
+        services.device = &device;
+        services.prefs = &prefs;
+        engine = std::make_unique<Engine>(services, registry);
+        data = &engine->create_object("GameData").add_component<GameData>();
+    }
+
+    void frames(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            engine->frame();
+    }
+
+    bool logged(const std::string& text, LogLevel level) const
+    {
+        for (const auto& line : engine->log().lines())
+            if (line.text == text && line.level == level)
+                return true;
+        return false;
+    }
+
+    int errors() const
+    {
+        int n = 0;
+        for (const auto& line : engine->log().lines())
+            n += line.level == LogLevel::Error;
+        return n;
+    }
+};
+
+}
