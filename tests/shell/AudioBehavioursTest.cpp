@@ -53,19 +53,19 @@ TEST(Rotator, TurnsTenDegreesPerFrameOutsideTheMainMenuOnly)
 {
     struct Case {
         const char* scene;
-        float after_three_frames;
+        float after_four_frames;
     };
-    for (auto c : { Case { "MainMenu", 0 }, Case { "Garage", 30 }, Case { "mainmenu", 30 } }) {
+    for (auto c : { Case { "MainMenu", 0 }, Case { "Garage", 40 }, Case { "mainmenu", 40 } }) {
         SCOPED_TRACE(c.scene);
         AudioWorld w;
         w.engine->load_scene_now(c.scene);
         auto& o = w.engine->create_object("Wheel");
         o.add_component<Rotator>();
-        w.engine->frame(); // starts
+        w.engine->frame(); // starts, and turns in the same frame
         w.engine->set_frame_step(2.0); // a slow frame turns it no further
         for (int i = 0; i < 3; ++i)
             w.engine->frame();
-        EXPECT_FLOAT_EQ(o.rotation.x, c.after_three_frames);
+        EXPECT_FLOAT_EQ(o.rotation.x, c.after_four_frames);
         EXPECT_FLOAT_EQ(o.rotation.y, 0);
         EXPECT_FLOAT_EQ(o.rotation.z, 0);
     }
