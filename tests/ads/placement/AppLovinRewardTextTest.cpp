@@ -1,0 +1,46 @@
+#include "ads/placement/AppLovinRewardText.h"
+
+#include <gtest/gtest.h>
+
+namespace pitstop {
+namespace {
+
+TEST(AppLovinRewardText, SplitKeepsEmptyFields)
+{
+    EXPECT_EQ(split_event_fields("A|25|coins"), (std::vector<std::string_view> { "A", "25", "coins" }));
+    EXPECT_EQ(split_event_fields("A||"), (std::vector<std::string_view> { "A", "", "" }));
+    EXPECT_EQ(split_event_fields("A"), (std::vector<std::string_view> { "A" }));
+}
+
+TEST(AppLovinRewardText, DecimalNumbers)
+{
+    struct Case {
+        const char* text;
+        bool number;
+    };
+    const Case cases[] = {
+        { "25", true }, { "-2.5", true }, { "+3", true }, { "0.75", true }, { ".5", true }, { "5.", true },
+        { "", false }, { "-", false }, { ".", false }, { "1.2.3", false }, { "ten", false }, { "1e3", false },
+        { " 25", false }, { "nan", false }, { "inf", false }, { "25coins", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_decimal_number(c.text), c.number) << '"' << c.text << '"';
+}
+
+TEST(AppLovinRewardText, FaultsNameTheMissingOrBadField)
+{
+    EXPECT_FALSE(reward_amount_fault("REWARDAPPROVEDINFO|25|coins"));
+    EXPECT_FALSE(reward_currency_fault("REWARDAPPROVEDINFO|25|coins"));
+    // An empty currency is still a field.
+    EXPECT_FALSE(reward_currency_fault("REWARDAPPROVEDINFO|25|"));
+
+    EXPECT_TRUE(reward_amount_fault("REWARDAPPROVEDINFO"));
+    EXPECT_TRUE(reward_amount_fault("REWARDAPPROVEDINFO|lots|coins"));
+    EXPECT_TRUE(reward_amount_fault("REWARDAPPROVEDINFO||coins"));
+    // Two fields: the amount reads, the currency is missing.
+    EXPECT_FALSE(reward_amount_fault("REWARDAPPROVEDINFO|25"));
+    EXPECT_TRUE(reward_currency_fault("REWARDAPPROVEDINFO|25"));
+}
+
+}
+}

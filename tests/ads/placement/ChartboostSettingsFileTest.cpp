@@ -1,0 +1,106 @@
+#include "ads/placement/ChartboostSettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace pitstop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ChartboostSettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("cb-settings-" + std::to_string(::getpid()) + "-"
+                   + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+    std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+
+    fs::path dir_;
+};
+
+TEST_F(ChartboostSettingsFile, CreatesTheFileWithTheCredentials)
+{
+    auto file = dir_ / "ChartboostSettings.json";
+    ASSERT_EQ(write_chartboost_settings(file, "5f0c1a", "9b7e2d"), std::nullopt);
+    auto json = nlohmann::json::parse(read(file));
+    EXPECT_EQ(json["androidAppId"], "5f0c1a");
+    EXPECT_EQ(json["androidAppSignature"], "9b7e2d");
+    EXPECT_EQ(entries(), 1u); // no temporary file left behind
+}
+
+TEST_F(ChartboostSettingsFile, ReplacesTheCredentialsAndKeepsOtherSettings)
+{
+    auto file = dir_ / "ChartboostSettings.json";
+    write(file, R"({"androidAppId":"old","iosAppId":"ios-1","isLoggingEnabled":true})");
+    ASSERT_EQ(write_chartboost_settings(file, "new", "sig"), std::nullopt);
+    auto json = nlohmann::json::parse(read(file));
+    EXPECT_EQ(json["androidAppId"], "new");
+    EXPECT_EQ(json["androidAppSignature"], "sig");
+    EXPECT_EQ(json["iosAppId"], "ios-1");
+    EXPECT_EQ(json["isLoggingEnabled"], true);
+}
+
+TEST_F(ChartboostSettingsFile, LeavesAFileThatIsNotAnObjectAlone)
+{
+    for (const char* text : { "not json", "[1,2]", "\"text\"", "{\"androidAppId\":" }) {
+        auto file = dir_ / "ChartboostSettings.json";
+        write(file, text);
+        auto error = write_chartboost_settings(file, "id", "sig");
+        ASSERT_TRUE(error) << text;
+        EXPECT_NE(error->find(file.string()), std::string::npos) << *error;
+        EXPECT_EQ(read(file), text);
+        EXPECT_EQ(entries(), 1u);
+    }
+}
+
+TEST_F(ChartboostSettingsFile, AFailedWriteKeepsTheOldFile)
+{
+    auto file = dir_ / "ChartboostSettings.json";
+    write(file, R"({"androidAppId":"old"})");
+    // Something that cannot be replaced stands where the temporary file goes.
+    auto blocker = file;
+    blocker += ".tmp-" + std::to_string(::getpid());
+    fs::create_directories(blocker / "inside");
+    EXPECT_TRUE(write_chartboost_settings(file, "new", "sig"));
+    EXPECT_EQ(read(file), R"({"androidAppId":"old"})");
+}
+
+TEST_F(ChartboostSettingsFile, AMissingFolderIsReported)
+{
+    auto file = dir_ / "Resources" / "ChartboostSettings.json";
+    auto error = write_chartboost_settings(file, "id", "sig");
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(fs::exists(dir_ / "Resources"));
+}
+
+TEST_F(ChartboostSettingsFile, CredentialsThatAreNotUtf8AreRefused)
+{
+    auto file = dir_ / "ChartboostSettings.json";
+    write(file, R"({"androidAppId":"old"})");
+    EXPECT_TRUE(write_chartboost_settings(file, "bad\xff", "sig"));
+    EXPECT_EQ(read(file), R"({"androidAppId":"old"})");
+    EXPECT_EQ(entries(), 1u);
+}
+
+}
+}

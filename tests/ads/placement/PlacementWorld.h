@@ -1,0 +1,71 @@
+#pragma once
+// A small world for the placement tests: an engine over the simulated ad networks, ping, remote settings and
+// a memory preference store, with the engine's and this folder's types registered. Any SDK can be swapped
+// for a test double through `services` before `start_app`.
+
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/sim/MemoryPrefStore.h"
+#include "platform/sim/SimAds.h"
+#include "platform/sim/SimPing.h"
+#include "platform/sim/SimRemoteSettings.h"
+
+#include <memory>
+#include <string>
+
+namespace pitstop {
+void register_ads_placement_types(Registry&);
+}
+
+namespace pitstop::testing {
+
+struct PlacementWorld {
+    Device device;
+    Registry registry;
+    MemoryPrefStore prefs;
+    SimPing ping;
+    SimRemoteSettings remote;
+    Services services;
+    std::unique_ptr<Engine> engine;
+    SimAds ads { [this] { return engine ? engine->unscaled_time() : 0.0; } };
+
+    PlacementWorld()
+    {
+        register_engine_types(registry);
+        register_ads_placement_types(registry);
+        services.device = &device;
+        services.prefs = &prefs;
+        services.ping = &ping;
+        services.remote = &remote;
+        services.admob = &ads.admob();
+        services.unity = &ads.unity();
+        services.applovin = &ads.applovin();
+        services.chartboost = &ads.chartboost();
+        services.games = &ads.games();
+        ping.set_clock([this] { return engine ? engine->unscaled_time() : 0.0; });
+    }
+
+    void start_app()
+    {
+        engine = std::make_unique<Engine>(services, registry);
+        ads.attach(*engine);
+    }
+
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            engine->frame();
+    }
+
+    void seconds(double s) { frames(static_cast<int>(s / engine->frame_step()) + 1); }
+
+    int count(const std::string& text, LogLevel level) const
+    {
+        int n = 0;
+        for (const auto& line : engine->log().lines())
+            n += line.text == text && line.level == level;
+        return n;
+    }
+};
+
+}
