@@ -94,6 +94,11 @@ Task SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson)
         if (inUse) {
             if (inUse->Version >= desc->Version) {
                 info("SelfCrossPromo: Downloaded version is not new.");
+                // An instance that started before the file existed has never filled: it fills from the file.
+                if (!_currentDesc) {
+                    _currentDesc = std::move(inUse);
+                    co_await updateUI(false);
+                }
                 co_return;
             }
             for (std::int32_t i = desc->AppsCount; i < inUse->AppsCount; ++i)
