@@ -25,7 +25,9 @@ namespace pitstop {
 
 struct CurlHttpSettings {
     double connect_timeout = 10;         // seconds to set up the connection
-    long stall_timeout = 15;             // whole seconds below 1 byte/s before the transfer fails
+    // Whole seconds below 1 byte/s before the transfer fails. curl averages the speed over its last few
+    // seconds, so a transfer that stalls after sending data fails up to about 5 s later than this.
+    long stall_timeout = 15;
     std::size_t max_body = 16u << 20;    // bytes; a larger body fails the transfer
 };
 

@@ -150,7 +150,16 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
         if (route.after > 0)
             wait(route.after);
         response.status = route.status;
-        response.set_content(route.body, "application/octet-stream");
+        if (route.chunked) {
+            response.set_chunked_content_provider("application/octet-stream",
+                [body = route.body](std::size_t, httplib::DataSink& sink) {
+                    sink.write(body.data(), body.size());
+                    sink.done();
+                    return true;
+                });
+        } else {
+            response.set_content(route.body, "application/octet-stream");
+        }
         return;
     case Kind::Hang:
         wait(-1);
@@ -171,18 +180,23 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     int remote_port = request.remote_port;
     std::size_t total = route.body.size();
     std::size_t cut = std::min(route.cut, total);
-    response.set_content_provider(total, "application/octet-stream",
-        [this, route, cut, remote_port](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset < cut)
-                sink.write(route.body.data() + offset, cut - offset);
-            if (route.kind == Kind::Stall)
-                wait(-1);
-            if (route.kind == Kind::Reset) {
-                if (int fd = connection_socket(remote_port); fd >= 0)
-                    reset_connection(fd);
-            }
-            return false; // the server closes the connection with the body cut short
-        });
+    auto fault = [this, route, cut, remote_port](std::size_t offset, httplib::DataSink& sink) {
+        if (offset < cut)
+            sink.write(route.body.data() + offset, cut - offset);
+        if (route.kind == Kind::Stall)
+            wait(-1);
+        if (route.kind == Kind::Reset) {
+            if (int fd = connection_socket(remote_port); fd >= 0)
+                reset_connection(fd);
+        }
+        return false; // the server closes the connection with the body cut short
+    };
+    if (route.chunked)
+        response.set_chunked_content_provider("application/octet-stream",
+            [fault](std::size_t offset, httplib::DataSink& sink) { return fault(offset, sink); });
+    else
+        response.set_content_provider(total, "application/octet-stream",
+            [fault](std::size_t offset, std::size_t, httplib::DataSink& sink) { return fault(offset, sink); });
 }
 
 }

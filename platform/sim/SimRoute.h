@@ -31,6 +31,7 @@ struct SimRoute {
     std::string body;
     std::string error;
     std::size_t cut = 0; // for the transport faults: bytes of the body sent before the fault
+    bool chunked = false; // LoopbackServer: send Body and the faults chunked, announcing no length
 };
 
 class RouteServer {
