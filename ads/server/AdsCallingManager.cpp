@@ -1,0 +1,328 @@
+#include "ads/server/AdsCallingManager.h"
+
+#include "ads/server/AdConfigScanner.h"
+#include "ads/server/AdEntryWrites.h"
+#include "ads/server/AdIdDecoder.h"
+#include "ads/server/AdIdsConstants.h"
+#include "platform/Engine.h"
+#include "platform/PrefStore.h"
+
+namespace pitstop {
+
+namespace {
+
+template<class E>
+constexpr EnumMember<E> kOrderMembers[] = { { E::Admob, "Admob" }, { E::Unity, "Unity" } };
+
+constexpr EnumMember<AdsCallingManager::FetchState> kFetchStates[] = {
+    { AdsCallingManager::FetchState::NotStarted, "NotStarted" },
+    { AdsCallingManager::FetchState::CheckingReachability, "CheckingReachability" },
+    { AdsCallingManager::FetchState::Downloading, "Downloading" },
+    { AdsCallingManager::FetchState::StoringAndApplying, "StoringAndApplying" },
+    { AdsCallingManager::FetchState::WaitingForBanner, "WaitingForBanner" },
+    { AdsCallingManager::FetchState::Ended, "Ended" },
+};
+
+// The order read back from a stored priority text: exactly "Unity" puts Unity Ads first.
+template<class E>
+std::vector<E> stored_order(const PrefStore& prefs, std::string_view key)
+{
+    if (prefs.get_string(key, AdIdsConstants::AdPeriorityUnity) == AdIdsConstants::AdPeriorityUnity)
+        return { E::Unity, E::Admob };
+    return { E::Admob, E::Unity };
+}
+
+}
+
+std::span<const EnumMember<AdsCallingManager::BannerAdPeriority>> enum_members(AdsCallingManager::BannerAdPeriority)
+{
+    return kOrderMembers<AdsCallingManager::BannerAdPeriority>;
+}
+std::span<const EnumMember<AdsCallingManager::StaticAdPeriority>> enum_members(AdsCallingManager::StaticAdPeriority)
+{
+    return kOrderMembers<AdsCallingManager::StaticAdPeriority>;
+}
+std::span<const EnumMember<AdsCallingManager::RewardedAdPeriority>> enum_members(AdsCallingManager::RewardedAdPeriority)
+{
+    return kOrderMembers<AdsCallingManager::RewardedAdPeriority>;
+}
+std::span<const EnumMember<AdsCallingManager::FetchState>> enum_members(AdsCallingManager::FetchState)
+{
+    return kFetchStates;
+}
+
+void AdsCallingManager::on_create()
+{
+    auto& g = engine().globals<AdsCallingManagerGlobals>();
+    if (!g.AdsInstance) {
+        g.AdsInstance = this;
+        engine().keep_across_scenes(object());
+    } else {
+        engine().remove(object());
+    }
+}
+
+void AdsCallingManager::on_start()
+{
+    start_task(ReadJsonDataForAdIds());
+}
+
+Task AdsCallingManager::ReadJsonDataForAdIds()
+{
+    fetchState = FetchState::CheckingReachability;
+    if (engine().reachability() == Reachability::NotReachable) {
+        co_await next_frame();
+        fetchState = FetchState::Ended;
+        co_return;
+    }
+
+    fetchState = FetchState::Downloading;
+    // No time-out of our own: the platform's client has its own.
+    HttpRequestRef request = services().http->get(serverUrlForLinks);
+    co_await wait_until([request] { return request->done; });
+
+    fetchState = FetchState::StoringAndApplying;
+    if (request->failed()) {
+        log_error(request->error);
+        services().prefs->set_string(AdIdsConstants::BundleId, "");
+        fetchState = FetchState::Ended;
+        co_return;
+    }
+    if (!ParseJsonToArrays(*request) || !StoreEntries()) {
+        fetchState = FetchState::Ended;
+        co_return;
+    }
+    if (!IdsFoundCheck()) {
+        log_error("Error Found While Downloading Ids.");
+        fetchState = FetchState::Ended;
+        co_return;
+    }
+
+    if (auto* container = adsContainer.get())
+        container->set_active(true);
+    SettingAdIdsInGame();
+    if (auto* unity = unityAdsManger.get())
+        unity->CallAwake();
+    if (auto* admob = admobAdsManager.get()) {
+        admob->RequestBanner();
+        admob->RequestInterstitial();
+        admob->InitializeAppId();
+        admob->RequestRewarded();
+    }
+
+    fetchState = FetchState::WaitingForBanner;
+    co_await wait_seconds(2);
+    ShowBannerAd();
+    fetchState = FetchState::Ended;
+}
+
+bool AdsCallingManager::ParseJsonToArrays(const HttpRequest& download)
+{
+    std::string why;
+    auto scan = scan_ad_config(download.text(), &why);
+    if (!scan) {
+        log_error("Ad configuration document rejected: " + why);
+        return false;
+    }
+    initialAndFinalIndices = std::move(scan->indices);
+    jsonAdIdsForGames = std::move(scan->texts);
+    return true;
+}
+
+bool AdsCallingManager::StoreEntries()
+{
+    std::vector<AdIdsFromServer> records;
+    std::string why;
+    if (!read_ad_entries(jsonAdIdsForGames, records, &why)) {
+        log_error("Ad configuration document rejected: " + why);
+        return false;
+    }
+    const auto& app = engine().app_id();
+    for (const auto& record : records) {
+        if (record.BundleId != app)
+            continue;
+        auto writes = ad_entry_writes(record, &why);
+        if (!writes) {
+            log_error("Ad configuration entry for " + record.BundleId + " not stored: " + why);
+            continue;
+        }
+        if (!services().prefs->write_batch(*writes))
+            log_error("Ad configuration entry for " + record.BundleId + " not stored: the preference store failed");
+    }
+    return true;
+}
+
+void AdsCallingManager::SettingAdIdsInGame()
+{
+    using K = AdIdsConstants;
+    const PrefStore& prefs = *services().prefs;
+    if (auto* admob = admobAdsManager.get()) {
+        admob->banner_id = prefs.get_string(K::AdmobBannerAdIds, K::AdmobBannerTestAds);
+        admob->interstitial_id = prefs.get_string(K::AdmobInsterstitialAdIds, K::AdmobInsterstitialTestAds);
+        admob->rewarded_id = prefs.get_string(K::AdmobRewardedAdIds, K::AdmobRewardedTestAds);
+        admob->app_id = prefs.get_string(K::AdmobAppIds, K::AdmobAppTestIds);
+    }
+    if (auto* unity = unityAdsManger.get())
+        unity->androidGameId = prefs.get_string(K::UnityAdIds, K::UnityTestAds);
+
+    isBannerAdPeriorityMatters = prefs.get_int(K::isBannerAdPeriorityMatters, 0) != 0;
+    isStaticAdPeriorityMatters = prefs.get_int(K::isStaticAdPeriorityMatters, 0) != 0;
+    isRewardedAdPeriorityMatters = prefs.get_int(K::isRewardedAdPeriorityMatters, 0) != 0;
+    if (isBannerAdPeriorityMatters)
+        bannerAdPeriority = stored_order<BannerAdPeriority>(prefs, K::BannerAdPeriority);
+    if (isStaticAdPeriorityMatters)
+        staticAdPeriority = stored_order<StaticAdPeriority>(prefs, K::StaticAdPeriority);
+    if (isRewardedAdPeriorityMatters)
+        rewardedAdPeriority = stored_order<RewardedAdPeriority>(prefs, K::RewardedAdPeriority);
+}
+
+bool AdsCallingManager::IdsFoundCheck() const
+{
+    return services().prefs->get_string(AdIdsConstants::BundleId) == engine().app_id()
+        && engine().reachability() != Reachability::NotReachable;
+}
+
+std::string AdsCallingManager::DecrytUnityAdIds(std::string_view encoded)
+{
+    return decode_unity_id(encoded).value_or("");
+}
+
+std::string AdsCallingManager::DecrytBannerAdIds(std::string_view encoded)
+{
+    return decode_number_id(encoded, kAdUnitSeparator).value_or("");
+}
+
+std::string AdsCallingManager::DecrytInterstitialAdIds(std::string_view encoded)
+{
+    return decode_number_id(encoded, kAdUnitSeparator).value_or("");
+}
+
+std::string AdsCallingManager::DecrytAppIds(std::string_view encoded)
+{
+    return decode_number_id(encoded, kAppIdSeparator).value_or("");
+}
+
+bool AdsCallingManager::tryAdmobInterstitial()
+{
+    auto* admob = admobAdsManager.get();
+    if (!admob || !admob->haveInterstitial())
+        return false;
+    admob->ShowInterstitial();
+    return true;
+}
+
+bool AdsCallingManager::tryAdmobRewarded()
+{
+    auto* admob = admobAdsManager.get();
+    if (!admob || !admob->haveRewarded())
+        return false;
+    admob->ShowRewarded();
+    return true;
+}
+
+bool AdsCallingManager::tryUnity(bool (UnityAds::*ready)() const, void (UnityAds::*show)())
+{
+    auto* unity = unityAdsManger.get();
+    if (!unity || !(unity->*ready)())
+        return false;
+    (unity->*show)();
+    return true;
+}
+
+void AdsCallingManager::ShowBannerAd()
+{
+    if (!IdsFoundCheck()) {
+        log_info("Banner Ads Can't be shown as ID's don't found");
+        return;
+    }
+    auto admobBanner = [this] {
+        if (auto* admob = admobAdsManager.get())
+            admob->ShowBanner();
+    };
+    auto unityBanner = [this] { return tryUnity(&UnityAds::HaveUnityBannerAdd, &UnityAds::ShowBanner); };
+
+    if (isBannerAdPeriorityMatters) {
+        if (!(unityFirst(bannerAdPeriority) && unityBanner()))
+            admobBanner();
+        return;
+    }
+    auto& counter = engine().globals<AdsCallingManagerGlobals>().bannerAdNum;
+    if (counter == 0) {
+        if (!unityBanner())
+            admobBanner();
+        counter = 1;
+    } else {
+        admobBanner();
+        counter = 0;
+    }
+}
+
+void AdsCallingManager::ShowStaticAd()
+{
+    if (!IdsFoundCheck()) {
+        log_info("Static Ads Can't be shown as ID's don't found");
+        return;
+    }
+    auto admob = [this] { return tryAdmobInterstitial(); };
+    auto unity = [this] { return tryUnity(&UnityAds::HaveUnityInterstitialAdd, &UnityAds::ShowInterstitial); };
+
+    if (isStaticAdPeriorityMatters) {
+        if (unityFirst(staticAdPeriority))
+            unity() || admob();
+        else
+            admob() || unity();
+        return;
+    }
+    auto& counter = engine().globals<AdsCallingManagerGlobals>().staticAdNum;
+    if (counter == 0) {
+        admob() || unity();
+        counter = 1;
+    } else {
+        unity() || admob();
+        counter = 0;
+    }
+}
+
+void AdsCallingManager::ShowVideoAd()
+{
+    if (!IdsFoundCheck()) {
+        log_info("Video Ads Can't be shown as ID's don't found");
+        return;
+    }
+    if (tryUnity(&UnityAds::HaveUnityVideoAdd, &UnityAds::ShowVideoAd))
+        return;
+    ShowStaticAd();
+}
+
+void AdsCallingManager::ShowRewardedAd()
+{
+    if (!IdsFoundCheck()) {
+        log_info("Rewarded Ads Can't be shown as ID's don't found");
+        return;
+    }
+    auto admob = [this] { return tryAdmobRewarded(); };
+    auto unity = [this] { return tryUnity(&UnityAds::HaveUnityRewardedAdd, &UnityAds::ShowRewarded); };
+
+    if (isRewardedAdPeriorityMatters) {
+        const bool shown = unityFirst(rewardedAdPeriority) ? (unity() || admob()) : (admob() || unity());
+        if (!shown)
+            ShowVideoAd();
+        return;
+    }
+    // The counter is the static requests' one, written after the whole attempt, fall-back included.
+    auto& g = engine().globals<AdsCallingManagerGlobals>();
+    const bool admobFirst = g.staticAdNum == 0;
+    const bool shown = admobFirst ? (admob() || unity()) : (unity() || admob());
+    if (!shown)
+        ShowVideoAd();
+    g.staticAdNum = admobFirst ? 1 : 0;
+}
+
+Task AdsCallingManager::loadScreenDisplay()
+{
+    co_await wait_seconds(5);
+    if (auto* admob = engine().find_component<AdmobManager>())
+        admob->ShowInterstitial();
+}
+
+}
