@@ -25,7 +25,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 fault-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R 'Fault'
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^Fault'
 
 crash-test: build
 	tools/crash-test $(BUILD)/pitstop
