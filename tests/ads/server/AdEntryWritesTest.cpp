@@ -1,0 +1,88 @@
+#include "ads/server/AdEntryWrites.h"
+#include "tools/AdConfigEncoder.h"
+
+#include <gtest/gtest.h>
+
+namespace pitstop {
+namespace {
+
+AdIdsFromServer read_one(const std::string& text)
+{
+    std::vector<AdIdsFromServer> records;
+    std::string why;
+    const std::vector<std::string> texts { text };
+    EXPECT_TRUE(read_ad_entries(texts, records, &why)) << why;
+    return records.empty() ? AdIdsFromServer {} : records.front();
+}
+
+std::string entry()
+{
+    AdAppConfig app { "com.example.racer", "7654321", "ca-app-pub-3940256099942544/6300978111",
+        "ca-app-pub-3940256099942544/1033173712", "ca-app-pub-3940256099942544/5224354917",
+        "ca-app-pub-3940256099942544~5224354917", std::nullopt, AdNetworkFirst::Unity, std::nullopt };
+    return *encode_ad_entry(app);
+}
+
+TEST(AdEntryWrites, WritesEveryKeyInOrder)
+{
+    auto writes = ad_entry_writes(read_one(entry()));
+    ASSERT_TRUE(writes);
+    std::vector<std::pair<std::string, PrefValue>> got;
+    for (auto& w : *writes)
+        got.emplace_back(w.key, *w.value);
+    using V = PrefValue;
+    const std::vector<std::pair<std::string, PrefValue>> expected = {
+        { "BundleId", V(std::string("com.example.racer")) },
+        { "isStaticAdPeriorityMatters", V(0) },
+        { "StaticAdPeriority", V(std::string("Admob")) },
+        { "isBannerAdPeriorityMatters", V(1) },
+        { "VideoAdPeriority", V(std::string("Unity")) },
+        { "isRewardedAdPeriorityMatters", V(0) },
+        { "RewardedAdPeriority", V(std::string("Admob")) },
+        { "UnityAdIds", V(std::string("7654321")) },
+        { "AdmobBannerAdIds", V(std::string("ca-app-pub-3940256099942544/6300978111")) },
+        { "AdmobInsterstitialAdIds", V(std::string("ca-app-pub-3940256099942544/1033173712")) },
+        { "AdmobRewardedAdIds", V(std::string("ca-app-pub-3940256099942544/5224354917")) },
+        { "AdmobAppIds", V(std::string("ca-app-pub-3940256099942544~5224354917")) },
+        { "doesIdsUpdated", V(1) },
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST(AdEntryWrites, RefusesTheWholeEntryWhenAnyValueFails)
+{
+    auto json = nlohmann::json::parse(entry());
+    for (const char* member : { "UnityAdIds", "AdmobBannerAdIds", "AdmobInsterstitialAdIds", "AdmobRewardedAdIds",
+             "AdmobAppId" }) {
+        auto broken = json;
+        // Too short for the character selection, and no numbers for the recombination.
+        broken[member] = std::string(member) == "UnityAdIds" ? "abc" : "ca-app-pub-garbage";
+        std::string why;
+        EXPECT_FALSE(ad_entry_writes(read_one(broken.dump()), &why)) << member;
+        EXPECT_NE(why.find(member), std::string::npos) << why;
+
+        auto missing = json;
+        missing.erase(member);
+        EXPECT_FALSE(ad_entry_writes(read_one(missing.dump()), &why)) << member;
+        EXPECT_EQ(why, std::string(member) + " is missing");
+    }
+    auto no_flag = json;
+    no_flag.erase("isRewardedAdPeriorityMatters");
+    EXPECT_FALSE(ad_entry_writes(read_one(no_flag.dump())));
+}
+
+TEST(ReadAdEntries, OneRejectedEntryRejectsAll)
+{
+    std::vector<AdIdsFromServer> records;
+    std::string why;
+    const std::vector<std::string> texts { entry(), R"({"BundleId": 5})", entry() };
+    EXPECT_FALSE(read_ad_entries(texts, records, &why));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(why.rfind("entry 2: ", 0), 0u) << why;
+
+    const std::vector<std::string> cut { R"({"BundleId":"com.example.racer","UnityAdIds":"x)" };
+    EXPECT_FALSE(read_ad_entries(cut, records, &why));
+}
+
+}
+}

@@ -1,0 +1,158 @@
+#include "tools/AdConfigEncoder.h"
+
+#include "ads/server/AdIdDecoder.h"
+#include "ads/server/AdIdScheme.h"
+#include "ads/server/AdIdsConstants.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdint>
+
+namespace pitstop {
+
+namespace {
+
+std::optional<std::string> fail(std::string* error, std::string why)
+{
+    if (error)
+        *error = std::move(why);
+    return std::nullopt;
+}
+
+bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
+
+std::optional<std::int64_t> parse_digits(std::string_view piece)
+{
+    if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec != std::errc() || end != piece.data() + piece.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string_view priority_text(const std::optional<AdNetworkFirst>& first)
+{
+    return first == AdNetworkFirst::Unity ? AdIdsConstants::AdPeriorityUnity : AdIdsConstants::AdPeriorityAdmob;
+}
+
+}
+
+std::optional<std::string> encode_unity_id(std::string_view game_id, std::string* error)
+{
+    using namespace ad_id_scheme;
+    if (game_id.size() < 2)
+        return fail(error, "a Unity Ads game id needs at least 2 characters");
+    const std::size_t last = game_id.size() == 2
+        ? static_cast<std::size_t>(kSecondPosition)
+        : static_cast<std::size_t>(kRunStart) + (game_id.size() - 3) * static_cast<std::size_t>(kRunStep);
+    // Filler digits: a fixed pattern, so the same id always encodes the same way.
+    std::string encoded(last + 1, '0');
+    for (std::size_t p = 0; p < encoded.size(); ++p)
+        encoded[p] = static_cast<char>('0' + (p * 7 + 3) % 10);
+    encoded[kFirstPosition] = game_id[0];
+    encoded[kSecondPosition] = game_id[1];
+    for (std::size_t i = 2; i < game_id.size(); ++i)
+        encoded[kRunStart + (i - 2) * kRunStep] = game_id[i];
+    if (decode_unity_id(encoded) != game_id)
+        return fail(error, "the Unity Ads game id does not survive encoding");
+    return encoded;
+}
+
+std::optional<std::string> encode_number_id(std::string_view id, char separator, std::string* error)
+{
+    using namespace ad_id_scheme;
+    if (id.size() <= static_cast<std::size_t>(kPrefixLength))
+        return fail(error, "\"" + std::string(id) + "\" is too short for " + std::to_string(kPrefixLength)
+                + " prefix characters and two numbers");
+    const auto prefix = id.substr(0, kPrefixLength);
+    const auto rest = id.substr(kPrefixLength);
+    const auto cut = rest.find(separator);
+    if (cut == std::string_view::npos || rest.find(separator, cut + 1) != std::string_view::npos)
+        return fail(error, "\"" + std::string(id) + "\" is not two numbers joined by '" + separator + "' after the prefix");
+    const auto first = parse_digits(rest.substr(0, cut));
+    const auto second = parse_digits(rest.substr(cut + 1));
+    if (!first || !second)
+        return fail(error, "\"" + std::string(id) + "\" does not hold two decimal numbers after the prefix");
+    std::int64_t a = 0;
+    if (__builtin_mul_overflow(*first, kDivisor, &a))
+        return fail(error, "the first number of \"" + std::string(id) + "\" is too large for the scheme");
+    const std::int64_t b = *first - *second; // both non-negative: cannot overflow
+    std::string encoded(prefix);
+    encoded += std::to_string(a);
+    encoded += separator;
+    encoded += std::to_string(b);
+    if (decode_number_id(encoded, separator) != id)
+        return fail(error, "\"" + std::string(id) + "\" does not survive encoding (a number with leading zeros?)");
+    return encoded;
+}
+
+std::optional<std::string> encode_ad_entry(const AdAppConfig& app, std::string* error)
+{
+    if (app.bundle_id.empty())
+        return fail(error, "the bundle id is empty");
+    if (has_brace(app.bundle_id))
+        return fail(error, "the bundle id holds a brace");
+    struct Id {
+        const char* what;
+        std::optional<std::string> encoded;
+        std::string why;
+    };
+    Id ids[5] = { { "Unity Ads game id" }, { "banner id" }, { "interstitial id" }, { "rewarded id" }, { "app id" } };
+    ids[0].encoded = encode_unity_id(app.unity_game_id, &ids[0].why);
+    ids[1].encoded = encode_number_id(app.banner_id, kAdUnitSeparator, &ids[1].why);
+    ids[2].encoded = encode_number_id(app.interstitial_id, kAdUnitSeparator, &ids[2].why);
+    ids[3].encoded = encode_number_id(app.rewarded_id, kAdUnitSeparator, &ids[3].why);
+    ids[4].encoded = encode_number_id(app.app_id, kAppIdSeparator, &ids[4].why);
+    for (auto& id : ids) {
+        if (!id.encoded)
+            return fail(error, std::string(id.what) + ": " + id.why);
+        if (has_brace(*id.encoded))
+            return fail(error, std::string(id.what) + ": holds a brace");
+    }
+
+    nlohmann::ordered_json entry;
+    entry["BundleId"] = app.bundle_id;
+    entry["isStaticAdPeriorityMatters"] = app.static_first.has_value();
+    entry["StaticAdPeriority"] = priority_text(app.static_first);
+    entry["isBannerAdPeriorityMatters"] = app.banner_first.has_value();
+    entry["BannerAdPeriority"] = priority_text(app.banner_first);
+    entry["isRewardedAdPeriorityMatters"] = app.rewarded_first.has_value();
+    entry["RewardedAdPeriority"] = priority_text(app.rewarded_first);
+    entry["UnityAdIds"] = *ids[0].encoded;
+    entry["AdmobBannerAdIds"] = *ids[1].encoded;
+    entry["AdmobInsterstitialAdIds"] = *ids[2].encoded;
+    entry["AdmobRewardedAdIds"] = *ids[3].encoded;
+    entry["AdmobAppId"] = *ids[4].encoded;
+    try {
+        return entry.dump();
+    } catch (const nlohmann::json::exception&) {
+        return fail(error, "the bundle id is not valid UTF-8");
+    }
+}
+
+std::optional<std::string> make_ad_document(const std::vector<std::string>& entries, std::string* error)
+{
+    std::string doc = "{\"apps\":[";
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        const std::string where = "entry " + std::to_string(n + 1) + ": ";
+        // Ordered, so that the entry keeps its members' order.
+        auto json = nlohmann::ordered_json::parse(entries[n], nullptr, false);
+        if (json.is_discarded() || !json.is_object())
+            return fail(error, where + "not a JSON object");
+        for (const auto& [name, value] : json.items()) {
+            if (value.is_object() || value.is_array())
+                return fail(error, where + "member " + name + " is not a plain value");
+            if (has_brace(name) || (value.is_string() && has_brace(value.get<std::string>())))
+                return fail(error, where + "member " + name + " holds a brace");
+        }
+        doc += n == 0 ? "\n" : ",\n";
+        doc += json.dump();
+    }
+    doc += entries.empty() ? "]}\n" : "\n]}\n";
+    return doc;
+}
+
+}
