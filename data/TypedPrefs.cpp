@@ -6,6 +6,8 @@
 #include "platform/PrefStore.h"
 
 #include <bit>
+#include <cstring>
+#include <type_traits>
 #include <limits>
 
 namespace pitstop {
@@ -162,6 +164,12 @@ struct Kind<Color> {
 
 constexpr std::uint8_t tag_byte(ArrayType t) { return static_cast<std::uint8_t>(t); }
 
+// On a little-endian device a plain struct of 32-bit components already has the stored layout, so large
+// arrays are copied whole instead of element by element.
+template<class T>
+constexpr bool stored_as_is = std::endian::native == std::endian::little && sizeof(T) == 4 * Kind<T>::components
+    && std::is_trivially_copyable_v<T>;
+
 std::string key_plus(std::string_view key, std::string_view suffix)
 {
     std::string s(key);
@@ -311,9 +319,14 @@ bool TypedPrefs::SetValue(std::string_view key, std::span<const T> value)
 {
     std::vector<std::uint8_t> bytes(1 + 4 * Kind<T>::components * value.size());
     bytes[0] = tag_byte(Kind<T>::tag);
-    std::uint8_t* out = bytes.data() + 1;
-    for (const T& element : value)
-        Kind<T>::write(out, element);
+    if constexpr (stored_as_is<T>) {
+        if (!value.empty())
+            std::memcpy(bytes.data() + 1, value.data(), value.size_bytes());
+    } else {
+        std::uint8_t* out = bytes.data() + 1;
+        for (const T& element : value)
+            Kind<T>::write(out, element);
+    }
     return SaveBytes(key, bytes);
 }
 
@@ -336,12 +349,19 @@ std::vector<T> TypedPrefs::GetValue(std::string_view key) const
         return {};
     }
     std::size_t count = (bytes->size() - 1) / element_size;
-    std::vector<T> result;
-    result.reserve(count);
-    const std::uint8_t* in = bytes->data() + 1;
-    for (std::size_t i = 0; i < count; ++i)
-        result.push_back(Kind<T>::read(in));
-    return result;
+    if constexpr (stored_as_is<T>) {
+        std::vector<T> result(count);
+        if (count)
+            std::memcpy(result.data(), bytes->data() + 1, count * element_size);
+        return result;
+    } else {
+        std::vector<T> result;
+        result.reserve(count);
+        const std::uint8_t* in = bytes->data() + 1;
+        for (std::size_t i = 0; i < count; ++i)
+            result.push_back(Kind<T>::read(in));
+        return result;
+    }
 }
 
 template<class T>
