@@ -1,0 +1,53 @@
+#pragma once
+// Runs scenarios against a Simulation and reports as `pitstop run` does.
+//
+//   RunnerOptions options { .game = "game" };
+//   int status = run_scenario_files(files, options, std::cout, std::cerr); // 0, 1 or 2
+//
+// Log lines are printed as they are written ("FRAME TIME LEVEL TEXT"); a failed expectation prints
+// "FILE:LINE: expected ...; found ..." and the run goes on; a file that cannot be read, parsed or loaded
+// stops its scenario ("FILE:LINE: message" on the error stream). Each scenario ends with "PASS FILE" or
+// "FAIL FILE (N failed)", the run with "N passed, N failed".
+
+#include "sim/Scenario.h"
+#include "sim/Simulation.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace pitstop {
+
+struct RunnerOptions {
+    std::optional<std::filesystem::path> game; // the game folder unless a scenario names its own
+    bool real_http = false;
+    std::optional<std::filesystem::path> data_dir; // keep the store and files here (the demo)
+};
+
+struct ScenarioOutcome {
+    int failed = 0;       // failed expectations
+    bool stopped = false; // a file could not be read, parsed or loaded
+};
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+    // Runs a parsed scenario; files it names are relative to `base`.
+    ScenarioOutcome run(const Scenario& scenario, Simulation& sim, const std::filesystem::path& base,
+        const RunnerOptions& options);
+    // Reads, parses and runs one file in a fresh Simulation.
+    ScenarioOutcome run_file(const std::filesystem::path& file, const RunnerOptions& options);
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+// Runs every file, prints the summary and returns the exit status.
+int run_scenario_files(std::span<const std::string> files, const RunnerOptions& options, std::ostream& out,
+    std::ostream& err);
+
+}

@@ -1,0 +1,423 @@
+#include "sim/SceneLoader.h"
+
+#include "platform/Registry.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace pitstop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deeper trees than this are a mistake in the file, not a scene; the limit keeps the builder's stack safe.
+constexpr int max_depth = 200;
+
+std::optional<std::string> read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return std::move(s).str();
+}
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+void walk(GameObject& o, const std::function<void(GameObject&)>& visit, int depth = 0)
+{
+    visit(o);
+    if (depth > max_depth)
+        return;
+    for (auto* c : o.children())
+        if (!c->removed())
+            walk(*c, visit, depth + 1);
+}
+
+}
+
+struct SceneLoader::Shared {
+    fs::path folder;
+    std::vector<std::string> scenes;
+    std::map<std::string, PictureRef, std::less<>> pictures;
+    std::map<std::string, AudioClipRef, std::less<>> clips;
+    std::string server = "http://127.0.0.1";
+
+    std::string expand(std::string_view text) const
+    {
+        std::string out(text);
+        static constexpr std::string_view key = "${server}";
+        for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + server.size()))
+            out.replace(at, key.size(), server);
+        return out;
+    }
+};
+
+namespace {
+
+// One component of the document and the object it went on, for setting its members once everything exists.
+struct Pending {
+    const Json* json;
+    Component* component;
+    GameObject* object;
+};
+
+// Builds one document (a scene, or one template copy) and resolves its references.
+class Build : public LoadContext {
+public:
+    Build(Engine& engine, const SceneLoader::Shared& shared, std::string file)
+        : engine_(engine), shared_(shared), file_(std::move(file))
+    {
+    }
+
+    std::vector<GameObject*> roots;
+    std::map<std::string, ObjectRef, std::less<>> templates;
+    GameObject* own_root = nullptr; // a template copy under construction: paths from its name reach into it
+
+    std::string where(const GameObject* o) const { return file_ + ": object " + o->path(); }
+
+    // Makes the object and its subtree, unplaced, with components but no settings yet.
+    std::optional<std::string> create(const Json& j, GameObject* parent, const std::string& parent_path,
+        GameObject*& made, int depth = 0)
+    {
+        made = nullptr;
+        std::string at = parent_path.empty() ? std::string("(unnamed)") : parent_path + "/(unnamed)";
+        if (!j.is_object())
+            return file_ + ": " + (parent ? "a child of " + parent_path : std::string("an object")) + " is not a JSON object";
+        if (!j.contains("name"))
+            return file_ + ": object " + at + ": member name: required";
+        const auto& name = j["name"];
+        if (!name.is_string() || name.get_ref<const std::string&>().empty())
+            return file_ + ": object " + at + ": member name: expected a non-empty string";
+        std::string path = parent_path.empty() ? name.get<std::string>() : parent_path + "/" + name.get<std::string>();
+        if (depth > max_depth)
+            return file_ + ": object " + path + ": objects nested deeper than " + std::to_string(max_depth);
+        auto here = file_ + ": object " + path + ": ";
+        for (auto& [key, value] : j.items()) {
+            if (key == "name")
+                continue;
+            if (key == "active") {
+                if (!value.is_boolean())
+                    return here + "member active: expected true or false";
+            } else if (key == "children" || key == "components") {
+                if (!value.is_array())
+                    return here + "member " + key + ": expected an array";
+            } else {
+                return here + "member " + key + ": not a member of an object (name, active, children, components)";
+            }
+        }
+        auto& object = engine_.new_object(name.get<std::string>(), parent);
+        made = &object;
+        if (j.contains("active"))
+            object.set_active(j["active"].get<bool>());
+        if (j.contains("components")) {
+            int index = 0;
+            for (const auto& c : j["components"]) {
+                ++index;
+                auto what = here + "component " + std::to_string(index) + ": ";
+                if (!c.is_object())
+                    return what + "not a JSON object";
+                if (!c.contains("type") || !c["type"].is_string())
+                    return what + "member type: required, the component's type name";
+                const auto& type = c["type"].get_ref<const std::string&>();
+                auto* added = object.add_component(type);
+                if (!added)
+                    return here + "member type: unknown component type " + in_quotes(type);
+                pending_.push_back(Pending { &c, added, &object });
+            }
+        }
+        if (j.contains("children"))
+            for (const auto& child : j["children"]) {
+                GameObject* made_child = nullptr;
+                if (auto error = create(child, &object, path, made_child, depth + 1))
+                    return error;
+            }
+        return std::nullopt;
+    }
+
+    // Sets every member of every component made so far; stops at the first error unless `keep_going`.
+    std::optional<std::string> set_members(bool keep_going)
+    {
+        std::optional<std::string> first;
+        for (auto& p : pending_) {
+            for (auto& [key, value] : p.json->items()) {
+                if (key == "type")
+                    continue;
+                auto fail = [&](const std::string& message) {
+                    if (!first)
+                        first = where(p.object) + ": member " + key + ": " + message;
+                };
+                const auto* field = p.component->type().field(key);
+                if (!field) {
+                    fail("no such field of " + p.component->type_name());
+                } else if (!field->set) {
+                    fail("the field of " + p.component->type_name() + " is read-only");
+                } else {
+                    FieldError error;
+                    try {
+                        error = field->set(*p.component, value, *this);
+                    } catch (const std::exception& e) {
+                        error = e.what();
+                    }
+                    if (error)
+                        fail(*error);
+                }
+                if (first && !keep_going)
+                    return first;
+            }
+        }
+        return first;
+    }
+
+    GameObject* find_object(std::string_view path) override
+    {
+        auto slash = path.find('/');
+        auto first = path.substr(0, slash);
+        auto rest = slash == std::string_view::npos ? std::string_view {} : path.substr(slash + 1);
+        auto descend = [&](GameObject* root) -> GameObject* {
+            if (!root || root->removed() || root->name() != first)
+                return nullptr;
+            return rest.empty() ? root : root->find_child(rest);
+        };
+        if (auto* o = descend(own_root))
+            return o;
+        for (auto* r : roots)
+            if (auto* o = descend(r))
+                return o;
+        for (auto* r : engine_.roots())
+            if (auto* o = descend(r))
+                return o;
+        if (auto it = templates.find(first); it != templates.end())
+            if (auto* o = descend(it->second.get()))
+                return o;
+        if (slash != std::string_view::npos)
+            return nullptr;
+        // A plain name: the one object of that name anywhere.
+        GameObject* found = nullptr;
+        int count = 0;
+        auto visit = [&](GameObject& o) {
+            if (o.name() == path) {
+                found = &o;
+                ++count;
+            }
+        };
+        if (own_root)
+            walk(*own_root, visit);
+        for (auto* r : roots)
+            walk(*r, visit);
+        engine_.visit_placed(visit);
+        return count == 1 ? found : nullptr;
+    }
+
+    PictureRef picture(std::string_view asset) override
+    {
+        auto it = shared_.pictures.find(asset);
+        return it == shared_.pictures.end() ? nullptr : it->second;
+    }
+
+    AudioClipRef clip(std::string_view asset) override
+    {
+        auto it = shared_.clips.find(asset);
+        return it == shared_.clips.end() ? nullptr : it->second;
+    }
+
+    std::string expand(std::string_view text) override { return shared_.expand(text); }
+
+private:
+    Engine& engine_;
+    const SceneLoader::Shared& shared_;
+    std::string file_;
+    std::vector<Pending> pending_;
+};
+
+void remove_all(Engine& engine, const Build& build)
+{
+    for (auto* r : build.roots)
+        engine.remove(*r);
+    for (auto& [_, t] : build.templates)
+        if (auto* o = t.get())
+            engine.remove(*o);
+}
+
+}
+
+SceneLoader::SceneLoader() : shared_(std::make_shared<Shared>()) {}
+
+const fs::path& SceneLoader::folder() const { return shared_->folder; }
+const std::vector<std::string>& SceneLoader::scenes() const { return shared_->scenes; }
+void SceneLoader::set_server(std::string base_url) { shared_->server = std::move(base_url); }
+
+std::optional<std::string> SceneLoader::open(const fs::path& folder)
+{
+    auto fresh = std::make_shared<Shared>();
+    fresh->folder = folder;
+    fresh->server = shared_->server;
+    auto list_file = (folder / "scenes.json").string();
+    auto text = read_file(folder / "scenes.json");
+    if (!text)
+        return list_file + ": cannot be read";
+    Json list;
+    try {
+        list = Json::parse(*text);
+    } catch (const std::exception& e) {
+        return list_file + ": not valid JSON: " + e.what();
+    }
+    if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array())
+        return list_file + ": expected {\"scenes\": [\"Name\", ...]}";
+    for (const auto& s : list["scenes"]) {
+        if (!s.is_string() || s.get_ref<const std::string&>().empty())
+            return list_file + ": member scenes: expected scene names";
+        fresh->scenes.push_back(s.get<std::string>());
+    }
+    std::error_code ec;
+    auto assets = folder / "assets";
+    if (fs::is_directory(assets, ec)) {
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(assets, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().filename().string().rfind('.', 0) != 0)
+                files.push_back(it->path());
+        if (ec)
+            return assets.string() + ": cannot be listed: " + ec.message();
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            auto name = file.stem().string();
+            auto ext = lower(file.extension().string());
+            if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
+                auto bytes = read_file(file);
+                if (!bytes)
+                    return file.string() + ": cannot be read";
+                auto picture = decode_picture(
+                    { reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
+                if (!picture)
+                    return file.string() + ": not a PNG or JPEG picture (or too large)";
+                picture->asset = name;
+                picture->downloaded = false;
+                if (!fresh->pictures.emplace(name, std::make_shared<const Picture>(std::move(*picture))).second)
+                    return file.string() + ": another picture asset is named " + in_quotes(name);
+            } else {
+                if (!fresh->clips.emplace(name, std::make_shared<const AudioClip>(AudioClip { name, 0 })).second)
+                    return file.string() + ": another audio asset is named " + in_quotes(name);
+            }
+        }
+    }
+    shared_ = std::move(fresh);
+    return std::nullopt;
+}
+
+std::optional<std::string> SceneLoader::build(Engine& engine, const std::string& name)
+{
+    auto& scenes = shared_->scenes;
+    auto list_file = (shared_->folder / "scenes.json").string();
+    if (std::find(scenes.begin(), scenes.end(), name) == scenes.end())
+        return list_file + ": no scene " + in_quotes(name);
+    auto path = shared_->folder / "scenes" / (name + ".json");
+    auto text = read_file(path);
+    if (!text)
+        return path.string() + ": cannot be read";
+    return build_text(engine, path.string(), *text);
+}
+
+std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::string& file, std::string_view text)
+{
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const std::exception& e) {
+        return file + ": not valid JSON: " + e.what();
+    }
+    if (!doc.is_object())
+        return file + ": expected {\"objects\": [...], \"templates\": [...]}";
+    for (auto& [key, value] : doc.items()) {
+        if (key != "objects" && key != "templates")
+            return file + ": member " + key + ": not a member of a scene (objects, templates)";
+        if (!value.is_array())
+            return file + ": member " + key + ": expected an array";
+    }
+    auto shared = shared_;
+    Build build(engine, *shared, file);
+    auto fail = [&](std::string error) {
+        remove_all(engine, build);
+        return std::optional<std::string>(std::move(error));
+    };
+    // Keeps the copies' recipes independent of this document's lifetime.
+    auto template_docs = std::make_shared<std::vector<Json>>();
+    if (doc.contains("objects"))
+        for (const auto& j : doc["objects"]) {
+            GameObject* made = nullptr;
+            auto error = build.create(j, nullptr, "", made);
+            if (made)
+                build.roots.push_back(made);
+            if (error)
+                return fail(*error);
+        }
+    std::vector<GameObject*> template_roots;
+    if (doc.contains("templates"))
+        for (const auto& j : doc["templates"]) {
+            GameObject* made = nullptr;
+            auto error = build.create(j, nullptr, "", made);
+            if (made) {
+                if (!build.templates.emplace(made->name(), ObjectRef(made)).second) {
+                    engine.remove(*made);
+                    return fail(file + ": object " + made->name() + ": another template has this name");
+                }
+                template_roots.push_back(made);
+                template_docs->push_back(j);
+            }
+            if (error)
+                return fail(*error);
+        }
+    if (auto error = build.set_members(false))
+        return fail(*error);
+
+    // Every template's copies resolve references against the live scene and the scene's templates.
+    auto templates = std::make_shared<std::map<std::string, ObjectRef, std::less<>>>(build.templates);
+    for (std::size_t i = 0; i < template_roots.size(); ++i) {
+        auto recipe = [shared, templates, template_docs, i, file](Engine& e) -> GameObject* {
+            Build copy(e, *shared, file);
+            copy.templates = *templates;
+            GameObject* root = nullptr;
+            auto error = copy.create((*template_docs)[i], nullptr, "", root);
+            copy.own_root = root;
+            if (!error)
+                error = copy.set_members(true);
+            if (error)
+                e.log().error("Cannot copy " + (root ? root->name() : std::string("a template")) + ": " + *error);
+            return root;
+        };
+        engine.make_template(*template_roots[i], std::move(recipe));
+    }
+    for (auto* r : build.roots)
+        if (!r->removed())
+            engine.place(*r);
+    return std::nullopt;
+}
+
+void SceneLoader::install(Engine& engine)
+{
+    engine.set_scene_list(shared_->scenes);
+    engine.set_scene_builder([this](Engine& e, const std::string& name) {
+        auto error = build(e, name);
+        if (!error)
+            return true;
+        e.log().error("Scene " + name + " did not load: " + *error);
+        error_ = std::move(error);
+        return false;
+    });
+}
+
+std::optional<std::string> SceneLoader::take_error() { return std::exchange(error_, std::nullopt); }
+
+}

@@ -1,0 +1,156 @@
+#include "sim/Simulation.h"
+
+#include "platform/desktop/SqlitePrefStore.h"
+#include "platform/sim/MemoryPrefStore.h"
+#include "sim/GameTypes.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace pitstop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> make_temporary_directory(std::string& error)
+{
+    std::error_code ec;
+    auto base = fs::temp_directory_path(ec);
+    if (ec)
+        base = "/tmp";
+    std::string pattern = (base / "pitstop-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error = "cannot make a temporary directory under " + base.string();
+        return std::nullopt;
+    }
+    return fs::path(pattern);
+}
+
+}
+
+Simulation::Simulation(SimulationOptions options)
+    : options_(std::move(options))
+    , ads_([this] { return engine_ ? engine_->unscaled_time() : 0.0; })
+{
+    register_game_types(registry_);
+    std::string error;
+    if (options_.data_dir) {
+        directory_ = *options_.data_dir;
+        std::error_code ec;
+        fs::create_directories(directory_, ec);
+        if (ec)
+            setup_error_ = directory_.string() + ": cannot be made: " + ec.message();
+    } else if (auto dir = make_temporary_directory(error)) {
+        directory_ = *dir;
+        own_directory_ = true;
+    } else {
+        setup_error_ = error;
+    }
+    if (!setup_error_)
+        prefs_ = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
+    else
+        prefs_ = std::make_unique<MemoryPrefStore>();
+    files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
+
+    auto clock = [this] { return engine_ ? engine_->unscaled_time() : 0.0; };
+    if (options_.real_http) {
+        // FIXME: the loopback server is not built yet; until it is, --real-http refuses to run.
+        setup_error_ = "--real-http: not supported yet (the loopback server is not built)";
+    }
+    auto sim_http = std::make_unique<SimHttp>();
+    sim_http->set_clock(clock);
+    server_ = sim_http.get();
+    http_ = std::move(sim_http);
+    ping_.set_clock(clock);
+    loader_.set_server(server_->base_url());
+    start_app();
+}
+
+Simulation::~Simulation()
+{
+    engine_.reset();
+    http_.reset();
+    prefs_.reset();
+    files_.reset();
+    if (own_directory_) {
+        std::error_code ec;
+        fs::remove_all(directory_, ec);
+    }
+}
+
+void Simulation::start_app()
+{
+    Services services;
+    services.device = &device_;
+    services.prefs = prefs_.get();
+    services.http = http_.get();
+    services.files = files_.get();
+    services.ping = &ping_;
+    services.remote = &remote_;
+    services.random = &random_;
+    services.opener = &opener_;
+    services.admob = &ads_.admob();
+    services.unity = &ads_.unity();
+    services.applovin = &ads_.applovin();
+    services.chartboost = &ads_.chartboost();
+    services.games = &ads_.games();
+
+    double time = 0;
+    std::int64_t frame_number = 0;
+    if (engine_) {
+        time = engine_->unscaled_time();
+        frame_number = engine_->frame_count();
+    }
+    // The old run goes first: its components must not see the new one.
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(services, registry_);
+    engine_->set_log(log_);
+    engine_->set_unscaled_origin(time, frame_number);
+    engine_->set_frame_step(frame_step_);
+    ads_.attach(*engine_);
+    if (has_game_)
+        loader_.install(*engine_);
+}
+
+std::optional<std::string> Simulation::set_game(const fs::path& folder)
+{
+    if (auto error = loader_.open(folder))
+        return error;
+    has_game_ = true;
+    loader_.install(*engine_);
+    return std::nullopt;
+}
+
+void Simulation::set_frame_step(double seconds)
+{
+    frame_step_ = seconds;
+    engine_->set_frame_step(seconds);
+}
+
+std::optional<std::string> Simulation::load(const std::string& scene)
+{
+    if (!has_game_)
+        return "no game folder to load " + scene + " from (use `game DIR` or --game DIR)";
+    loader_.take_error();
+    if (engine_->load_scene_now(scene))
+        return std::nullopt;
+    if (auto error = loader_.take_error())
+        return error;
+    return "scene " + scene + " did not load";
+}
+
+std::optional<std::string> Simulation::frame()
+{
+    engine_->frame();
+    return loader_.take_error();
+}
+
+void Simulation::restart()
+{
+    http_->cancel_all();
+    ads_.app_restarted();
+    start_app();
+}
+
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The device and the outside world of one scenario, and the app run on top of them.
+//
+//   Simulation sim;                       // a fresh install in a new temporary directory
+//   if (auto error = sim.set_game("game")) ...
+//   if (auto error = sim.load("MainMenu")) ...
+//   sim.frames(60);
+//   sim.engine().find("Canvas/Coins");    // the current app run
+//   sim.restart();                        // the app quits and starts again; the world stays
+//
+// Everything a scenario's device and world commands change lives here and outlives a restart: the device,
+// the preference store (SQLite, on disk), the data folder, the HTTP server's routes, ping, remote settings,
+// the random source, the recorded addresses, the ad networks and one log. The engine is made anew on each
+// restart, with the unscaled clock and frame numbers continuing.
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PrefStore.h"
+#include "platform/Random.h"
+#include "platform/Registry.h"
+#include "platform/Services.h"
+#include "platform/desktop/DiskDataFolder.h"
+#include "platform/sim/RecordingUrlOpener.h"
+#include "platform/sim/SimAds.h"
+#include "platform/sim/SimHttp.h"
+#include "platform/sim/SimPing.h"
+#include "platform/sim/SimRemoteSettings.h"
+#include "platform/sim/SimRoute.h"
+#include "sim/SceneLoader.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pitstop {
+
+struct SimulationOptions {
+    // Keep the store and data folder here instead of a new temporary directory (kept afterwards).
+    std::optional<std::filesystem::path> data_dir;
+    bool real_http = false; // a real loopback server and client, frames paced in real time
+};
+
+class Simulation {
+public:
+    explicit Simulation(SimulationOptions options = {});
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    // A problem met while setting up (the temporary directory, --real-http); nothing runs then.
+    const std::optional<std::string>& setup_error() const { return setup_error_; }
+
+    // The world.
+    Device& device() { return device_; }
+    PrefStore& prefs() { return *prefs_; }
+    DiskDataFolder& files() { return *files_; }
+    RouteServer& server() { return *server_; }
+    SimPing& ping() { return ping_; }
+    SimRemoteSettings& remote() { return remote_; }
+    Random& random() { return random_; }
+    RecordingUrlOpener& opener() { return opener_; }
+    SimAds& ads() { return ads_; }
+    Log& log() { return log_; }
+    const std::filesystem::path& directory() const { return directory_; }
+
+    // The game folder whose scenes `load` builds.
+    std::optional<std::string> set_game(const std::filesystem::path& folder);
+    bool has_game() const { return has_game_; }
+
+    // The current app run.
+    Engine& engine() { return *engine_; }
+    void set_frame_step(double seconds);
+    double frame_step() const { return frame_step_; }
+
+    // Loads a scene at once, replacing the loaded one; the error names the file, object and member.
+    std::optional<std::string> load(const std::string& scene);
+    // Runs one frame; the error is a scene the game asked for that did not load.
+    std::optional<std::string> frame();
+    void restart();
+
+private:
+    void start_app();
+
+    SimulationOptions options_;
+    std::optional<std::string> setup_error_;
+    std::filesystem::path directory_;
+    bool own_directory_ = false;
+
+    Log log_;
+    Device device_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<DiskDataFolder> files_;
+    std::unique_ptr<Http> http_;
+    RouteServer* server_ = nullptr;
+    SimPing ping_;
+    SimRemoteSettings remote_;
+    Random random_ { 1 };
+    RecordingUrlOpener opener_;
+    SimAds ads_;
+
+    Registry registry_;
+    SceneLoader loader_;
+    bool has_game_ = false;
+    double frame_step_ = 0.016667;
+    std::unique_ptr<Engine> engine_;
+};
+
+}

@@ -1,0 +1,122 @@
+// pitstop: runs scenarios against the headless game, the bundled demo, and the store and config tools.
+
+#include "sim/ScenarioRunner.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pitstop::RunnerOptions;
+
+constexpr const char* usage_text =
+    "usage:\n"
+    "  pitstop run [--game DIR] [--real-http] FILE...   run scenarios\n"
+    "  pitstop demo [--data DIR]                        run the bundled demo\n"
+    "  pitstop prefs --store PATH CMD ...               read and change a preference store\n"
+    "  pitstop adconfig ...                             work with ad configuration documents\n";
+
+int usage(const std::string& problem)
+{
+    if (!problem.empty())
+        std::cerr << "pitstop: " << problem << '\n';
+    std::cerr << usage_text;
+    return 2;
+}
+
+int run_command(const std::vector<std::string>& args)
+{
+    RunnerOptions options;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto& a = args[i];
+        if (a == "--game") {
+            if (i + 1 >= args.size())
+                return usage("--game needs a folder");
+            options.game = args[++i];
+        } else if (a == "--real-http") {
+            options.real_http = true;
+        } else if (a.size() > 1 && a[0] == '-' && files.empty()) {
+            return usage("unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty())
+        return usage("run needs at least one scenario file");
+    return pitstop::run_scenario_files(files, options, std::cout, std::cerr);
+}
+
+// The bundled game folder: next to the working directory, or beside the build folder of this binary.
+std::optional<fs::path> bundled_game()
+{
+    std::error_code ec;
+    std::vector<fs::path> candidates { "game" };
+    auto self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        candidates.push_back(self.parent_path().parent_path() / "game");
+    for (const auto& c : candidates)
+        if (fs::exists(c / "demo.scn", ec))
+            return c;
+    return std::nullopt;
+}
+
+int demo_command(const std::vector<std::string>& args)
+{
+    RunnerOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data" && i + 1 < args.size())
+            options.data_dir = args[++i];
+        else
+            return usage("unknown demo argument " + args[i]);
+    }
+    auto game = bundled_game();
+    if (!game) {
+        std::cerr << "pitstop demo: the bundled game folder (game/demo.scn) was not found\n";
+        return 2;
+    }
+    std::vector<std::string> files { (*game / "demo.scn").string() };
+    return pitstop::run_scenario_files(files, options, std::cout, std::cerr);
+}
+
+int prefs_command(const std::vector<std::string>&)
+{
+    // TODO: open_pref_store, then run_typed_prefs_command (sim/TypedPrefsCommand.h) and, when it returns -1,
+    // run_prefs_command (sim/PrefsCommand.h); both are not in the tree yet.
+    std::cerr << "pitstop prefs: not supported yet\n";
+    return 2;
+}
+
+int adconfig_command(const std::vector<std::string>&)
+{
+    // TODO: run_adconfig_command (tools/AdConfigCommand.h) is not in the tree yet.
+    std::cerr << "pitstop adconfig: not supported yet\n";
+    return 2;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage("");
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "run")
+        return run_command(args);
+    if (command == "demo")
+        return demo_command(args);
+    if (command == "prefs")
+        return prefs_command(args);
+    if (command == "adconfig")
+        return adconfig_command(args);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << usage_text;
+        return 0;
+    }
+    return usage("unknown command " + command);
+}
