@@ -1,6 +1,10 @@
 // pitstop: runs scenarios against the headless game, the bundled demo, and the store and config tools.
 
+#include "platform/desktop/SqlitePrefStore.h"
+#include "sim/PrefsCommand.h"
 #include "sim/ScenarioRunner.h"
+#include "sim/TypedPrefsCommand.h"
+#include "tools/AdConfigCommand.h"
 
 #include <filesystem>
 #include <iostream>
@@ -83,19 +87,31 @@ int demo_command(const std::vector<std::string>& args)
     return pitstop::run_scenario_files(files, options, std::cout, std::cerr);
 }
 
-int prefs_command(const std::vector<std::string>&)
+int prefs_command(const std::vector<std::string>& args)
 {
-    // TODO: open_pref_store, then run_typed_prefs_command (sim/TypedPrefsCommand.h) and, when it returns -1,
-    // run_prefs_command (sim/PrefsCommand.h); both are not in the tree yet.
-    std::cerr << "pitstop prefs: not supported yet\n";
-    return 2;
+    if (args.size() < 3 || args[0] != "--store")
+        return usage("prefs needs --store PATH and a command");
+    pitstop::Log log;
+    log.set_sink([](const pitstop::LogLine& line) { std::cerr << line.text << '\n'; });
+    auto store = pitstop::open_pref_store(args[1], log);
+    // A store that could not be opened falls back to memory for the game; here every change would be lost.
+    for (const auto& line : log.lines())
+        if (line.level == pitstop::LogLevel::Error) {
+            std::cerr << "pitstop prefs: " << args[1] << ": cannot be used as a preference store\n";
+            return 2;
+        }
+    std::span<const std::string> command(args.data() + 2, args.size() - 2);
+    int status = pitstop::run_typed_prefs_command(*store, command, std::cout, std::cerr);
+    if (status == -1)
+        status = pitstop::run_prefs_command(*store, command, std::cout, std::cerr);
+    if (status == -1)
+        return usage("unknown prefs command " + command[0]);
+    return status;
 }
 
-int adconfig_command(const std::vector<std::string>&)
+int adconfig_command(const std::vector<std::string>& args)
 {
-    // TODO: run_adconfig_command (tools/AdConfigCommand.h) is not in the tree yet.
-    std::cerr << "pitstop adconfig: not supported yet\n";
-    return 2;
+    return pitstop::run_adconfig_command(args, std::cout, std::cerr);
 }
 
 }
