@@ -27,7 +27,9 @@ Task ChartboostManager::ReadDataFromURL()
         co_return;
     }
     auto request = services().http->get(serverlink);
-    co_await wait_until([request] { return request->done; });
+    // A named awaiter: GCC 12 destroys a lambda temporary of a co_await expression twice.
+    auto arrived = wait_until([request] { return request->done; });
+    co_await arrived;
     if (request->failed()) {
         log_error(request->error);
         co_return;
@@ -65,7 +67,8 @@ Task ChartboostManager::DownloadChartBoostImage()
     }
     auto request = services().http->get(firstChartboostImageFlag ? ChartboostImageLink : ChartboostSecondImageLink);
     log_info("Download image process");
-    co_await wait_until([request] { return request->done; });
+    auto arrived = wait_until([request] { return request->done; });
+    co_await arrived;
     // An error page or bytes that are no picture would show a broken promotion, so they count as failures.
     auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
     if (!picture) {

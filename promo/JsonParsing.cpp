@@ -49,7 +49,9 @@ Task JsonParsing::ReadDataFromURL()
         co_return;
     }
     auto request = services().http->get(ServerUrlForLinks);
-    co_await wait_until([request] { return request->done; });
+    // A named awaiter: GCC 12 destroys a lambda temporary of a co_await expression twice.
+    auto arrived = wait_until([request] { return request->done; });
+    co_await arrived;
     if (request->failed()) {
         log_error(request->error);
         co_return;
@@ -83,7 +85,8 @@ Task JsonParsing::DownloadImages()
     for (std::size_t i = 0; i < count; ++i) {
         auto request = services().http->get(GameImagesURLs[i]);
         log_info("Download image process");
-        co_await wait_until([request] { return request->done; });
+        auto arrived = wait_until([request] { return request->done; });
+        co_await arrived;
         // An error page or bytes that are no picture would blank the slot, so they count as failures too.
         auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
         if (!picture) {

@@ -65,7 +65,9 @@ void SelfCrossPromotionHandler::checkForUpdates()
 Task SelfCrossPromotionHandler::DownloadJsonDescriptor()
 {
     auto request = services().http->get(configFileUrl);
-    co_await wait_until([request] { return request->done; });
+    // A named awaiter: GCC 12 destroys a lambda temporary of a co_await expression twice.
+    auto arrived = wait_until([request] { return request->done; });
+    co_await arrived;
     if (request->failed()) {
         log_error("SelfCrossPromo: WWW error: " + request->error);
         co_return;
@@ -126,7 +128,8 @@ Task SelfCrossPromotionHandler::updateUI(bool forceReplace)
         if (files.exists(IconFileName(i)) && !forceReplace)
             continue;
         TaskWithData job(*this, [this, i](TaskWithData::Yield yield) { return downloadImage(i, std::move(yield)); });
-        co_await wait_until([job] { return job.finished(); });
+        auto ended = wait_until([job] { return job.finished(); });
+        co_await ended;
         auto* stored = std::any_cast<bool>(&job.result());
         if (!stored || !*stored)
             log_error("SelfCrossPromo: Failded to load image");
@@ -168,7 +171,8 @@ Task SelfCrossPromotionHandler::downloadImage(std::int32_t index, TaskWithData::
         co_return;
     }
     auto request = services().http->get(_currentDesc->Items[static_cast<std::size_t>(index)].IconUrl);
-    co_await wait_until([request] { return request->done; });
+    auto arrived = wait_until([request] { return request->done; });
+    co_await arrived;
     if (request->failed()) {
         log_error("SelfCrossPromo: WWW error: " + request->error);
         yield(false);

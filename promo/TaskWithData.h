@@ -3,7 +3,8 @@
 //
 //   Task fetch(int index, TaskWithData::Yield yield) { ...; yield(true); }
 //   TaskWithData job(*this, [&](TaskWithData::Yield y) { return fetch(3, std::move(y)); });
-//   co_await wait_until([job] { return job.finished(); });
+//   auto ended = wait_until([job] { return job.finished(); }); // named: see the note in the .cpp files
+//   co_await ended;
 //   if (auto* ok = std::any_cast<bool>(&job.result())) ...
 //
 // The task starts at once, on the owning component, so it ends with that component. Copies share the
