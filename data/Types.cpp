@@ -4,8 +4,13 @@
 
 namespace pitstop {
 
-void register_data_types(Registry&)
+void register_bookkeeping_types(Registry&);
+void register_player_data_types(Registry&);
+
+void register_data_types(Registry& r)
 {
+    register_bookkeeping_types(r);
+    register_player_data_types(r);
 }
 
 }
