@@ -412,7 +412,6 @@ void SceneLoader::install(Engine& engine)
         auto error = build(e, name);
         if (!error)
             return true;
-        e.log().error("Scene " + name + " did not load: " + *error);
         error_ = std::move(error);
         return false;
     });

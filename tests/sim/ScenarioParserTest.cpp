@@ -1,0 +1,93 @@
+// The scenario parser's word rules and its checks of command shapes.
+
+#include "sim/Scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace pitstop {
+namespace {
+
+struct WordsCase {
+    const char* line;
+    std::vector<std::string> words;
+};
+
+class ScenarioWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(ScenarioWords, Split)
+{
+    std::vector<std::string> words;
+    auto error = split_scenario_words(GetParam().line, words);
+    ASSERT_FALSE(error) << *error;
+    EXPECT_EQ(words, GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ScenarioWords,
+    testing::Values(WordsCase { "  press   Canvas/Buy\t", { "press", "Canvas/Buy" } },
+        WordsCase { "expect field Canvas/Store#Store.price 5", { "expect", "field", "Canvas/Store#Store.price", "5" } },
+        WordsCase { "frames 3 # runs #three frames", { "frames", "3" } },
+        WordsCase { "# a whole comment", {} },
+        WordsCase { "expect log \"Coins: 10 # not a comment\"", { "expect", "log", "Coins: 10 # not a comment" } },
+        WordsCase { R"(text "say \"hi\" \\ bye")", { "text", R"(say "hi" \ bye)" } },
+        WordsCase { "expect opened \"\"", { "expect", "opened", "" } },
+        WordsCase { "a\"b c\"d", { "ab cd" } }));
+
+TEST(ScenarioWords, MalformedLines)
+{
+    std::vector<std::string> words;
+    EXPECT_TRUE(split_scenario_words("expect log \"open", words));
+    EXPECT_TRUE(split_scenario_words(R"(expect log "a\nb")", words));
+    EXPECT_TRUE(split_scenario_words(R"(expect log "ends with \)", words));
+}
+
+struct CommandCase {
+    const char* text;
+    const char* error; // nullptr: parses
+};
+
+class ScenarioCommands : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(ScenarioCommands, Check)
+{
+    Scenario scenario;
+    auto error = parse_scenario("s.scn", GetParam().text, scenario);
+    if (!GetParam().error) {
+        EXPECT_FALSE(error) << *error;
+    } else {
+        ASSERT_TRUE(error) << GetParam().text;
+        EXPECT_EQ(*error, GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScenarioCommands,
+    testing::Values(CommandCase { "game g\nload Menu\nframes 2\nwait 0.5\nrestart\nmark\n", nullptr },
+        CommandCase { "serve /a status 500 after 1.5 text \"x\"\nserve /b error \"refused\"\nserve /c hang\n"
+                      "serve /d empty\nserve /e truncate 10 file a.json\n",
+            nullptr },
+        CommandCase { "until log \"Ready\" within 2\ncall A/B#Store.Buy 3\nexpect static GameData.Instance null\n",
+            nullptr },
+        CommandCase { "\n\nfrobnicate\n", "s.scn:3: unknown command \"frobnicate\"" },
+        CommandCase { "frames two", "s.scn:1: the frame count must be a whole number of at least 0, got \"two\"" },
+        CommandCase { "wait -1", "s.scn:1: the time must be a number of at least 0, got \"-1\"" },
+        CommandCase { "net wired", "s.scn:1: the reachability must be none|carrier|wifi, got \"wired\"" },
+        CommandCase { "pref set Coins int 1.5", "s.scn:1: an int value must be a whole number, got \"1.5\"" },
+        CommandCase { "serve /a status 200", "s.scn:1: a body is missing; expected: serve PATH [status CODE] "
+                                            "[after SECONDS] (file FILE | template FILE | text TEXT | empty), "
+                                            "serve PATH error TEXT, or serve PATH hang" },
+        CommandCase { "call Canvas/Buy.Press", "s.scn:1: expected PATH#Type.Operation, got \"Canvas/Buy.Press\"" },
+        CommandCase { "expect colour Canvas red", "s.scn:1: unknown expectation \"colour\"" },
+        CommandCase { "expect log \"a\" extra", "s.scn:1: expected: expect log TEXT" },
+        CommandCase { "mark now", "s.scn:1: expected: mark" }));
+
+TEST(ScenarioParser, KeepsLineNumbersOfCommands)
+{
+    Scenario scenario;
+    ASSERT_FALSE(parse_scenario("s.scn", "# head\n\ngame g\r\n  # note\nframes 1", scenario));
+    ASSERT_EQ(scenario.commands.size(), 2u);
+    EXPECT_EQ(scenario.commands[0].line, 3);
+    EXPECT_EQ(scenario.commands[0].words, (std::vector<std::string> { "game", "g" }));
+    EXPECT_EQ(scenario.commands[1].line, 5);
+}
+
+}
+}

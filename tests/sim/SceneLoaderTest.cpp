@@ -1,0 +1,122 @@
+// Building scenes from their JSON: the whole scene exists before any of it is placed, template copies are
+// fresh and point into themselves, and a failed load leaves nothing behind.
+
+#include "sim/SceneLoader.h"
+
+#include "platform/Registry.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace pitstop {
+namespace {
+
+struct Seen {
+    std::vector<std::string> created; // "Object:other-state" as on_create found it
+};
+
+class Probe : public Component {
+public:
+    ObjectRef other;
+    std::string note;
+    void on_create() override
+    {
+        auto& seen = engine().globals<Seen>();
+        std::string state = !other ? "none" : other->active_in_hierarchy() ? "placed" : "unplaced";
+        seen.created.push_back(object().name() + ":" + state);
+    }
+};
+
+class SceneLoaderTest : public testing::Test {
+protected:
+    SceneLoaderTest()
+    {
+        register_engine_types(registry);
+        TypeBuilder<Probe>(registry, "Probe").field("other", &Probe::other).field("note", &Probe::note);
+        loader.set_server("http://127.0.0.1:9000");
+    }
+
+    std::optional<std::string> build(std::string_view text) { return loader.build_text(engine, "s.json", text); }
+    std::vector<std::string>& created() { return engine.globals<Seen>().created; }
+
+    Registry registry;
+    Engine engine { Services {}, registry };
+    SceneLoader loader;
+};
+
+TEST_F(SceneLoaderTest, ReferencesReachLaterObjectsAndRootsArePlacedInOrder)
+{
+    auto error = build(R"({"objects": [
+        {"name": "A", "components": [{"type": "Probe", "other": "@B/Child", "note": "${server}/x"}],
+         "children": [{"name": "A1", "components": [{"type": "Probe", "other": "@A"}]}]},
+        {"name": "B", "children": [{"name": "Child", "components": [{"type": "Probe", "other": "@"}]}]}]})");
+    ASSERT_FALSE(error) << *error;
+    // A's subtree is placed before B: A sees B's child set but not yet placed.
+    EXPECT_EQ(created(), (std::vector<std::string> { "A:unplaced", "A1:placed", "Child:none" }));
+    auto* a = engine.find("A")->get_component<Probe>();
+    EXPECT_EQ(a->other.get(), engine.find("B/Child"));
+    EXPECT_EQ(a->note, "http://127.0.0.1:9000/x");
+}
+
+TEST_F(SceneLoaderTest, TemplateCopiesAreFreshAndPointIntoThemselves)
+{
+    auto error = build(R"({"objects": [{"name": "Holder", "components": [{"type": "Probe", "other": "@Popup"}]}],
+        "templates": [{"name": "Popup", "components": [{"type": "Probe", "other": "@Popup/Label"}],
+                       "children": [{"name": "Label", "components": [{"type": "Text", "text": "hi"}]}]}]})");
+    ASSERT_FALSE(error) << *error;
+    auto* holder = engine.find("Holder")->get_component<Probe>();
+    ASSERT_TRUE(holder->other);
+    EXPECT_EQ(engine.find("Popup"), nullptr); // templates are not placed
+    auto* copy = engine.instantiate(*holder->other);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Popup(Clone)");
+    EXPECT_EQ(copy->parent(), nullptr);
+    EXPECT_EQ(engine.find("Popup(Clone)"), copy);
+    auto* label = copy->find_child("Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(copy->get_component<Probe>()->other.get(), label);
+    label->get_component<Text>()->text = "changed";
+    auto* second = engine.instantiate(*holder->other);
+    EXPECT_EQ(second->find_child("Label")->get_component<Text>()->text, "hi");
+}
+
+struct BadScene {
+    const char* json;
+    const char* error;
+};
+
+class SceneLoaderErrors : public SceneLoaderTest, public testing::WithParamInterface<BadScene> {};
+
+TEST_P(SceneLoaderErrors, NamesWhereAndLeavesNothing)
+{
+    auto error = build(GetParam().json);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, GetParam().error);
+    EXPECT_TRUE(engine.roots().empty());
+    EXPECT_TRUE(created().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneLoaderErrors,
+    testing::Values(
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]},
+                     {"name": "B", "components": [{"type": "Text", "text": 5}]}]})",
+            "s.json: object B: member text: expected a string" },
+        BadScene { R"({"objects": [{"name": "X"}, {"name": "X"},
+                     {"name": "C", "components": [{"type": "Probe", "other": "@X/Y"}]}]})",
+            "s.json: object C: member other: no object \"X/Y\"" },
+        BadScene { R"({"objects": [{"name": "P", "children": [{"name": "Q"}]}, {"name": "R", "children": [{"name": "Q"}]},
+                     {"name": "C", "components": [{"type": "Probe", "other": "@Q"}]}]})",
+            "s.json: object C: member other: no object \"Q\"" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Button", "presses": 3}]}]})",
+            "s.json: object A: member presses: the field of Button is read-only" },
+        BadScene { R"({"objects": [{"name": "A", "colour": "red"}]})",
+            "s.json: object A: member colour: not a member of an object (name, active, children, components)" },
+        BadScene { R"({"objects": [{"components": []}]})", "s.json: object (unnamed): member name: required" },
+        BadScene { R"({"objects": [{"name": "T"}], "templates": [{"name": "T"}, {"name": "T"}]})",
+            "s.json: object T: another template has this name" },
+        BadScene { R"({"object": []})", "s.json: member object: not a member of a scene (objects, templates)" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "Nope"}]}]})",
+            "s.json: object A: member sprite: no picture asset \"Nope\"" }));
+
+}
+}
