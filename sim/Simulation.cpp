@@ -1,10 +1,13 @@
 #include "sim/Simulation.h"
 
+#include "platform/desktop/CurlHttp.h"
 #include "platform/desktop/SqlitePrefStore.h"
+#include "platform/sim/LoopbackServer.h"
 #include "platform/sim/MemoryPrefStore.h"
 #include "sim/GameTypes.h"
 
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 namespace pitstop {
@@ -55,13 +58,18 @@ Simulation::Simulation(SimulationOptions options)
 
     auto clock = [this] { return engine_ ? engine_->unscaled_time() : 0.0; };
     if (options_.real_http) {
-        // FIXME: the loopback server is not built yet; until it is, --real-http refuses to run.
-        setup_error_ = "--real-http: not supported yet (the loopback server is not built)";
+        auto loopback = std::make_unique<LoopbackServer>();
+        if (!loopback->start())
+            setup_error_ = "--real-http: the loopback server could not start";
+        server_ = loopback.get();
+        loopback_ = std::move(loopback);
+        http_ = std::make_unique<CurlHttp>();
+    } else {
+        auto sim_http = std::make_unique<SimHttp>();
+        sim_http->set_clock(clock);
+        server_ = sim_http.get();
+        http_ = std::move(sim_http);
     }
-    auto sim_http = std::make_unique<SimHttp>();
-    sim_http->set_clock(clock);
-    server_ = sim_http.get();
-    http_ = std::move(sim_http);
     ping_.set_clock(clock);
     loader_.set_server(server_->base_url());
     start_app();
@@ -71,6 +79,7 @@ Simulation::~Simulation()
 {
     engine_.reset();
     http_.reset();
+    loopback_.reset();
     prefs_.reset();
     files_.reset();
     if (own_directory_) {
@@ -143,6 +152,18 @@ std::optional<std::string> Simulation::load(const std::string& scene)
 std::optional<std::string> Simulation::frame()
 {
     engine_->frame();
+    if (loopback_) {
+        // The real server answers in wall-clock time, so the unscaled clock must not run ahead of it.
+        if (!wall_started_) {
+            wall_started_ = true;
+            wall_origin_ = std::chrono::steady_clock::now();
+            unscaled_origin_ = engine_->unscaled_time() - engine_->frame_step();
+        }
+        auto due = wall_origin_
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(engine_->unscaled_time() - unscaled_origin_));
+        std::this_thread::sleep_until(due);
+    }
     return loader_.take_error();
 }
 

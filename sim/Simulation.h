@@ -28,12 +28,15 @@
 #include "platform/sim/SimRoute.h"
 #include "sim/SceneLoader.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace pitstop {
+
+class LoopbackServer;
 
 struct SimulationOptions {
     // Keep the store and data folder here instead of a new temporary directory (kept afterwards).
@@ -91,8 +94,12 @@ private:
     Device device_;
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<DiskDataFolder> files_;
+    std::unique_ptr<LoopbackServer> loopback_;
     std::unique_ptr<Http> http_;
     RouteServer* server_ = nullptr;
+    bool wall_started_ = false;
+    std::chrono::steady_clock::time_point wall_origin_;
+    double unscaled_origin_ = 0;
     SimPing ping_;
     SimRemoteSettings remote_;
     Random random_ { 1 };
