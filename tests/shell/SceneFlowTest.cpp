@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace pitstop;
+namespace pitstop {
+void register_scene_flow_types(Registry&);
+}
 
-void register_scene_flow_types(pitstop::Registry&);
+using namespace pitstop;
 
 namespace {
 
@@ -58,6 +60,7 @@ TEST(TempMainMenuScript, ReportsStoredScoreThenCountsEveryFourSecondsAfterFive)
     ShellWorld w;
     auto& o = w.engine->create_object("Menu");
     auto& script = o.add_component<TempMainMenuScript>();
+    w.engine->frame(); // it starts here; its 13 seconds count from now
     w.run_seconds(13);
     EXPECT_EQ(w.games.scores, std::vector<std::int64_t>({ 10 })); // a fresh install reports 10
     EXPECT_EQ(w.prefs.get_int("Score"), 13);                     // updates at 5, 9 and 13 s
