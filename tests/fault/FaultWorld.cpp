@@ -142,12 +142,16 @@ bool FaultWorld::run_until(const std::function<bool()>& done, double seconds)
         if (Clock::now() >= deadline)
             return false;
         auto before = Clock::now();
+        auto lines_before = log_.lines().size();
         engine_->frame();
         auto took = Clock::now() - before;
         if (took >= kFrameBound && !frame_bound_reported_) {
             frame_bound_reported_ = true;
+            std::string during;
+            for (auto i = lines_before; i < log_.lines().size(); ++i)
+                during += "\n  " + format_log_line(log_.lines()[i]);
             ADD_FAILURE() << "frame " << engine_->frame_count() << " took "
-                          << std::chrono::duration<double, std::milli>(took).count() << " ms";
+                          << std::chrono::duration<double, std::milli>(took).count() << " ms; it logged:" << during;
         }
         std::this_thread::sleep_for(kFramePause);
     }
