@@ -4,7 +4,8 @@
 //   Task Fetch::download()
 //   {
 //       auto request = services().http->get(url);
-//       co_await wait_until([request] { return request->done; });
+//       auto arrived = wait_until([request] { return request->done; });
+//       co_await arrived;           // a named awaiter: see the note on GCC below
 //       co_await wait_seconds(2);   // game time: stands still while the time scale is 0
 //       co_await next_frame();
 //       co_await end_of_frame();
@@ -16,6 +17,10 @@
 // A task belongs to the component that started it and ends with it: once the component is removed, the
 // task is never resumed again. An exception escaping a task is logged at error level and ends that task
 // only. The awaitables here work only inside a Task.
+//
+// GCC 12 destroys the temporaries of a co_await expression twice when a suspended task is destroyed, so a
+// condition that captures anything with a destructor is best named before it is awaited (the project builds
+// with clang by default, which does not have that fault).
 
 #include <coroutine>
 #include <exception>

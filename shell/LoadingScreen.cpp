@@ -9,13 +9,13 @@ void LoadingScreen::LoadScene(std::string name)
     if (auto* p = panel.get())
         p->set_active(true);
     loading = name;
-    engine().load_scene(name);
-    start_task(hide_when_loaded(std::move(name)));
+    engine().load_scene(std::move(name));
+    start_task(hide_when_loaded());
 }
 
-Task LoadingScreen::hide_when_loaded(std::string name)
+Task LoadingScreen::hide_when_loaded()
 {
-    co_await wait_until([this, name] { return engine().active_scene_name() == name; });
+    co_await wait_until([this] { return !loading.empty() && engine().active_scene_name() == loading; });
     hide_panel();
 }
 

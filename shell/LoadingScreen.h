@@ -18,7 +18,7 @@ public:
     std::string loading; // the scene being loaded, empty when none
 
 private:
-    Task hide_when_loaded(std::string name);
+    Task hide_when_loaded();
     void hide_panel();
 };
 

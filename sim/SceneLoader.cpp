@@ -152,7 +152,9 @@ public:
     {
         std::optional<std::string> first;
         for (auto& p : pending_) {
-            for (auto& [key, value] : p.json->items()) {
+            for (auto& item : p.json->items()) {
+                const std::string& key = item.key();
+                const auto& value = item.value();
                 if (key == "type")
                     continue;
                 auto fail = [&](const std::string& message) {

@@ -143,3 +143,30 @@ TEST(EngineTime, TasksAndTimersEndWithTheirComponent)
     w.frames(5);
     EXPECT_TRUE(w.out.empty());
 }
+
+namespace {
+class Holder : public Component {
+public:
+    Task waits_on(std::string name, std::shared_ptr<int> token)
+    {
+        co_await wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
+    }
+};
+}
+
+// Removing a component while its task waits on a condition that owns strings and shared state frees each
+// exactly once.
+TEST(EngineTime, RemovingAComponentWaitingOnAConditionFreesItOnce)
+{
+    World w;
+    auto token = std::make_shared<int>(0);
+    auto& o = w.engine->create_object("H");
+    auto& h = o.add_component<Holder>();
+    h.start_task(h.waits_on("a scene name longer than the small-string buffer", token));
+    h.start_task(h.waits_on("short", token));
+    w.frames(2);
+    EXPECT_GT(token.use_count(), 1);
+    w.engine->remove(o);
+    w.frames(3);
+    EXPECT_EQ(token.use_count(), 1);
+}
