@@ -55,7 +55,7 @@ struct AppRun {
     }
 };
 
-class FaultAdConfig : public testing::TestWithParam<FaultCase> {
+class FaultAdConfigBase : public testing::Test {
 protected:
     // The first scene: the two adapters, the hidden ads container and the dispatcher that fetches `url`.
     AppRun start(const std::string& url)
@@ -80,6 +80,8 @@ protected:
 
     FaultWorld world;
 };
+
+class FaultAdConfig : public FaultAdConfigBase, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultAdConfig, FailedFetchTouchesOnlyBundleId)
 {
@@ -135,6 +137,25 @@ TEST_P(FaultAdConfig, FailedFetchTouchesOnlyBundleId)
 }
 
 INSTANTIATE_TEST_SUITE_P(, FaultAdConfig, testing::ValuesIn(document_faults()), case_name);
+
+// The control of the table above: the document it damages or cuts, served whole, is taken.
+class FaultAdConfigHealthy : public FaultAdConfigBase {};
+
+TEST_F(FaultAdConfigHealthy, TheNewDocumentServedWholeReplacesTheStoredEntry)
+{
+    world.server.serve("/ads.json", SimRoute { .body = kStoredDocument });
+    auto earlier = start(world.url("/ads.json"));
+    ASSERT_TRUE(world.run_until([&] { return earlier.ended(); }, kPlatformTimeout)) << world.lines_since_mark();
+    world.restart();
+    world.mark();
+    world.server.serve("/ads.json", SimRoute { .body = new_document() });
+    auto run = start(world.url("/ads.json"));
+    ASSERT_TRUE(world.run_until([&] { return run.ended(); }, kPlatformTimeout)) << world.lines_since_mark();
+    EXPECT_EQ(world.prefs().get_string("AdmobBannerAdIds"), "ca-app-pub-2222333344445555/1212121212");
+    EXPECT_EQ(world.prefs().get_string("UnityAdIds"), "7654321");
+    EXPECT_EQ(world.prefs().get_string("StaticAdPeriority"), "Unity");
+    EXPECT_TRUE(run.container->active_self());
+}
 
 }
 }

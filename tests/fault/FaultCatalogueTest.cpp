@@ -4,6 +4,7 @@
 //   promotion keeps showing the cached app;
 // - when a newer descriptor arrives but its icons fail, the new descriptor is taken and every cached icon
 //   file stays as it was.
+// Without a cache, a failed first download writes nothing, and the next start downloads again.
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "promo/SelfCrossPromotionHandler.h"
@@ -35,7 +36,7 @@ struct Promotion {
     bool filled() const { return icon && icon->sprite != nullptr; }
 };
 
-class FaultCatalogueBase : public testing::TestWithParam<FaultCase> {
+class FaultCatalogueBase : public testing::Test {
 protected:
     Promotion start(const std::string& url)
     {
@@ -88,7 +89,7 @@ protected:
     FolderFiles cached;
 };
 
-class FaultCatalogue : public FaultCatalogueBase {};
+class FaultCatalogue : public FaultCatalogueBase, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultCatalogue, FailedDescriptorKeepsTheCache)
 {
@@ -126,7 +127,7 @@ TEST_P(FaultCatalogue, FailedDescriptorKeepsTheCache)
 
 INSTANTIATE_TEST_SUITE_P(, FaultCatalogue, testing::ValuesIn(document_faults()), case_name);
 
-class FaultCatalogueIcons : public FaultCatalogueBase {};
+class FaultCatalogueIcons : public FaultCatalogueBase, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultCatalogueIcons, FailedIconsKeepTheirCachedFiles)
 {
@@ -174,6 +175,41 @@ TEST_P(FaultCatalogueIcons, FailedIconsKeepTheirCachedFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(, FaultCatalogueIcons, testing::ValuesIn(picture_faults()), case_name);
+
+class FaultCatalogueFirstRun : public FaultCatalogueBase {};
+
+TEST_F(FaultCatalogueFirstRun, CutFirstDownloadWritesNothingAndTheNextStartTriesAgain)
+{
+    world.seed_player_state();
+    const auto stored = world.stored();
+    const auto files = world.folder();
+    world.mark();
+    std::string doc = descriptor(1, world.url("/icons/alpha.png"), world.url("/icons/bravo.png"));
+    world.server.serve("/promo/v1.json", SimRoute { .kind = SimRoute::Kind::Truncate, .body = doc, .cut = doc.size() / 2 });
+    world.server.serve("/icons/alpha.png", SimRoute { .body = red });
+    world.server.serve("/icons/bravo.png", SimRoute { .body = green });
+    auto promo = start(world.url("/promo/v1.json"));
+    ASSERT_TRUE(world.run_until([&] { return world.logged_error("SelfCrossPromo: WWW error: Transferred a partial file"); },
+        kPlatformTimeout + kMargin))
+        << world.lines_since_mark();
+    world.run_for(0.2);
+
+    EXPECT_EQ(world.folder(), files) << "no descriptor, no icon, no left-over file";
+    EXPECT_EQ(world.stored(), stored) << describe(world.stored());
+    EXPECT_FALSE(promo.filled());
+    EXPECT_EQ(promo.play->listener_count(), 0u);
+    EXPECT_EQ(world.server.requests("/icons/alpha.png") + world.server.requests("/icons/bravo.png"), 0);
+
+    world.restart();
+    world.server.serve("/promo/v1.json", SimRoute { .body = doc });
+    auto next = start(world.url("/promo/v1.json"));
+    ASSERT_TRUE(world.run_until([&] { return next.filled(); }, kPlatformTimeout)) << world.lines_since_mark();
+    auto after = world.folder();
+    EXPECT_EQ(after[kDescriptorFile], doc);
+    EXPECT_EQ(after[kIcon0], red);
+    EXPECT_EQ(after[kIcon1], green);
+    EXPECT_EQ(world.server.requests("/promo/v1.json"), 2);
+}
 
 }
 }
