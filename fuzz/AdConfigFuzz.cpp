@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static World world; // the engine is only the fuzzer's scaffolding
     world.prefs.clear();
 
-    HttpRequest download;
-    download.done = true;
-    download.body.assign(reinterpret_cast<const char*>(data), size);
+    auto download = std::make_shared<HttpRequest>();
+    download->done = true;
+    download->body.assign(reinterpret_cast<const char*>(data), size);
     if (world.dispatcher->ParseJsonToArrays(download))
         world.dispatcher->SettingGameAdIdsToDataBase();
 

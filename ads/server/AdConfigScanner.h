@@ -2,13 +2,14 @@
 // Cuts the ad configuration document into its entries by braces alone, without parsing it as JSON:
 //
 //   std::string why;
-//   if (auto entries = scan_ad_config(text, &why))
-//       for (auto& e : *entries) use(e.text);   // "{...}", braces included, in document order
+//   if (auto scan = scan_ad_config(text, &why))
+//       for (auto entry : scan->texts) use(entry);  // "{...}", braces included, in document order
 //
-// The first '{' opens a wrapper; every later '{' opens an entry; the closing braces pair with the entries'
-// openings in document order, and those left over (the wrapper's own) are skipped. Entries must therefore
-// be flat objects with no brace inside a string. A text with an entry that gets no closing brace, or whose
-// closing brace comes before its opening, is rejected as a whole. A text with no '{' has no entries.
+// The texts are views into `text`: keep it alive as long as them. The first '{' opens a wrapper; every
+// later '{' opens an entry; the closing braces pair with the entries' openings in document order, and those
+// left over (the wrapper's own) are skipped. Entries must therefore be flat objects with no brace inside a
+// string. A text with an entry that gets no closing brace, or whose closing brace comes before its opening,
+// is rejected as a whole. A text with no '{' has no entries. One pass over the text.
 
 #include "ads/server/JsonStringInitialAndFinalIndex.h"
 
@@ -21,7 +22,7 @@ namespace pitstop {
 
 struct AdConfigScan {
     std::vector<JsonStringInitialAndFinalIndex> indices;
-    std::vector<std::string> texts; // one per index, the substring from start to end, braces included
+    std::vector<std::string_view> texts; // one per index, from start to end, braces included
 };
 
 std::optional<AdConfigScan> scan_ad_config(std::string_view text, std::string* error = nullptr);

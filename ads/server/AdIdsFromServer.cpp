@@ -40,7 +40,7 @@ void AdIdsFromServer::describe(RecordSchema<AdIdsFromServer>& s)
     s.field("AdmobAppId", &AdIdsFromServer::AdmobAppId);
 }
 
-bool read_ad_entries(std::span<const std::string> texts, std::vector<AdIdsFromServer>& out, std::string* error)
+bool read_ad_entries(std::span<const std::string_view> texts, std::vector<AdIdsFromServer>& out, std::string* error)
 {
     out.clear();
     std::vector<AdIdsFromServer> records;

@@ -11,6 +11,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pitstop {
@@ -38,6 +39,6 @@ public:
 
 // Reads every entry text into a record, in order. False, with the entry's number and the reader's reason,
 // when any entry is rejected; `out` then holds nothing.
-bool read_ad_entries(std::span<const std::string> texts, std::vector<AdIdsFromServer>& out, std::string* error);
+bool read_ad_entries(std::span<const std::string_view> texts, std::vector<AdIdsFromServer>& out, std::string* error);
 
 }

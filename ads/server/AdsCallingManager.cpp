@@ -88,7 +88,7 @@ Task AdsCallingManager::ReadJsonDataForAdIds()
         fetchState = FetchState::Ended;
         co_return;
     }
-    if (!ParseJsonToArrays(*request) || !StoreEntries()) {
+    if (!ParseJsonToArrays(request) || !StoreEntries()) {
         fetchState = FetchState::Ended;
         co_return;
     }
@@ -116,16 +116,17 @@ Task AdsCallingManager::ReadJsonDataForAdIds()
     fetchState = FetchState::Ended;
 }
 
-bool AdsCallingManager::ParseJsonToArrays(const HttpRequest& download)
+bool AdsCallingManager::ParseJsonToArrays(HttpRequestRef download)
 {
     std::string why;
-    auto scan = scan_ad_config(download.text(), &why);
+    auto scan = scan_ad_config(download->text(), &why);
     if (!scan) {
         log_error("Ad configuration document rejected: " + why);
         return false;
     }
     initialAndFinalIndices = std::move(scan->indices);
     jsonAdIdsForGames = std::move(scan->texts);
+    configDownload = std::move(download);
     return true;
 }
 

@@ -53,7 +53,9 @@ public:
     ObjectRef adsContainer;
 
     std::vector<JsonStringInitialAndFinalIndex> initialAndFinalIndices;
-    std::vector<std::string> jsonAdIdsForGames;
+    // Views into the kept download.
+    std::vector<std::string_view> jsonAdIdsForGames;
+    HttpRequestRef configDownload;
 
     bool isBannerAdPeriorityMatters = false;
     std::vector<BannerAdPeriority> bannerAdPeriority { BannerAdPeriority::Admob, BannerAdPeriority::Unity };
@@ -70,7 +72,7 @@ public:
     Task ReadJsonDataForAdIds();
 
     // Steps of the fetch task; each returns false when the task has to end there (the reason is logged).
-    bool ParseJsonToArrays(const HttpRequest& download);
+    bool ParseJsonToArrays(HttpRequestRef download);
     bool StoreEntries();
     void SettingGameAdIdsToDataBase() { StoreEntries(); }
     void SettingAdIdsInGame();

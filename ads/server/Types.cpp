@@ -39,7 +39,13 @@ void register_dispatcher(Registry& r)
                     list.push_back(Json::array({ i.GetStartIndex(), i.GetEndIndex() }));
                 return list;
             })
-        .state("jsonAdIdsForGames", &M::jsonAdIdsForGames)
+        .state("jsonAdIdsForGames",
+            [](const M& m) {
+                Json list = Json::array();
+                for (auto text : m.jsonAdIdsForGames)
+                    list.push_back(std::string(text));
+                return list;
+            })
         .state("IdsFoundCheck", [](const M& m) { return Json(m.IdsFoundCheck()); })
         .op("ShowBannerAd", &M::ShowBannerAd)
         .op("ShowStaticAd", &M::ShowStaticAd)

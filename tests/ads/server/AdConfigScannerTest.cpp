@@ -25,7 +25,7 @@ TEST_P(ScanTable, CutsEntriesByBraces)
         return;
     }
     ASSERT_TRUE(scan) << c.name << ": " << why;
-    EXPECT_EQ(scan->texts, c.entries);
+    EXPECT_EQ(std::vector<std::string>(scan->texts.begin(), scan->texts.end()), c.entries);
     ASSERT_EQ(scan->indices.size(), scan->texts.size());
 }
 
@@ -60,6 +60,62 @@ TEST(AdConfigScanner, RecordsBracePositions)
     }
     EXPECT_EQ(scan->indices[0].GetStartIndex(), 9);
     EXPECT_EQ(scan->indices[0].GetEndIndex(), 15);
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// The scanning rules done the slow way, two passes one character at a time: the wide paths of the scanner
+// must agree with it wherever braces fall relative to the 16-, 32- and 64-byte steps.
+std::optional<std::vector<std::pair<int, int>>> slow_scan(const std::string& t)
+{
+    std::vector<std::pair<int, int>> entries;
+    const auto wrapper = t.find('{');
+    if (wrapper == std::string::npos)
+        return entries;
+    for (std::size_t p = wrapper + 1; p < t.size(); ++p)
+        if (t[p] == '{')
+            entries.push_back({ static_cast<int>(p), 0 });
+    std::size_t k = 0;
+    for (std::size_t q = 0; q < t.size(); ++q)
+        if (t[q] == '}' && k < entries.size())
+            entries[k++].second = static_cast<int>(q);
+    if (k < entries.size())
+        return std::nullopt;
+    for (auto [start, end] : entries)
+        if (end < start)
+            return std::nullopt;
+    return entries;
+}
+
+TEST(AdConfigScanner, AgreesWithTheSlowScanAtEveryAlignment)
+{
+    for (int pad = 0; pad < 70; ++pad) {
+        for (int variant = 0; variant < 4; ++variant) {
+            std::string doc = std::string(pad, ' ') + "{\"apps\":[";
+            for (int e = 0; e < 9; ++e)
+                doc += std::string((pad * 7 + e * 13) % 90, ' ') + "{\"n\":" + std::to_string(e) + "},";
+            if (variant == 1)
+                doc += "{\"open\":1";                 // an entry never closed
+            if (variant == 2)
+                doc.insert(pad / 2, "}");             // a closing brace before the wrapper
+            if (variant == 3)
+                doc += "}}" + std::string(pad, 'x') + "{\"late\":1}"; // spare braces, then a late entry
+            doc += "]}";
+            auto expected = slow_scan(doc);
+            auto scan = scan_ad_config(doc);
+            ASSERT_EQ(scan.has_value(), expected.has_value()) << "pad " << pad << " variant " << variant;
+            if (!scan)
+                continue;
+            std::vector<std::pair<int, int>> got;
+            for (auto& i : scan->indices)
+                got.push_back({ i.GetStartIndex(), i.GetEndIndex() });
+            EXPECT_EQ(got, *expected) << "pad " << pad << " variant " << variant;
+        }
+    }
 }
 
 }

@@ -10,7 +10,7 @@ AdIdsFromServer read_one(const std::string& text)
 {
     std::vector<AdIdsFromServer> records;
     std::string why;
-    const std::vector<std::string> texts { text };
+    const std::vector<std::string_view> texts { text };
     EXPECT_TRUE(read_ad_entries(texts, records, &why)) << why;
     return records.empty() ? AdIdsFromServer {} : records.front();
 }
@@ -75,12 +75,13 @@ TEST(ReadAdEntries, OneRejectedEntryRejectsAll)
 {
     std::vector<AdIdsFromServer> records;
     std::string why;
-    const std::vector<std::string> texts { entry(), R"({"BundleId": 5})", entry() };
+    const std::string e = entry();
+    const std::vector<std::string_view> texts { e, R"({"BundleId": 5})", e };
     EXPECT_FALSE(read_ad_entries(texts, records, &why));
     EXPECT_TRUE(records.empty());
     EXPECT_EQ(why.rfind("entry 2: ", 0), 0u) << why;
 
-    const std::vector<std::string> cut { R"({"BundleId":"com.example.racer","UnityAdIds":"x)" };
+    const std::vector<std::string_view> cut { R"({"BundleId":"com.example.racer","UnityAdIds":"x)" };
     EXPECT_FALSE(read_ad_entries(cut, records, &why));
 }
 
