@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/PrefStore.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -170,6 +171,40 @@ template<class T>
 constexpr bool stored_as_is = std::endian::native == std::endian::little && sizeof(T) == 4 * Kind<T>::components
     && std::is_trivially_copyable_v<T>;
 
+// The Base64 text of the tag byte followed by `body`, built in the one string that goes to the store: the
+// first group is the tag and the body's first two bytes, after which the body starts on a group boundary
+// and is encoded from where it lies.
+std::string encode_tagged(std::uint8_t tag, std::span<const std::uint8_t> body)
+{
+    std::string text(base64_encoded_size(1 + body.size()), '\0');
+    std::size_t head_size = std::min<std::size_t>(2, body.size());
+    std::uint8_t head[3] = { tag, 0, 0 };
+    if (head_size)
+        std::memcpy(head + 1, body.data(), head_size);
+    std::size_t written = base64_encode_to({ head, 1 + head_size }, text.data());
+    base64_encode_to(body.subspan(head_size), text.data() + written);
+    return text;
+}
+
+// The reverse: decodes a text of one tag byte and exactly body.size() bytes straight into `body` and
+// returns the tag; nullopt when the text is not that, with `body` unspecified.
+std::optional<std::uint8_t> decode_tagged(std::string_view text, std::span<std::uint8_t> body)
+{
+    if (base64_decoded_size(text) != 1 + body.size())
+        return std::nullopt;
+    std::size_t head_size = std::min<std::size_t>(2, body.size());
+    std::string_view first = text.substr(0, 4);
+    // Padding belongs only at the very end, so the first quad must be whole when more follows.
+    if (base64_decoded_size(first) != 1 + head_size)
+        return std::nullopt;
+    std::uint8_t head[3];
+    if (!base64_decode_to(first, { head, 1 + head_size }) || !base64_decode_to(text.substr(4), body.subspan(head_size)))
+        return std::nullopt;
+    if (head_size)
+        std::memcpy(body.data(), head + 1, head_size);
+    return head[0];
+}
+
 std::string key_plus(std::string_view key, std::string_view suffix)
 {
     std::string s(key);
@@ -317,16 +352,16 @@ std::optional<std::vector<std::uint8_t>> TypedPrefs::LoadBytes(std::string_view 
 template<class T>
 bool TypedPrefs::SetValue(std::string_view key, std::span<const T> value)
 {
+    if constexpr (stored_as_is<T>) {
+        // Megabyte arrays go from the caller's elements to the stored text with no copy in between.
+        std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(value.data()), value.size_bytes());
+        return store_.set_string(key, encode_tagged(tag_byte(Kind<T>::tag), raw));
+    }
     std::vector<std::uint8_t> bytes(1 + 4 * Kind<T>::components * value.size());
     bytes[0] = tag_byte(Kind<T>::tag);
-    if constexpr (stored_as_is<T>) {
-        if (!value.empty())
-            std::memcpy(bytes.data() + 1, value.data(), value.size_bytes());
-    } else {
-        std::uint8_t* out = bytes.data() + 1;
-        for (const T& element : value)
-            Kind<T>::write(out, element);
-    }
+    std::uint8_t* out = bytes.data() + 1;
+    for (const T& element : value)
+        Kind<T>::write(out, element);
     return SaveBytes(key, bytes);
 }
 
@@ -335,10 +370,37 @@ std::vector<T> TypedPrefs::GetValue(std::string_view key) const
 {
     if (!store_.has_key(key))
         return {};
+    constexpr std::size_t element_size = 4 * Kind<T>::components;
+    if constexpr (stored_as_is<T>) {
+        // The stored text is read where it lies when the store can lend it, and decoded straight into the
+        // result. A key of another kind reads as the empty text, which is too short and so corrupt.
+        std::string copy;
+        const std::string* text = store_.peek_string(key);
+        if (!text) {
+            copy = store_.get_string(key);
+            text = &copy;
+        }
+        // The length test comes first, so a value of another kind whose length does not fit reads as corrupt.
+        auto size = base64_decoded_size(*text);
+        if (!size || *size == 0 || (*size - 1) % element_size != 0) {
+            LogCorrupt(key);
+            return {};
+        }
+        std::vector<T> result((*size - 1) / element_size);
+        auto tag = decode_tagged(*text, { reinterpret_cast<std::uint8_t*>(result.data()), *size - 1 });
+        if (!tag) {
+            LogCorrupt(key);
+            return {};
+        }
+        if (*tag != tag_byte(Kind<T>::tag)) {
+            log_.error(std::string(key) + " is not a " + array_type_name(tag_byte(Kind<T>::tag)) + " array");
+            return {};
+        }
+        return result;
+    }
     auto bytes = LoadBytes(key);
     if (!bytes)
         return {};
-    constexpr std::size_t element_size = 4 * Kind<T>::components;
     // The length test comes first, so a value of another kind whose length does not fit reads as corrupt.
     if (bytes->empty() || (bytes->size() - 1) % element_size != 0) {
         LogCorrupt(key);
@@ -349,19 +411,12 @@ std::vector<T> TypedPrefs::GetValue(std::string_view key) const
         return {};
     }
     std::size_t count = (bytes->size() - 1) / element_size;
-    if constexpr (stored_as_is<T>) {
-        std::vector<T> result(count);
-        if (count)
-            std::memcpy(result.data(), bytes->data() + 1, count * element_size);
-        return result;
-    } else {
-        std::vector<T> result;
-        result.reserve(count);
-        const std::uint8_t* in = bytes->data() + 1;
-        for (std::size_t i = 0; i < count; ++i)
-            result.push_back(Kind<T>::read(in));
-        return result;
-    }
+    std::vector<T> result;
+    result.reserve(count);
+    const std::uint8_t* in = bytes->data() + 1;
+    for (std::size_t i = 0; i < count; ++i)
+        result.push_back(Kind<T>::read(in));
+    return result;
 }
 
 template<class T>

@@ -3,11 +3,13 @@
 // Reads come from memory; a write that has returned true is durable. A key holding another kind reads as
 // missing for the kind asked.
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,6 +37,13 @@ public:
     virtual bool write_batch(std::span<const PrefWrite> writes) = 0;
     virtual std::vector<PrefEntry> entries() const = 0; // sorted by key
 
+    // write_batch that may move the values out of `writes` instead of copying them, for multi-megabyte
+    // texts; what is left in `writes` afterwards is unspecified. By default it copies.
+    virtual bool take_batch(std::span<PrefWrite> writes) { return write_batch(writes); }
+    // The stored text without a copy, valid until the next write; null when the key is absent, holds
+    // another kind, or the store keeps no copy in memory (then use find_string).
+    virtual const std::string* peek_string(std::string_view /*key*/) const { return nullptr; }
+
     bool has_key(std::string_view key) const { return get(key).has_value(); }
     std::optional<std::int32_t> find_int(std::string_view key) const;
     std::optional<float> find_float(std::string_view key) const;
@@ -46,6 +55,13 @@ public:
     bool set_int(std::string_view key, std::int32_t value);
     bool set_float(std::string_view key, float value);
     bool set_string(std::string_view key, std::string_view value);
+    // Only a std::string rvalue takes this form: the text is moved into the store.
+    template<std::same_as<std::string> S>
+    bool set_string(std::string_view key, S&& value)
+    {
+        PrefWrite w { std::string(key), PrefValue(std::move(value)) };
+        return take_batch({ &w, 1 });
+    }
     bool delete_key(std::string_view key);
 };
 

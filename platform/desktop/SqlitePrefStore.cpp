@@ -153,7 +153,7 @@ bool SqlitePrefStore::load(std::string& error)
     });
     if (!ok)
         return false;
-    cache_.write_batch(rows);
+    cache_.take_batch(rows);
     return true;
 }
 
@@ -225,6 +225,24 @@ bool SqlitePrefStore::apply(const PrefWrite& write)
 
 bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes)
 {
+    if (!persist(writes))
+        return false;
+    cache_.write_batch(writes);
+    return true;
+}
+
+bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
+{
+    // The file gets the values first, so a failed transaction leaves them in `writes` untouched.
+    if (!persist(writes))
+        return false;
+    cache_.take_batch(writes);
+    return true;
+}
+
+// One transaction holding every write; false, with nothing of it applied, when it could not be made durable.
+bool SqlitePrefStore::persist(std::span<const PrefWrite> writes)
+{
     if (!run(begin_))
         return false;
     for (const auto& write : writes) {
@@ -239,7 +257,6 @@ bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes)
             run(rollback_);
         return false;
     }
-    cache_.write_batch(writes);
     return true;
 }
 

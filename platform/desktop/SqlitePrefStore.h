@@ -40,7 +40,9 @@ public:
 
     std::optional<PrefValue> get(std::string_view key) const override { return cache_.get(key); }
     bool write_batch(std::span<const PrefWrite> writes) override;
+    bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
+    const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
 
 private:
     SqlitePrefStore() = default;
@@ -48,6 +50,7 @@ private:
     bool load(std::string& error);
     bool run(sqlite3_stmt* statement);
     bool apply(const PrefWrite& write);
+    bool persist(std::span<const PrefWrite> writes);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/sim/MemoryPrefStore.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 
 namespace pitstop {
 
@@ -17,18 +19,53 @@ std::optional<PrefValue> MemoryPrefStore::get(std::string_view key) const
     return std::nullopt;
 }
 
-bool MemoryPrefStore::write_batch(std::span<const PrefWrite> writes)
+// A class derived from this one may override get or write_batch (to refuse writes, say); it keeps its say
+// over every read and write, because the no-copy forms act only in a plain MemoryPrefStore and otherwise
+// fall back to the base ones.
+bool MemoryPrefStore::plain() const { return typeid(*this) == typeid(MemoryPrefStore); }
+
+const std::string* MemoryPrefStore::peek_string(std::string_view key) const
 {
-    for (const auto& write : writes) {
+    if (!plain())
+        return PrefStore::peek_string(key);
+    auto* value = find(key);
+    return value ? std::get_if<std::string>(value) : nullptr;
+}
+
+// Copies from a span of const writes, moves from a span of mutable ones.
+template<class Writes>
+void MemoryPrefStore::apply(Writes& writes)
+{
+    constexpr bool moving = !std::is_const_v<typename Writes::element_type>;
+    for (auto& write : writes) {
         if (!write.value) {
             if (auto it = values_.find(write.key); it != values_.end())
                 values_.erase(it);
         } else if (auto it = values_.find(write.key); it != values_.end()) {
-            it->second = *write.value;
+            if constexpr (moving)
+                it->second = std::move(*write.value);
+            else
+                it->second = *write.value;
         } else {
-            values_.emplace(write.key, *write.value);
+            if constexpr (moving)
+                values_.emplace(std::move(write.key), std::move(*write.value));
+            else
+                values_.emplace(write.key, *write.value);
         }
     }
+}
+
+bool MemoryPrefStore::write_batch(std::span<const PrefWrite> writes)
+{
+    apply(writes);
+    return true;
+}
+
+bool MemoryPrefStore::take_batch(std::span<PrefWrite> writes)
+{
+    if (!plain())
+        return PrefStore::take_batch(writes);
+    apply(writes);
     return true;
 }
 
