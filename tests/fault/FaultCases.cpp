@@ -100,6 +100,8 @@ std::string png(std::uint8_t r, std::uint8_t g, std::uint8_t b)
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string cut_png(const std::string& png) { return png.substr(0, png.size() / 2); }
+
 std::string garbage_bytes()
 {
     static const char bytes[] = "\xff\xfe\x00\xc3\x28 not a picture \xa0\xa1";

@@ -55,6 +55,8 @@ std::string fault_url(const FaultWorld& world, const FaultCase& c, std::string_v
 std::string png(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // Bytes that are neither UTF-8 nor a picture.
 std::string garbage_bytes();
+// The first half of a PNG: its signature and header are whole, so the decoder itself has to refuse it.
+std::string cut_png(const std::string& png);
 
 inline std::string case_name(const testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
 inline void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }

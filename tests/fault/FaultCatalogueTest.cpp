@@ -136,8 +136,9 @@ TEST_P(FaultCatalogueIcons, FailedIconsKeepTheirCachedFiles)
 
     std::string newer = descriptor(2, fault_url(world, c, "/icons/alpha2.png"), fault_url(world, c, "/icons/bravo2.png"));
     world.server.serve("/promo/v2.json", SimRoute { .body = newer });
-    world.server.serve("/icons/alpha2.png", fault_route(c, png(0, 0, 255), garbage_bytes()));
-    world.server.serve("/icons/bravo2.png", fault_route(c, png(255, 255, 0), garbage_bytes()));
+    const std::string blue = png(0, 0, 255), yellow = png(255, 255, 0);
+    world.server.serve("/icons/alpha2.png", fault_route(c, blue, garbage_bytes()));
+    world.server.serve("/icons/bravo2.png", fault_route(c, yellow, cut_png(yellow)));
     auto promo = start(world.url("/promo/v2.json"));
 
     // The two icons are fetched one after the other; the fill that follows the last one ends the task.
@@ -156,7 +157,7 @@ TEST_P(FaultCatalogueIcons, FailedIconsKeepTheirCachedFiles)
         // A body that arrives whole is what the server has for the icon; it is kept as it came and never
         // shown as a picture.
         expected[kIcon0] = garbage_bytes();
-        expected[kIcon1] = garbage_bytes();
+        expected[kIcon1] = cut_png(yellow);
     } else {
         EXPECT_EQ(world.count("SelfCrossPromo: WWW error: " + c.error, LogLevel::Error), 2) << world.lines_since_mark();
     }

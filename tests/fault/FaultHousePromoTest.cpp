@@ -104,7 +104,8 @@ TEST_P(FaultHousePicture, FailedPictureShowsNothingUntilItArrives)
     const auto& c = GetParam();
     seed();
     world.server.serve("/house.json", SimRoute { .body = house_document() });
-    world.server.serve("/house/first.png", fault_route(c, png(255, 0, 255), garbage_bytes()));
+    const std::string good = png(255, 0, 255);
+    world.server.serve("/house/first.png", fault_route(c, good, cut_png(good)));
     auto h = start(world.url("/house.json"), fault_url(world, c, "/house/first.png"));
 
     ASSERT_TRUE(world.run_until([&] { return world.logged("Download failed"); }, kPlatformTimeout + kMargin))
@@ -117,7 +118,6 @@ TEST_P(FaultHousePicture, FailedPictureShowsNothingUntilItArrives)
     EXPECT_EQ(h.manager->GameURL, "https://play.google.com/store/apps/details?id=com.studio.alpha");
 
     // The picture becomes reachable: the next try, after its pause, shows the promotion.
-    std::string good = png(255, 0, 255);
     world.server.serve("/house/first-again.png", SimRoute { .body = good });
     h.manager->ChartboostImageLink = world.url("/house/first-again.png");
     ASSERT_TRUE(world.run_until([&] { return h.screen->active_self(); },

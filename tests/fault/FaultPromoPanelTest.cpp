@@ -123,8 +123,9 @@ TEST_P(FaultPromoPictures, FailedPicturesKeepTheSlotsPictures)
     world.mark();
 
     world.server.serve("/links.json", SimRoute { .body = links_document() });
+    const std::string cyan = png(0, 255, 255);
     world.server.serve("/pictures/1.png", fault_route(c, png(0, 0, 255), garbage_bytes()));
-    world.server.serve("/pictures/2.png", fault_route(c, png(0, 255, 255), garbage_bytes()));
+    world.server.serve("/pictures/2.png", fault_route(c, cyan, cut_png(cyan)));
     // Two addresses for three slots: the third slot is never fetched for.
     auto p = start(world.url("/links.json"),
         { fault_url(world, c, "/pictures/1.png"), fault_url(world, c, "/pictures/2.png") });
