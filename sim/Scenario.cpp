@@ -382,6 +382,8 @@ std::optional<std::string> check_scenario_command(const std::vector<std::string>
     }
     if (c == "restart" || c == "mark")
         return count(w, 1, 1, c.c_str());
+    if (c == "phase")
+        return count(w, 2, 2, "phase NAME");
     if (c == "expect")
         return expect(w);
     return "unknown command \"" + c + "\"";

@@ -1,5 +1,7 @@
 #include "sim/ScenarioRunner.h"
 
+#include "sim/SessionSummary.h"
+
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/RawImage.h"
@@ -63,6 +65,8 @@ public:
         : scenario_(scenario), sim_(sim), base_(base), out_(out)
     {
     }
+
+    SessionSummary& summary() { return summary_; }
 
     ScenarioOutcome go(std::ostream& err)
     {
@@ -328,6 +332,8 @@ private:
             sim_.restart();
         } else if (c == "mark") {
             mark_ = lines().size();
+        } else if (c == "phase") {
+            summary_.phase(w[1], sim_);
         } else if (c == "expect") {
             return expect(w);
         }
@@ -583,6 +589,7 @@ private:
 
     const Scenario& scenario_;
     Simulation& sim_;
+    SessionSummary summary_;
     fs::path base_;
     std::ostream& out_;
     int line_ = 0;
@@ -608,6 +615,8 @@ ScenarioOutcome ScenarioRunner::run(
     Run run(scenario, sim, base, out_);
     auto outcome = run.go(err_);
     sim.log().set_sink({});
+    if (options.summary && !outcome.stopped)
+        run.summary().print(out_, sim);
     out_.flush();
     return outcome;
 }
@@ -625,7 +634,7 @@ ScenarioOutcome ScenarioRunner::run_file(const fs::path& file, const RunnerOptio
         err_ << *error << '\n';
         return ScenarioOutcome { 0, true };
     }
-    Simulation sim(SimulationOptions { options.data_dir, options.real_http });
+    Simulation sim(SimulationOptions { options.data_dir, options.real_http, options.journal });
     return run(scenario, sim, file.parent_path(), options);
 }
 

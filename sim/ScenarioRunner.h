@@ -24,6 +24,8 @@ struct RunnerOptions {
     std::optional<std::filesystem::path> game; // the game folder unless a scenario names its own
     bool real_http = false;
     std::optional<std::filesystem::path> data_dir; // keep the store and files here (the demo)
+    std::optional<std::filesystem::path> journal;  // record the store's batches (the crash suite)
+    bool summary = false;                          // end with the session's summary (the demo)
 };
 
 struct ScenarioOutcome {

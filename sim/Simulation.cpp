@@ -50,10 +50,12 @@ Simulation::Simulation(SimulationOptions options)
     } else {
         setup_error_ = error;
     }
+    std::unique_ptr<PrefStore> store;
     if (!setup_error_)
-        prefs_ = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
+        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
     else
-        prefs_ = std::make_unique<MemoryPrefStore>();
+        store = std::make_unique<MemoryPrefStore>();
+    prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
 
     auto clock = [this] { return engine_ ? engine_->unscaled_time() : 0.0; };

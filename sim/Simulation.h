@@ -26,6 +26,7 @@
 #include "platform/sim/SimPing.h"
 #include "platform/sim/SimRemoteSettings.h"
 #include "platform/sim/SimRoute.h"
+#include "sim/LedgerPrefStore.h"
 #include "sim/SceneLoader.h"
 
 #include <chrono>
@@ -42,6 +43,8 @@ struct SimulationOptions {
     // Keep the store and data folder here instead of a new temporary directory (kept afterwards).
     std::optional<std::filesystem::path> data_dir;
     bool real_http = false; // a real loopback server and client, frames paced in real time
+    // Record every batch written to the store before and after it is made durable (the crash suite).
+    std::optional<std::filesystem::path> journal;
 };
 
 class Simulation {
@@ -57,6 +60,7 @@ public:
     // The world.
     Device& device() { return device_; }
     PrefStore& prefs() { return *prefs_; }
+    const LedgerPrefStore& ledger() const { return *prefs_; }
     DiskDataFolder& files() { return *files_; }
     RouteServer& server() { return *server_; }
     SimPing& ping() { return ping_; }
@@ -92,7 +96,7 @@ private:
 
     Log log_;
     Device device_;
-    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<LedgerPrefStore> prefs_;
     std::unique_ptr<DiskDataFolder> files_;
     std::unique_ptr<LoopbackServer> loopback_;
     std::unique_ptr<Http> http_;

@@ -20,7 +20,8 @@ using pitstop::RunnerOptions;
 constexpr const char* usage_text =
     "usage:\n"
     "  pitstop run [--game DIR] [--real-http] FILE...   run scenarios\n"
-    "  pitstop demo [--data DIR]                        run the bundled demo\n"
+    "  pitstop demo [--data DIR] [--journal FILE] [--simulated-http]\n"
+    "                                                   play the bundled session and summarise it\n"
     "  pitstop prefs --store PATH CMD ...               read and change a preference store\n"
     "  pitstop adconfig ...                             work with ad configuration documents\n";
 
@@ -71,10 +72,17 @@ std::optional<fs::path> bundled_game()
 
 int demo_command(const std::vector<std::string>& args)
 {
+    // The demo is the real thing: the libcurl client against the embedded loopback server.
     RunnerOptions options;
+    options.real_http = true;
+    options.summary = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size())
             options.data_dir = args[++i];
+        else if (args[i] == "--journal" && i + 1 < args.size())
+            options.journal = args[++i];
+        else if (args[i] == "--simulated-http")
+            options.real_http = false;
         else
             return usage("unknown demo argument " + args[i]);
     }

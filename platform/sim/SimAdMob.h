@@ -58,6 +58,7 @@ public:
     // "init", "banner.requested", "banner.shown", "banner.hidden", "banner.destroyed", "interstitial.requested",
     // "interstitial.shown", "rewarded.requested", "rewarded.shown"; nullopt for any other name.
     std::optional<long long> counter(std::string_view name) const;
+    const SimCounters& counters() const { return counters_; }
     void app_restarted();
 
     class Banner;

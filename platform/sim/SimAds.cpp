@@ -204,6 +204,21 @@ std::optional<std::string> SimAds::event(SimAds* target, Words words)
     return "expected: event applovin TEXT or event chartboost EVENT ARG...";
 }
 
+const SimCounters* SimAds::counters(std::string_view net) const
+{
+    if (net == "admob")
+        return &admob_.counters();
+    if (net == "unity")
+        return &unity_.counters();
+    if (net == "applovin")
+        return &applovin_.counters();
+    if (net == "chartboost")
+        return &chartboost_.counters();
+    if (net == "playgames")
+        return &games_.counters();
+    return nullptr;
+}
+
 std::optional<long long> SimAds::counter(std::string_view net, std::string_view name) const
 {
     if (net == "admob")

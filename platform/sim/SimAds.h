@@ -57,6 +57,8 @@ public:
 
     // "expect sdk NET COUNTER N": NET admob|unity|applovin|chartboost|playgames; nullopt = unknown counter.
     std::optional<long long> counter(std::string_view net, std::string_view name) const;
+    // Every counter a network has counted so far (those never touched are absent); null for an unknown NET.
+    const SimCounters* counters(std::string_view net) const;
 
     void frame_boundary(Engine& engine) override; // delivers what is due
 

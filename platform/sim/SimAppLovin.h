@@ -60,6 +60,7 @@ public:
     // "init", "interstitial.preloads", "interstitial.shown", "rewarded.loads", "rewarded.shown", "banner.shown",
     // "banner.hidden"; nullopt for any other name.
     std::optional<long long> counter(std::string_view name) const;
+    const SimCounters& counters() const { return counters_; }
     void app_restarted();
 
 private:

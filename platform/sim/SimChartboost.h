@@ -48,6 +48,7 @@ public:
 
     // "cache.LOCATION", "shown.LOCATION" (any location); nullopt for any other name.
     std::optional<long long> counter(std::string_view name) const;
+    const SimCounters& counters() const { return counters_; }
     void app_restarted();
 
 private:

@@ -18,6 +18,7 @@ public:
         auto it = values_.find(name);
         return it == values_.end() ? 0 : it->second;
     }
+    const std::map<std::string, long long, std::less<>>& all() const { return values_; }
 
 private:
     std::map<std::string, long long, std::less<>> values_;

@@ -26,6 +26,7 @@ public:
 
     // "reported" (reports recorded), "last" (the last score recorded); nullopt for any other name.
     std::optional<long long> counter(std::string_view name) const;
+    const SimCounters& counters() const { return counters_; }
     void app_restarted() { ++run_; }
 
 private:

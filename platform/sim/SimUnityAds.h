@@ -44,6 +44,7 @@ public:
 
     // "init", "shown.PLACEMENT" (any placement; "shown.default" for the default one); nullopt otherwise.
     std::optional<long long> counter(std::string_view name) const;
+    const SimCounters& counters() const { return counters_; }
     void app_restarted();
 
 private:

@@ -1,0 +1,91 @@
+#include "sim/LedgerPrefStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace pitstop {
+
+namespace {
+
+nlohmann::json describe(const PrefWrite& w)
+{
+    if (!w.value)
+        return nlohmann::json::array({ w.key, "delete", nullptr });
+    return std::visit(
+        [&](const auto& v) -> nlohmann::json {
+            using V = std::decay_t<decltype(v)>;
+            const char* kind = std::is_same_v<V, std::int32_t> ? "int" : std::is_same_v<V, float> ? "float" : "string";
+            return nlohmann::json::array({ w.key, kind, v });
+        },
+        *w.value);
+}
+
+}
+
+LedgerPrefStore::LedgerPrefStore(std::unique_ptr<PrefStore> inner, std::optional<std::filesystem::path> journal)
+    : inner_(std::move(inner))
+{
+    if (!journal)
+        return;
+    // Batch numbers go on from the last run that wrote this journal.
+    std::ifstream existing(*journal);
+    for (std::string line; std::getline(existing, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.contains("begin") && j["begin"].is_number_integer())
+            next_batch_ = std::max(next_batch_, j["begin"].get<std::int64_t>() + 1);
+    }
+    journal_fd_ = ::open(journal->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+LedgerPrefStore::~LedgerPrefStore()
+{
+    if (journal_fd_ >= 0)
+        ::close(journal_fd_);
+}
+
+void LedgerPrefStore::journal_line(const std::string& line)
+{
+    // One write() per line: a kill leaves whole lines only, and what was written is in the file at once.
+    std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        auto n = ::write(journal_fd_, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+bool LedgerPrefStore::write_batch(std::span<const PrefWrite> writes)
+{
+    std::optional<std::int32_t> coins_before;
+    bool touches_coins = false;
+    for (const auto& w : writes)
+        touches_coins |= w.key == "coins";
+    if (touches_coins)
+        coins_before = inner_->find_int("coins");
+
+    const auto batch = next_batch_++;
+    if (journal_fd_ >= 0) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& w : writes)
+            list.push_back(describe(w));
+        journal_line(nlohmann::json { { "begin", batch }, { "writes", list } }.dump());
+    }
+    if (!inner_->write_batch(writes))
+        return false;
+    if (journal_fd_ >= 0)
+        journal_line(nlohmann::json { { "ack", batch } }.dump());
+
+    if (touches_coins) {
+        auto after = inner_->find_int("coins");
+        std::int64_t delta = static_cast<std::int64_t>(after.value_or(0)) - coins_before.value_or(0);
+        (delta > 0 ? earned_ : spent_) += delta > 0 ? delta : -delta;
+    }
+    return true;
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A preference store that passes everything to the real one and keeps the books of a session: coins earned
+// and spent (from the writes to "coins"), and, when given a journal file, one line per batch before it is
+// written and one after it has been made durable. The crash suite replays that journal to tell which writes
+// the game was told had succeeded.
+//
+// Journal lines, JSON each: {"begin":N,"writes":[[KEY,"int"|"float"|"string"|"delete",VALUE],...]} and
+// {"ack":N}. An N is unique across the runs that share a journal (it starts after the last one found).
+
+#include "platform/PrefStore.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace pitstop {
+
+class LedgerPrefStore : public PrefStore {
+public:
+    explicit LedgerPrefStore(std::unique_ptr<PrefStore> inner, std::optional<std::filesystem::path> journal = {});
+    ~LedgerPrefStore() override;
+
+    std::optional<PrefValue> get(std::string_view key) const override { return inner_->get(key); }
+    bool write_batch(std::span<const PrefWrite> writes) override;
+    std::vector<PrefEntry> entries() const override { return inner_->entries(); }
+    const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
+
+    std::int64_t coins_earned() const { return earned_; }
+    std::int64_t coins_spent() const { return spent_; }
+
+private:
+    void journal_line(const std::string& line);
+
+    std::unique_ptr<PrefStore> inner_;
+    int journal_fd_ = -1;
+    std::int64_t next_batch_ = 1;
+    std::int64_t earned_ = 0;
+    std::int64_t spent_ = 0;
+};
+
+}
