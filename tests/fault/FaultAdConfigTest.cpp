@@ -2,8 +2,8 @@
 // fetches the document again and meets each fault of the table. A failed transfer logs the client's
 // error text and clears "BundleId" (so every show refuses) and nothing else; a document that arrives
 // damaged is rejected before anything is stored. Either way the adapters are not set up in that run.
-#include "ads/server/AdsCallingManager.h"
 #include "tests/fault/FaultCases.h"
+#include "tests/fault/FaultScenes.h"
 #include "tests/fault/FaultWorld.h"
 
 #include <gtest/gtest.h>
@@ -11,66 +11,19 @@
 namespace pitstop::fault {
 namespace {
 
-// This app's entry of an earlier run, beside another app's.
-const std::string kStoredDocument = R"({"apps":[
-{"BundleId":"com.studio.other","isStaticAdPeriorityMatters":true,"StaticAdPeriority":"Unity",
- "isBannerAdPeriorityMatters":false,"BannerAdPeriority":"Admob","isRewardedAdPeriorityMatters":false,
- "RewardedAdPeriority":"Admob","UnityAdIds":"xx9xx9xx9xx9xx9xx9xx9",
- "AdmobBannerAdIds":"ca-app-pub-1362290340145125215/2222332132324343",
- "AdmobInsterstitialAdIds":"ca-app-pub-1362290340145125215/2222329910102121",
- "AdmobRewardedAdIds":"ca-app-pub-1362290340145125215/2222327687879899",
- "AdmobAppId":"ca-app-pub-1362290340145125215~2222325465657677"},
-{"BundleId":"com.example.racer","isStaticAdPeriorityMatters":false,"StaticAdPeriority":"Admob",
- "isBannerAdPeriorityMatters":false,"BannerAdPeriority":"Admob","isRewardedAdPeriorityMatters":false,
- "RewardedAdPeriority":"Admob","UnityAdIds":"xx1xx2xx3xx4xx5xx6xx7",
- "AdmobBannerAdIds":"ca-app-pub-756790116645678528/1234566779012345",
- "AdmobInsterstitialAdIds":"ca-app-pub-756790116645678528/1234565667901234",
- "AdmobRewardedAdIds":"ca-app-pub-756790116645678528/1234564556790123",
- "AdmobAppId":"ca-app-pub-756790116645678528~1234563445679012"}
-]})";
-
-// What the server sends now: new identifiers and imposed orders for this app, so that taking any of it
-// would show in the store. `damage` goes inside one of its texts.
-std::string new_document(std::string_view damage = {})
-{
-    return std::string(R"({"apps":[
-{"BundleId":"com.example.racer","isStaticAdPeriorityMatters":true,"StaticAdPeriority":"Unity)")
-        + std::string(damage) + R"(",
- "isBannerAdPeriorityMatters":true,"BannerAdPeriority":"Unity","isRewardedAdPeriorityMatters":true,
- "RewardedAdPeriority":"Unity","UnityAdIds":"xx7xx6xx5xx4xx3xx2xx1",
- "AdmobBannerAdIds":"ca-app-pub-1362290340145125215/2222332132324343",
- "AdmobInsterstitialAdIds":"ca-app-pub-1362290340145125215/2222329910102121",
- "AdmobRewardedAdIds":"ca-app-pub-1362290340145125215/2222327687879899",
- "AdmobAppId":"ca-app-pub-1362290340145125215~2222325465657677"}
-]})";
-}
-
-struct AppRun {
-    Ref<AdsCallingManager> dispatcher;
-    ObjectRef container;
-
-    bool ended() const
-    {
-        return dispatcher && dispatcher->fetchState == AdsCallingManager::FetchState::Ended;
-    }
-};
-
 class FaultAdConfigBase : public testing::Test {
 protected:
-    // The first scene: the two adapters, the hidden ads container and the dispatcher that fetches `url`.
-    AppRun start(const std::string& url)
+    // An earlier run that stored this app's entry; the app has quit since.
+    void store_earlier_entry()
     {
-        auto& engine = world.engine();
-        auto& admob = engine.create_object("AdMob").add_component<AdmobManager>();
-        auto& unity = engine.create_object("UnityAds").add_component<UnityAds>();
-        auto& container = engine.create_object("AdsContainer");
-        container.set_active(false);
-        auto& dispatcher = engine.create_object("AdsManager").add_component<AdsCallingManager>();
-        dispatcher.serverUrlForLinks = url;
-        dispatcher.admobAdsManager = &admob;
-        dispatcher.unityAdsManger = &unity;
-        dispatcher.adsContainer = &container;
-        return { &dispatcher, &container };
+        world.seed_player_state();
+        world.server.serve("/ads.json", SimRoute { .body = kStoredAdDocument });
+        auto earlier = place_ad_dispatcher(world, world.url("/ads.json"));
+        ASSERT_TRUE(world.run_until([&] { return earlier.ended(); }, kPlatformTimeout)) << world.lines_since_mark();
+        ASSERT_EQ(world.prefs().get_string("AdmobBannerAdIds"), "ca-app-pub-1234567890123456/1111111111")
+            << world.lines_since_mark();
+        world.restart();
+        world.mark();
     }
 
     long long counter(std::string_view net, std::string_view name)
@@ -86,22 +39,15 @@ class FaultAdConfig : public FaultAdConfigBase, public testing::WithParamInterfa
 TEST_P(FaultAdConfig, FailedFetchTouchesOnlyBundleId)
 {
     const auto& c = GetParam();
-    world.seed_player_state();
-    world.server.serve("/ads.json", SimRoute { .body = kStoredDocument });
-    auto earlier = start(world.url("/ads.json"));
-    ASSERT_TRUE(world.run_until([&] { return earlier.ended(); }, kPlatformTimeout)) << world.lines_since_mark();
-    ASSERT_EQ(world.prefs().get_string("AdmobBannerAdIds"), "ca-app-pub-1234567890123456/1111111111")
-        << world.lines_since_mark();
+    ASSERT_NO_FATAL_FAILURE(store_earlier_entry());
     const auto stored = world.stored();
     const auto files = world.folder();
     const auto admob_inits = counter("admob", "init");
     const auto banner_requests = counter("admob", "banner.requested");
     const auto unity_inits = counter("unity", "init");
 
-    world.restart();
-    world.mark();
-    world.server.serve("/ads.json", fault_route(c, new_document(), new_document("\xc3\x28\xff")));
-    auto run = start(fault_url(world, c, "/ads.json"));
+    world.server.serve("/ads.json", fault_route(c, new_ad_document(), new_ad_document("\xc3\x28\xff")));
+    auto run = place_ad_dispatcher(world, fault_url(world, c, "/ads.json"));
     ASSERT_TRUE(world.run_until([&] { return run.ended(); }, kPlatformTimeout + kMargin))
         << "the fetch task is still " << int(run.dispatcher->fetchState) << "\n" << world.lines_since_mark();
     EXPECT_EQ(world.http().in_flight(), 0u);
@@ -143,13 +89,9 @@ class FaultAdConfigHealthy : public FaultAdConfigBase {};
 
 TEST_F(FaultAdConfigHealthy, TheNewDocumentServedWholeReplacesTheStoredEntry)
 {
-    world.server.serve("/ads.json", SimRoute { .body = kStoredDocument });
-    auto earlier = start(world.url("/ads.json"));
-    ASSERT_TRUE(world.run_until([&] { return earlier.ended(); }, kPlatformTimeout)) << world.lines_since_mark();
-    world.restart();
-    world.mark();
-    world.server.serve("/ads.json", SimRoute { .body = new_document() });
-    auto run = start(world.url("/ads.json"));
+    ASSERT_NO_FATAL_FAILURE(store_earlier_entry());
+    world.server.serve("/ads.json", SimRoute { .body = new_ad_document() });
+    auto run = place_ad_dispatcher(world, world.url("/ads.json"));
     ASSERT_TRUE(world.run_until([&] { return run.ended(); }, kPlatformTimeout)) << world.lines_since_mark();
     EXPECT_EQ(world.prefs().get_string("AdmobBannerAdIds"), "ca-app-pub-2222333344445555/1212121212");
     EXPECT_EQ(world.prefs().get_string("UnityAdIds"), "7654321");

@@ -5,10 +5,8 @@
 // - when a newer descriptor arrives but its icons fail, the new descriptor is taken and every cached icon
 //   file stays as it was.
 // Without a cache, a failed first download writes nothing, and the next start downloads again.
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "promo/SelfCrossPromotionHandler.h"
 #include "tests/fault/FaultCases.h"
+#include "tests/fault/FaultScenes.h"
 #include "tests/fault/FaultWorld.h"
 
 #include <gtest/gtest.h>
@@ -16,44 +14,8 @@
 namespace pitstop::fault {
 namespace {
 
-const std::string kDescriptorFile = "Tarnwick_SelfCrossPromo.json";
-const std::string kIcon0 = "SelfCrossPromo_0.png";
-const std::string kIcon1 = "SelfCrossPromo_1.png";
-
-std::string descriptor(int version, const std::string& icon0, const std::string& icon1, std::string_view damage = {})
-{
-    return R"({"Version": )" + std::to_string(version) + R"(, "AppsList-Android": [
-  {"AppTitle": "Alpha)" + std::string(damage) + R"(", "IconUrl": ")" + icon0 + R"(", "Id": "com.studio.alpha"},
-  {"AppTitle": "Bravo", "IconUrl": ")" + icon1 + R"(", "Id": "com.studio.bravo"}
-]})";
-}
-
-struct Promotion {
-    Ref<SelfCrossPromotionHandler> handler;
-    Ref<Image> icon;
-    Ref<Button> play;
-
-    bool filled() const { return icon && icon->sprite != nullptr; }
-};
-
 class FaultCatalogueBase : public testing::Test {
 protected:
-    Promotion start(const std::string& url)
-    {
-        auto& engine = world.engine();
-        auto& panel = engine.create_object("Panel");
-        auto& icon = engine.create_object("Icon", &panel).add_component<Image>();
-        auto& play = engine.create_object("Play", &panel).add_component<Button>();
-        auto& ok = engine.create_object("Ok", &panel).add_component<Button>();
-        auto& handler = engine.create_object("Promo").add_component<SelfCrossPromotionHandler>();
-        handler.configFileUrl = url;
-        handler.logOn = true;
-        handler.PromoImage = &icon;
-        handler.PlayBtn = &play;
-        handler.OkBtn = &ok;
-        return { &handler, &icon, &play };
-    }
-
     // An earlier run that downloaded version 1 and its two icons; the app has quit since.
     void cache_version_1()
     {
@@ -62,7 +24,7 @@ protected:
             SimRoute { .body = descriptor(1, world.url("/icons/alpha.png"), world.url("/icons/bravo.png")) });
         world.server.serve("/icons/alpha.png", SimRoute { .body = red });
         world.server.serve("/icons/bravo.png", SimRoute { .body = green });
-        auto earlier = start(world.url("/promo/v1.json"));
+        auto earlier = place_catalogue(world, world.url("/promo/v1.json"));
         ASSERT_TRUE(world.run_until([&] { return earlier.filled(); }, kPlatformTimeout)) << world.lines_since_mark();
         auto files = world.folder();
         // Picture bytes are not text: they must reach the cache unchanged.
@@ -74,7 +36,7 @@ protected:
         world.mark();
     }
 
-    void expect_store_page_opened(const Promotion& promo)
+    void expect_store_page_opened(const CatalogueScene& promo)
     {
         auto before = world.opener.opened.size();
         promo.play->press();
@@ -99,7 +61,7 @@ TEST_P(FaultCatalogue, FailedDescriptorKeepsTheCache)
     std::string newer = descriptor(2, world.url("/icons/alpha2.png"), world.url("/icons/bravo2.png"));
     std::string damaged = descriptor(2, world.url("/icons/alpha2.png"), world.url("/icons/bravo2.png"), "\xed\xa0\x80");
     world.server.serve("/promo/v2.json", fault_route(c, newer, damaged));
-    auto promo = start(fault_url(world, c, "/promo/v2.json"));
+    auto promo = place_catalogue(world, fault_url(world, c, "/promo/v2.json"));
 
     std::string failure = c.error.empty() ? "SelfCrossPromo: Error parsing downloaded descriptor file"
                                           : "SelfCrossPromo: WWW error: " + c.error;
@@ -139,7 +101,7 @@ TEST_P(FaultCatalogueIcons, FailedIconsKeepTheirCachedFiles)
     const std::string blue = png(0, 0, 255), yellow = png(255, 255, 0);
     world.server.serve("/icons/alpha2.png", fault_route(c, blue, garbage_bytes()));
     world.server.serve("/icons/bravo2.png", fault_route(c, yellow, cut_png(yellow)));
-    auto promo = start(world.url("/promo/v2.json"));
+    auto promo = place_catalogue(world, world.url("/promo/v2.json"));
 
     // The two icons are fetched one after the other; the fill that follows the last one ends the task.
     auto settled = [&] {
@@ -189,7 +151,7 @@ TEST_F(FaultCatalogueFirstRun, CutFirstDownloadWritesNothingAndTheNextStartTries
     world.server.serve("/promo/v1.json", SimRoute { .kind = SimRoute::Kind::Truncate, .body = doc, .cut = doc.size() / 2 });
     world.server.serve("/icons/alpha.png", SimRoute { .body = red });
     world.server.serve("/icons/bravo.png", SimRoute { .body = green });
-    auto promo = start(world.url("/promo/v1.json"));
+    auto promo = place_catalogue(world, world.url("/promo/v1.json"));
     ASSERT_TRUE(world.run_until([&] { return world.logged_error("SelfCrossPromo: WWW error: Transferred a partial file"); },
         kPlatformTimeout + kMargin))
         << world.lines_since_mark();
@@ -203,7 +165,7 @@ TEST_F(FaultCatalogueFirstRun, CutFirstDownloadWritesNothingAndTheNextStartTries
 
     world.restart();
     world.server.serve("/promo/v1.json", SimRoute { .body = doc });
-    auto next = start(world.url("/promo/v1.json"));
+    auto next = place_catalogue(world, world.url("/promo/v1.json"));
     ASSERT_TRUE(world.run_until([&] { return next.filled(); }, kPlatformTimeout)) << world.lines_since_mark();
     auto after = world.folder();
     EXPECT_EQ(after[kDescriptorFile], doc);

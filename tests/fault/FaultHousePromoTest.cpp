@@ -1,9 +1,8 @@
 // The house promotion under each download fault. A failed or damaged promotion document chooses no game,
 // fetches no picture and shows nothing. A failed or damaged picture shows nothing either; the download is
 // tried again after a pause, so the promotion appears once the picture can be had.
-#include "platform/RawImage.h"
-#include "promo/ChartboostManager.h"
 #include "tests/fault/FaultCases.h"
+#include "tests/fault/FaultScenes.h"
 #include "tests/fault/FaultWorld.h"
 
 #include <gtest/gtest.h>
@@ -11,48 +10,8 @@
 namespace pitstop::fault {
 namespace {
 
-std::string house_document(std::string_view damage = {})
-{
-    return R"({"FirstGameBundleID": "com.studio.alpha)" + std::string(damage) + R"(",
- "Gameurl1": "https://play.google.com/store/apps/details?id=com.studio.alpha",
- "Gameurl2": "https://play.google.com/store/apps/details?id=com.studio.bravo"})";
-}
-
-struct House {
-    Ref<ChartboostManager> manager;
-    ObjectRef screen;
-    Ref<RawImage> image;
-    PictureRef scene_picture;
-};
-
 class FaultHouseBase : public testing::TestWithParam<FaultCase> {
 protected:
-    // The hidden full-screen promotion holding the picture slot, and the manager.
-    House start(const std::string& document_url, const std::string& first_picture_url)
-    {
-        auto& engine = world.engine();
-        House h;
-        auto& screen = engine.create_object("ChartboostBg");
-        auto& image = engine.create_object("Picture", &screen).add_component<RawImage>();
-        auto picture = std::make_shared<Picture>();
-        picture->width = picture->height = 1;
-        picture->rgba = { 1, 2, 3, 255 };
-        picture->asset = "placeholder";
-        image.texture = picture;
-        screen.set_active(false);
-        auto& manager = engine.create_object("Promotion").add_component<ChartboostManager>();
-        manager.serverlink = document_url;
-        manager.ChartboostImageLink = first_picture_url;
-        manager.ChartboostSecondImageLink = world.url("/house/second.png");
-        manager.ChartboostImage = &image;
-        manager.ChartboostBg = &screen;
-        h.manager = &manager;
-        h.screen = &screen;
-        h.image = &image;
-        h.scene_picture = picture;
-        return h;
-    }
-
     void seed()
     {
         world.seed_player_state();
@@ -75,7 +34,7 @@ TEST_P(FaultHousePromo, FailedDocumentShowsNothing)
     world.server.serve("/house.json", fault_route(c, house_document(), house_document("\xc0\xaf")));
     world.server.serve("/house/first.png", SimRoute { .body = png(255, 0, 255) });
     world.server.serve("/house/second.png", SimRoute { .body = png(0, 128, 0) });
-    auto h = start(fault_url(world, c, "/house.json"), world.url("/house/first.png"));
+    auto h = place_house(world, fault_url(world, c, "/house.json"), world.url("/house/first.png"));
 
     auto failed = [&] {
         return c.error.empty() ? world.line_starting("Promotion document rejected: ") != nullptr
@@ -106,7 +65,7 @@ TEST_P(FaultHousePicture, FailedPictureShowsNothingUntilItArrives)
     world.server.serve("/house.json", SimRoute { .body = house_document() });
     const std::string good = png(255, 0, 255);
     world.server.serve("/house/first.png", fault_route(c, good, cut_png(good)));
-    auto h = start(world.url("/house.json"), fault_url(world, c, "/house/first.png"));
+    auto h = place_house(world, world.url("/house.json"), fault_url(world, c, "/house/first.png"));
 
     ASSERT_TRUE(world.run_until([&] { return world.logged("Download failed"); }, kPlatformTimeout + kMargin))
         << world.lines_since_mark();
