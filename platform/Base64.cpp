@@ -107,16 +107,27 @@ __attribute__((target("avx2"))) std::size_t encode_avx2(const std::uint8_t* in, 
     return done;
 }
 
-__attribute__((target("avx2"))) inline __m256i in_range(__m256i c, char low, char high)
-{
-    return _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8(char(low - 1))),
-        _mm256_cmpgt_epi8(_mm256_set1_epi8(char(high + 1)), c));
-}
-
 // 32 characters to 24 bytes per round; returns the characters consumed, or nullopt at a character outside
-// the alphabet. Bytes of 0x80 and above compare as negative, so they fall in no range.
+// the alphabet.
+//
+// A character is judged by its two nibbles. Each high nibble belongs to one class (2: "+" and "/", 3:
+// digits, 4 and 6: letters from 1, 5 and 7: letters up to A, anything else: none), and each low nibble
+// has a bit set for every class in which it is not allowed; the character is valid when the two share no
+// bit. Within the alphabet the offset from character to value depends on the high nibble alone, except
+// that "/" differs from "+", so "/" looks its offset up at index 0, which no valid character uses.
 __attribute__((target("avx2"))) std::optional<std::size_t> decode_avx2(const char* in, std::size_t n, std::uint8_t* out)
 {
+    const __m256i high_class = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+        0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+        0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i low_refused = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+        0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A,
+        0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i offsets = _mm256_setr_epi8(16, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0,
+        16, 0, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i slash_shift = _mm256_set1_epi8(-2);
     const __m256i pair = _mm256_set1_epi32(0x01400140);  // a << 6 | b in each 16-bit half
     const __m256i quad = _mm256_set1_epi32(0x00011000);  // (ab) << 12 | cd in each 32-bit word
     const __m256i bytes = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
@@ -126,19 +137,13 @@ __attribute__((target("avx2"))) std::optional<std::size_t> decode_avx2(const cha
     std::size_t done = 0;
     for (; n - done >= 32; done += 32, out += 24) {
         __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done));
-        __m256i upper = in_range(c, 'A', 'Z');
-        __m256i lower = in_range(c, 'a', 'z');
-        __m256i digit = in_range(c, '0', '9');
-        __m256i plus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
-        __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
-        __m256i valid = _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(plus, slash)));
-        if (_mm256_movemask_epi8(valid) != -1)
+        __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble);
+        __m256i low = _mm256_and_si256(c, nibble);
+        if (!_mm256_testz_si256(_mm256_shuffle_epi8(high_class, high), _mm256_shuffle_epi8(low_refused, low)))
             return std::nullopt;
-        __m256i offset = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(upper, _mm256_set1_epi8(-65)), _mm256_and_si256(lower, _mm256_set1_epi8(-71))),
-            _mm256_or_si256(_mm256_and_si256(digit, _mm256_set1_epi8(4)),
-                _mm256_or_si256(_mm256_and_si256(plus, _mm256_set1_epi8(19)), _mm256_and_si256(slash, _mm256_set1_epi8(16)))));
-        __m256i v = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_add_epi8(c, offset), pair), quad);
+        __m256i index = _mm256_add_epi8(high, _mm256_and_si256(_mm256_cmpeq_epi8(c, slash), slash_shift));
+        __m256i values = _mm256_add_epi8(c, _mm256_shuffle_epi8(offsets, index));
+        __m256i v = _mm256_madd_epi16(_mm256_maddubs_epi16(values, pair), quad);
         v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, bytes), gather);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(v));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(v, 1));
