@@ -73,7 +73,8 @@ bool LedgerPrefStore::write_batch(std::span<const PrefWrite> writes)
         nlohmann::json list = nlohmann::json::array();
         for (const auto& w : writes)
             list.push_back(describe(w));
-        journal_line(nlohmann::json { { "begin", batch }, { "writes", list } }.dump());
+        journal_line(nlohmann::json { { "begin", batch }, { "writes", list } }.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     if (!inner_->write_batch(writes))
         return false;

@@ -2,6 +2,8 @@
 
 #include "platform/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 namespace pitstop {
@@ -72,6 +74,17 @@ int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::
             return usage(err, "dump takes no arguments");
         for (const auto& entry : store.entries())
             out << entry.key << ' ' << kind_name(entry.value) << ' ' << value_text(entry.value) << '\n';
+        return 0;
+    }
+    if (command == "dump-json") {
+        // One JSON object of [kind, value] pairs by key: what tools compare byte for byte.
+        if (args.size() != 1)
+            return usage(err, "dump-json takes no arguments");
+        nlohmann::json all = nlohmann::json::object();
+        for (const auto& entry : store.entries())
+            std::visit([&](const auto& v) { all[entry.key] = nlohmann::json::array({ kind_name(entry.value), v }); },
+                entry.value);
+        out << all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         return 0;
     }
     if (command == "get") {

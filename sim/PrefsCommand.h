@@ -2,6 +2,7 @@
 // `pitstop prefs`: looks at and changes a preference store from the command line.
 //
 //   dump                            one line per key, sorted: KEY KIND VALUE (KIND is int, float or string)
+//   dump-json                       one JSON object: {"KEY": [KIND, VALUE], ...}
 //   get KEY                         the value alone; a missing key prints nothing and gives 1
 //   set KEY int|float|string VALUE  an int is decimal or true / false (1 / 0)
 //   delete KEY

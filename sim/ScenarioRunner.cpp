@@ -318,10 +318,14 @@ private:
             return until_log(w[2], w.size() == 5 ? *scenario_number(w[4]) : 10.0);
         } else if (c == "press") {
             if (auto* o = object_at(w[1], "press")) {
-                if (auto* button = o->get_component<Button>(); button && !button->removed())
-                    button->press();
-                else
+                // A player can press only what is on screen.
+                auto* button = o->get_component<Button>();
+                if (!button || button->removed())
                     fail("press: " + w[1] + " has no Button");
+                else if (!button->active_and_enabled())
+                    fail("press: the button at " + w[1] + " is hidden or disabled");
+                else
+                    button->press();
             }
         } else if (c == "call") {
             call(w);
