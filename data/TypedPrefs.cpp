@@ -368,8 +368,6 @@ bool TypedPrefs::SetValue(std::string_view key, std::span<const T> value)
 template<class T>
 std::vector<T> TypedPrefs::GetValue(std::string_view key) const
 {
-    if (!store_.has_key(key))
-        return {};
     constexpr std::size_t element_size = 4 * Kind<T>::components;
     if constexpr (stored_as_is<T>) {
         // The stored text is read where it lies when the store can lend it, and decoded straight into the
@@ -377,6 +375,8 @@ std::vector<T> TypedPrefs::GetValue(std::string_view key) const
         std::string copy;
         const std::string* text = store_.peek_string(key);
         if (!text) {
+            if (!store_.has_key(key))
+                return {};
             copy = store_.get_string(key);
             text = &copy;
         }
@@ -398,6 +398,8 @@ std::vector<T> TypedPrefs::GetValue(std::string_view key) const
         }
         return result;
     }
+    if (!store_.has_key(key))
+        return {};
     auto bytes = LoadBytes(key);
     if (!bytes)
         return {};
@@ -423,7 +425,8 @@ template<class T>
 std::vector<T> TypedPrefs::GetDefaulted(std::string_view key, const T& defaultValue, int defaultSize,
     std::vector<T> (TypedPrefs::*get)(std::string_view) const) const
 {
-    if (store_.has_key(key))
+    // A lent text answers without the copy that asking the store for the value makes.
+    if (store_.peek_string(key) || store_.has_key(key))
         return (this->*get)(key);
     if (defaultSize < 0) {
         log_.error(key_plus("Default size cannot be negative when getting ", key));
