@@ -181,6 +181,15 @@ int FaultWorld::count(std::string_view text, LogLevel level) const
     return n;
 }
 
+int FaultWorld::errors() const
+{
+    int n = 0;
+    const auto& lines = log_.lines();
+    for (std::size_t i = mark_; i < lines.size(); ++i)
+        n += lines[i].level == LogLevel::Error;
+    return n;
+}
+
 const LogLine* FaultWorld::line_starting(std::string_view prefix) const
 {
     const auto& lines = log_.lines();

@@ -90,6 +90,7 @@ public:
     int count(std::string_view text, LogLevel level) const;
     bool logged(std::string_view text) const { return count(text) > 0; }
     bool logged_error(std::string_view text) const { return count(text, LogLevel::Error) > 0; }
+    int errors() const;
     // The first line since the mark that starts with `prefix`, or nullptr.
     const LogLine* line_starting(std::string_view prefix) const;
     std::string lines_since_mark() const;
