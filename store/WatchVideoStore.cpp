@@ -1,5 +1,7 @@
 #include "store/WatchVideoStore.h"
 
+#include "platform/InRun.h"
+
 #include "data/Data_GT.h"
 #include "data/GameData.h"
 #include "data/GlobalConstant.h"
@@ -105,26 +107,30 @@ void WatchVideoStore::ShowRewardedAd()
 {
     auto& s = services();
     if (s.unity && s.unity->is_ready(unity_placement)) {
+        // The result outlives this screen: a video finished after the player left it still earns its reward
+        // (kept as pending until a rewarded-video store opens), for as long as the app runs.
         s.unity->show(unity_placement,
-            UnityShowOptions { while_alive([this](UnityShowResult r) { HandleShowResult(r); }) });
+            UnityShowOptions { in_run(engine(), [](Engine& e, UnityShowResult r) { report_show_result(e, r); }) });
         return;
     }
     if (s.applovin && s.applovin->is_rewarded_interstitial_ready())
         s.applovin->show_rewarded_interstitial();
 }
 
-void WatchVideoStore::HandleShowResult(UnityShowResult result)
+void WatchVideoStore::HandleShowResult(UnityShowResult result) { report_show_result(engine(), result); }
+
+void WatchVideoStore::report_show_result(Engine& engine, UnityShowResult result)
 {
     switch (result) {
     case UnityShowResult::Failed:
-        log_error("The ad failed to be shown.");
+        engine.log().error("The ad failed to be shown.");
         break;
     case UnityShowResult::Skipped:
-        log_info("The ad was skipped before reaching the end.");
+        engine.log().info("The ad was skipped before reaching the end.");
         break;
     case UnityShowResult::Finished:
-        Data_GT::RewardedAdWatched(engine());
-        log_info("The ad was successfully shown.");
+        Data_GT::RewardedAdWatched(engine);
+        engine.log().info("The ad was successfully shown.");
         break;
     }
 }

@@ -47,6 +47,7 @@ public:
     void BtnClick(std::string name);
     void HandleShowResult(UnityShowResult result);
     void HandleShowResult(std::string result); // "finished", "skipped" or "failed", for scenarios
+    static void report_show_result(Engine& engine, UnityShowResult result);
     void WatchVideoSuccess(int tier);
     void ShowRewardedAd();
     void UpdateWatchedVideosCountText();

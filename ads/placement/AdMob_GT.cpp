@@ -1,6 +1,6 @@
 #include "ads/placement/AdMob_GT.h"
 
-#include "ads/placement/InRun.h"
+#include "platform/InRun.h"
 #include "platform/Engine.h"
 
 namespace pitstop {

@@ -1,7 +1,7 @@
 #include "ads/placement/ShowAds_GT.h"
 
 #include "ads/placement/AdMob_GT.h"
-#include "ads/placement/InRun.h"
+#include "platform/InRun.h"
 #include "data/Data_GT.h"
 #include "platform/AppLovinSdk.h"
 #include "platform/ChartboostSdk.h"

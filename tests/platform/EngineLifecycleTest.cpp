@@ -89,12 +89,13 @@ TEST(EngineLifecycle, ComponentRemovingItsObjectWhileCreatedNeverStarts)
     auto& second = w.recorder(o, "second");
     r.when_created = [&](Recorder& self) { self.engine().remove(self.object()); };
     ObjectRef handle(&o);
+    Ref<Recorder> second_ref(&second);
     w.engine->place(o);
     w.frames(2);
     // The second component was never created, so it gets no removal call either.
     EXPECT_EQ(w.trace.joined(), "r:create r:remove");
     EXPECT_FALSE(handle);
-    EXPECT_EQ(second.updates, 0);
+    EXPECT_FALSE(second_ref);
 }
 
 TEST(EngineLifecycle, RemovalDisablesThenRemovesChildrenFirstAndHandlesReadGone)
