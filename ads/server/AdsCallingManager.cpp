@@ -79,7 +79,8 @@ Task AdsCallingManager::ReadJsonDataForAdIds()
     fetchState = FetchState::Downloading;
     // No time-out of our own: the platform's client has its own.
     HttpRequestRef request = services().http->get(serverUrlForLinks);
-    co_await wait_until([request] { return request->done; });
+    auto completed = wait_until([request] { return request->done; });
+    co_await completed;
 
     fetchState = FetchState::StoringAndApplying;
     if (request->failed()) {
