@@ -1,5 +1,7 @@
 #include "sim/ScenarioRunner.h"
 
+#include "sim/ReadFile.h"
+
 #include "sim/SessionSummary.h"
 
 #include "platform/Button.h"
@@ -21,17 +23,6 @@ namespace {
 
 constexpr double time_epsilon = 1e-9;
 
-std::optional<std::string> read_bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(s).str();
-}
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -228,7 +219,7 @@ private:
                 route.cut = static_cast<std::size_t>(*scenario_integer(w[i + 1]));
                 i += 2;
             } else if (key == "file" || key == "template") {
-                auto body = read_bytes(relative(w[i + 1]));
+                auto body = read_whole_file(relative(w[i + 1]));
                 if (!body)
                     return Stop { relative(w[i + 1]).string() + ": cannot be read" };
                 route.body = key == "template" ? replace_server(*body, sim_.server().base_url()) : *body;
@@ -282,7 +273,7 @@ private:
             if (w[1] == "write") {
                 ok = files.write_text(w[2], w[3]);
             } else if (w[1] == "copy") {
-                auto bytes = read_bytes(relative(w[3]));
+                auto bytes = read_whole_file(relative(w[3]));
                 if (!bytes)
                     return Stop { relative(w[3]).string() + ": cannot be read" };
                 ok = files.write_bytes(
@@ -575,7 +566,7 @@ private:
         if (kind == "text") {
             want = w[4];
         } else {
-            want = read_bytes(relative(w[4]));
+            want = read_whole_file(relative(w[4]));
             if (!want)
                 return Stop { relative(w[4]).string() + ": cannot be read" };
         }
@@ -628,7 +619,7 @@ ScenarioOutcome ScenarioRunner::run(
 ScenarioOutcome ScenarioRunner::run_file(const fs::path& file, const RunnerOptions& options)
 {
     auto label = file.string();
-    auto text = read_bytes(file);
+    auto text = read_whole_file(file);
     if (!text) {
         err_ << label << ": cannot be read\n";
         return ScenarioOutcome { 0, true };

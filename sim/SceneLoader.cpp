@@ -1,5 +1,7 @@
 #include "sim/SceneLoader.h"
 
+#include "sim/ReadFile.h"
+
 #include "platform/Registry.h"
 
 #include <algorithm>
@@ -16,17 +18,6 @@ namespace {
 // Deeper trees than this are a mistake in the file, not a scene; the limit keeps the builder's stack safe.
 constexpr int max_depth = 200;
 
-std::optional<std::string> read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(s).str();
-}
 
 std::string lower(std::string s)
 {
@@ -267,7 +258,7 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
     fresh->folder = folder;
     fresh->server = shared_->server;
     auto list_file = (folder / "scenes.json").string();
-    auto text = read_file(folder / "scenes.json");
+    auto text = read_whole_file(folder / "scenes.json");
     if (!text)
         return list_file + ": cannot be read";
     Json list;
@@ -298,7 +289,7 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
             auto name = file.stem().string();
             auto ext = lower(file.extension().string());
             if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
-                auto bytes = read_file(file);
+                auto bytes = read_whole_file(file);
                 if (!bytes)
                     return file.string() + ": cannot be read";
                 auto picture = decode_picture(
@@ -326,7 +317,7 @@ std::optional<std::string> SceneLoader::build(Engine& engine, const std::string&
     if (std::find(scenes.begin(), scenes.end(), name) == scenes.end())
         return list_file + ": no scene " + in_quotes(name);
     auto path = shared_->folder / "scenes" / (name + ".json");
-    auto text = read_file(path);
+    auto text = read_whole_file(path);
     if (!text)
         return path.string() + ": cannot be read";
     return build_text(engine, path.string(), *text);

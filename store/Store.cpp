@@ -8,29 +8,17 @@
 #include "platform/PrefStore.h"
 #include "store/PrefTransaction.h"
 
+#include "store/ScreenHelpers.h"
+
 #include <algorithm>
 
 namespace pitstop {
 
 namespace {
 
-void set_text(const Ref<Text>& label, const std::string& text)
-{
-    if (auto* t = label.get())
-        t->text = text;
-}
-
-void set_active(const ObjectRef& object, bool active)
-{
-    if (auto* o = object.get())
-        o->set_active(active);
-}
-
-template<class T>
-const T* at(const std::vector<T>& list, int i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
-}
+using store::at;
+using store::set_active;
+using store::set_text;
 
 bool contains(const std::vector<int>& list, int value)
 {

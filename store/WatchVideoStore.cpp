@@ -9,6 +9,8 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 
+#include "store/ScreenHelpers.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -16,23 +18,9 @@ namespace pitstop {
 
 namespace {
 
-void set_text(const Ref<Text>& label, const std::string& text)
-{
-    if (auto* t = label.get())
-        t->text = text;
-}
-
-void set_active(const ObjectRef& object, bool active)
-{
-    if (auto* o = object.get())
-        o->set_active(active);
-}
-
-template<class T>
-const T* at(const std::vector<T>& list, int i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)] : nullptr;
-}
+using store::at;
+using store::set_active;
+using store::set_text;
 
 }
 
