@@ -100,8 +100,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     SimAds ads([&engine] { return engine ? engine->unscaled_time() : 0.0; });
     Registry registry;
     register_game_types(registry);
-    Services services { &device, prefs.get(), &http, &files, &ping, &remote, &random, &opener, &ads.admob(),
-        &ads.unity(), &ads.applovin(), &ads.chartboost(), &ads.games() };
+    Services services { &device, prefs.get(), &http, &files, &ping, &remote, &random, &opener };
+    ads.provide(services);
     engine = std::make_unique<Engine>(services, registry);
     engine->set_log(log);
     ads.attach(*engine);

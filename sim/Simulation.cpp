@@ -101,11 +101,7 @@ void Simulation::start_app()
     services.remote = &remote_;
     services.random = &random_;
     services.opener = &opener_;
-    services.admob = &ads_.admob();
-    services.unity = &ads_.unity();
-    services.applovin = &ads_.applovin();
-    services.chartboost = &ads_.chartboost();
-    services.games = &ads_.games();
+    ads_.provide(services);
 
     double time = 0;
     std::int64_t frame_number = 0;

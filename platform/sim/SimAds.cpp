@@ -204,6 +204,15 @@ std::optional<std::string> SimAds::event(SimAds* target, Words words)
     return "expected: event applovin TEXT or event chartboost EVENT ARG...";
 }
 
+void SimAds::provide(Services& services)
+{
+    services.admob = &admob_;
+    services.unity = &unity_;
+    services.applovin = &applovin_;
+    services.chartboost = &chartboost_;
+    services.games = &games_;
+}
+
 const SimCounters* SimAds::counters(std::string_view net) const
 {
     if (net == "admob")

@@ -45,7 +45,9 @@ public:
     SimChartboost& sim_chartboost() { return chartboost_; }
     SimGameServices& sim_games() { return games_; }
 
-    void attach(Engine& engine); // the engine of this app run: registers itself with engine.add_hook(*this)
+    void attach(Engine& engine);
+    // Points the services' four ad SDKs and the game services at these simulated ones.
+    void provide(Services& services); // the engine of this app run: registers itself with engine.add_hook(*this)
     void app_restarted();
 
     // Scenario commands: the words after "sdk" / "event". check_* validate at parse time (nullopt = ok); the

@@ -109,11 +109,7 @@ void FaultWorld::start_app()
     services.remote = &remote_;
     services.random = &random_;
     services.opener = &opener;
-    services.admob = &ads_.admob();
-    services.unity = &ads_.unity();
-    services.applovin = &ads_.applovin();
-    services.chartboost = &ads_.chartboost();
-    services.games = &ads_.games();
+    ads_.provide(services);
 
     double time = 0;
     std::int64_t frame = 0;
