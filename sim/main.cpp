@@ -1,6 +1,7 @@
 // pitstop: runs scenarios against the headless game, the bundled demo, and the store and config tools.
 
 #include "platform/desktop/SqlitePrefStore.h"
+#include "sim/ChartboostSettingsCommand.h"
 #include "sim/LiveCommand.h"
 #include "sim/PrefsCommand.h"
 #include "sim/ScenarioRunner.h"
@@ -25,7 +26,8 @@ constexpr const char* usage_text =
     "                                                   play the bundled session and summarise it\n"
     "  pitstop prefs --store PATH CMD ...               read and change a preference store\n"
     "  pitstop adconfig ...                             work with ad configuration documents\n"
-    "  pitstop live --game DIR --scene NAME [...]       run a game folder in real time on real services\n";
+    "  pitstop live --game DIR --scene NAME [...]       run a game folder in real time on real services\n"
+    "  pitstop chartboost-settings SCENE_FILE FILE      write the scene's Chartboost ids into the SDK settings\n";
 
 int usage(const std::string& problem)
 {
@@ -142,6 +144,8 @@ int main(int argc, char** argv)
         return adconfig_command(args);
     if (command == "live")
         return pitstop::run_live_command(args, std::cout, std::cerr);
+    if (command == "chartboost-settings")
+        return pitstop::run_chartboost_settings_command(args, std::cout, std::cerr);
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << usage_text;
         return 0;
