@@ -15,7 +15,8 @@ void LoadingScreen::LoadScene(std::string name)
 
 Task LoadingScreen::hide_when_loaded()
 {
-    co_await wait_until([this] { return !loading.empty() && engine().active_scene_name() == loading; });
+    auto loaded = wait_until([this] { return !loading.empty() && engine().active_scene_name() == loading; });
+    co_await loaded;
     hide_panel();
 }
 
