@@ -18,6 +18,26 @@ void raise(const F& handler, Args&&... args)
 
 }
 
+template<class Ad>
+void SimAdMob::post_load(std::shared_ptr<Ad> ad, const char* counter, const SimLoadOutcome& outcome)
+{
+    counters_.add(counter);
+    if (!ad->alive())
+        return;
+    queue_.post(
+        settings.latency,
+        [ad = std::move(ad), outcome] {
+            if (!ad->alive())
+                return;
+            ad->loaded_ = outcome.fill;
+            if (outcome.fill)
+                raise(ad->events.loaded);
+            else
+                raise(ad->events.failed_to_load, outcome.message);
+        },
+        [this] { return initialized_; });
+}
+
 class SimAdMob::Banner final : public AdMobBanner, public std::enable_shared_from_this<Banner> {
 public:
     Banner(SimAdMob& sdk, std::string unit, AdMobAdSize size, AdMobAdPosition position)
@@ -29,22 +49,8 @@ public:
 
     void load(const AdMobRequest&) override
     {
-        sdk_.counters_.add("banner.requested");
-        if (!alive())
-            return;
         // The SDK keeps a loading banner alive until the load has reported.
-        sdk_.queue_.post(
-            sdk_.settings.latency,
-            [self = shared_from_this(), outcome = sdk_.settings.banner] {
-                if (!self->alive())
-                    return;
-                self->loaded_ = outcome.fill;
-                if (outcome.fill)
-                    raise(self->events.loaded);
-                else
-                    raise(self->events.failed_to_load, outcome.message);
-            },
-            [&sdk = sdk_] { return sdk.initialized_; });
+        sdk_.post_load(shared_from_this(), "banner.requested", sdk_.settings.banner);
     }
     void show() override
     {
@@ -67,6 +73,7 @@ public:
     BannerInfo info() const { return { unit_, size_, position_, alive() && loaded_ && !hidden_, destroyed_ }; }
 
 private:
+    friend class SimAdMob;
     SimAdMob& sdk_;
     std::uint64_t run_;
     std::string unit_;
@@ -85,21 +92,7 @@ public:
 
     void load(const AdMobRequest&) override
     {
-        sdk_.counters_.add("interstitial.requested");
-        if (!alive())
-            return;
-        sdk_.queue_.post(
-            sdk_.settings.latency,
-            [self = shared_from_this(), outcome = sdk_.settings.interstitial] {
-                if (!self->alive())
-                    return;
-                self->loaded_ = outcome.fill;
-                if (outcome.fill)
-                    raise(self->events.loaded);
-                else
-                    raise(self->events.failed_to_load, outcome.message);
-            },
-            [&sdk = sdk_] { return sdk.initialized_; });
+        sdk_.post_load(shared_from_this(), "interstitial.requested", sdk_.settings.interstitial);
     }
     bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_; }
     void show() override
@@ -120,6 +113,7 @@ public:
     }
 
 private:
+    friend class SimAdMob;
     SimAdMob& sdk_;
     std::uint64_t run_;
     bool loaded_ = false;
@@ -133,21 +127,7 @@ public:
 
     void load(const AdMobRequest&, std::string_view) override
     {
-        sdk_.counters_.add("rewarded.requested");
-        if (!alive())
-            return;
-        sdk_.queue_.post(
-            sdk_.settings.latency,
-            [self = shared_from_this(), outcome = sdk_.settings.rewarded] {
-                if (!self->alive())
-                    return;
-                self->loaded_ = outcome.fill;
-                if (outcome.fill)
-                    raise(self->events.loaded);
-                else
-                    raise(self->events.failed_to_load, outcome.message);
-            },
-            [&sdk = sdk_] { return sdk.initialized_; });
+        sdk_.post_load(shared_from_this(), "rewarded.requested", sdk_.settings.rewarded);
     }
     bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_; }
     void show() override
@@ -177,6 +157,7 @@ public:
     }
 
 private:
+    friend class SimAdMob;
     SimAdMob& sdk_;
     std::uint64_t run_;
     bool loaded_ = false;

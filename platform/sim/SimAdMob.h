@@ -70,6 +70,11 @@ private:
     friend class Interstitial;
     friend class Rewarded;
 
+    // Counts the request and, unless the object is dead, completes it after the latency with the outcome in
+    // force now, once the SDK is initialised.
+    template<class Ad>
+    void post_load(std::shared_ptr<Ad> ad, const char* counter, const SimLoadOutcome& outcome);
+
     SimEventQueue& queue_;
     SimCounters counters_;
     std::uint64_t run_ = 0; // objects of an earlier app run are dead
