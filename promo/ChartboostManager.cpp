@@ -4,36 +4,21 @@
 #include "platform/GameObject.h"
 #include "platform/Http.h"
 #include "promo/ChartBoostCredentials.h"
+#include "promo/DocumentFetch.h"
 
 #include <algorithm>
 
 namespace pitstop {
 
-namespace {
-
-bool reachable(const Engine& engine)
-{
-    return engine.reachability() != Reachability::NotReachable;
-}
-
-}
-
 void ChartboostManager::on_start() { start_task(ReadDataFromURL()); }
 
 Task ChartboostManager::ReadDataFromURL()
 {
-    if (!reachable(engine())) {
-        co_await next_frame();
+    HttpRequestRef request;
+    auto fetch = fetch_document(*this, serverlink, request); // named, as GCC needs
+    co_await std::move(fetch);
+    if (!request)
         co_return;
-    }
-    auto request = services().http->get(serverlink);
-    // A named awaiter: GCC 12 destroys a lambda temporary of a co_await expression twice.
-    auto arrived = wait_until([request] { return request->done; });
-    co_await arrived;
-    if (request->failed()) {
-        log_error(request->error);
-        co_return;
-    }
     log_info("Download File Data process : " + std::string(request->text()) + " And www is : GET " + request->url);
     log_info("File Read Successfully from server");
     ChartBoostCredentials doc;
@@ -60,7 +45,7 @@ Task ChartboostManager::ReadDataFromURL()
 
 Task ChartboostManager::DownloadChartBoostImage()
 {
-    if (!reachable(engine())) {
+    if (!internet_reachable(engine())) {
         log_info("internet is not available for images downloading");
         co_await next_frame();
         co_return;
@@ -89,7 +74,7 @@ Task ChartboostManager::DownloadChartBoostImage()
 
 void ChartboostManager::showchartBoost()
 {
-    if (!reachable(engine())) {
+    if (!internet_reachable(engine())) {
         log_info("internet is not available");
         return;
     }

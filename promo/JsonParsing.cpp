@@ -1,5 +1,7 @@
 #include "promo/JsonParsing.h"
 
+#include "promo/DocumentFetch.h"
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Http.h"
@@ -30,11 +32,6 @@ constexpr RotationStep kSteps[] = {
 
 }
 
-bool JsonParsing::reachable(const Engine& engine)
-{
-    return engine.reachability() != Reachability::NotReachable;
-}
-
 void JsonParsing::on_start()
 {
     log_info("start from json parsing");
@@ -44,18 +41,11 @@ void JsonParsing::on_start()
 
 Task JsonParsing::ReadDataFromURL()
 {
-    if (!reachable(engine())) {
-        co_await next_frame();
+    HttpRequestRef request;
+    auto fetch = fetch_document(*this, ServerUrlForLinks, request); // named, as GCC needs
+    co_await std::move(fetch);
+    if (!request)
         co_return;
-    }
-    auto request = services().http->get(ServerUrlForLinks);
-    // A named awaiter: GCC 12 destroys a lambda temporary of a co_await expression twice.
-    auto arrived = wait_until([request] { return request->done; });
-    co_await arrived;
-    if (request->failed()) {
-        log_error(request->error);
-        co_return;
-    }
     log_info("File Read Successfully from server");
     Credentials links;
     std::string why;
@@ -75,7 +65,7 @@ Task JsonParsing::ReadDataFromURL()
 
 Task JsonParsing::DownloadImages()
 {
-    if (!reachable(engine())) {
+    if (!internet_reachable(engine())) {
         log_info("internet is not available for images downloading");
         co_await next_frame();
         co_return;
@@ -105,7 +95,7 @@ void JsonParsing::startReadDataFromURL() { start_task(ReadDataFromURL()); }
 
 void JsonParsing::showIcons()
 {
-    if (!reachable(engine()))
+    if (!internet_reachable(engine()))
         return;
     if (auto* panel = IconObject.get())
         panel->set_active(true);

@@ -57,7 +57,6 @@ public:
     void startReadDataFromURL();
 
 private:
-    static bool reachable(const Engine& engine);
     void rotationStep(int game);
 
     struct PendingStep {
