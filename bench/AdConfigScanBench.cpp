@@ -2,8 +2,8 @@
 // over the same text (a character the text does not hold, so it reads every byte). Counters: scan_ms and
 // find_ms per pass, and ratio = scan / find (the target is at most 3).
 
-#include "ads/server/AdConfigScanner.h"
-#include "tools/AdConfigEncoder.h"
+#include <pitstop/ads/server/AdConfigScanner.h>
+#include <pitstop/tools/AdConfigEncoder.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // One frame over 10,000 components with a trivial per-frame operation, and the heap allocations a steady
 // frame makes (there must be none).
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // One CurlHttp::step() while 5 transfers are in flight against a loopback server that holds them open:
 // the cost a frame pays for downloads that are still waiting.
 
-#include "platform/desktop/CurlHttp.h"
-#include "platform/sim/LoopbackServer.h"
+#include <pitstop/platform/desktop/CurlHttp.h>
+#include <pitstop/sim/LoopbackServer.h>
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // WAL mode, synchronous=NORMAL) beside the plain reference of SQLite autocommit, one INSERT OR REPLACE per
 // value on the same journal settings.
 
-#include "platform/desktop/SqlitePrefStore.h"
+#include <pitstop/platform/desktop/SqlitePrefStore.h>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,10 +1,10 @@
 // SetIntArray and GetIntArray of 1,000,000 ints against a memcpy of the same 4,000,000 bytes. Each direction
 // reports its own time, the memcpy time measured beside it and their ratio (the target is at most 10).
 
-#include "data/TypedPrefs.h"
-#include "platform/Base64.h"
-#include "platform/Log.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/base/Base64.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <benchmark/benchmark.h>
 

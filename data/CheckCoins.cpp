@@ -1,1 +1,1 @@
-#include "data/CheckCoins.h"
+#include <pitstop/data/CheckCoins.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A component that scenes place without giving it any behaviour; it exists so those scenes load.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 namespace pitstop {
 

@@ -1,12 +1,12 @@
-#include "data/Data_GT.h"
+#include <pitstop/data/Data_GT.h>
 
-#include "data/GameData.h"
-#include "data/GlobalConstant.h"
-#include "data/TypedPrefs.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
+#include <pitstop/data/GameData.h>
+#include <pitstop/data/GlobalConstant.h>
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/engine/Registry.h>
 
 #include <limits>
 #include <string>

@@ -12,7 +12,7 @@
 // Balances saturate at the limits of a 32-bit int instead of wrapping. All of this runs on the main thread.
 // The component only keeps its object across scene changes; the operations work without it.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "data/GameData.h"
+#include <pitstop/data/GameData.h>
 
-#include "data/TypedPrefs.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/PrefStore.h>
 
 namespace pitstop {
 

@@ -8,8 +8,8 @@
 //
 // Main thread only.
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/Ref.h>
 
 #include <span>
 #include <string>

@@ -1,6 +1,6 @@
-#include "data/GlobalConstant.h"
+#include <pitstop/data/GlobalConstant.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

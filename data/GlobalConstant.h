@@ -9,7 +9,7 @@
 // The component itself carries nothing: it exists so that scenarios can read the flags as
 // `GlobalConstant.watchVideo` and so on.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 namespace pitstop {
 

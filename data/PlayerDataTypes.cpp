@@ -1,9 +1,9 @@
 // Registers the player-data components: GameData with its accessors, and CheckCoins.
 
-#include "data/CheckCoins.h"
-#include "data/GameData.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include <pitstop/data/CheckCoins.h>
+#include <pitstop/data/GameData.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 

@@ -1,8 +1,8 @@
 // Registers the reward bookkeeping and the process-wide store flags.
 
-#include "data/Data_GT.h"
-#include "data/GlobalConstant.h"
-#include "platform/Registry.h"
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/data/GlobalConstant.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 

@@ -1,9 +1,9 @@
-#include "data/TypedPrefs.h"
+#include <pitstop/data/TypedPrefs.h>
 
-#include "data/Utf16Units.h"
-#include "platform/Base64.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
+#include <pitstop/data/Utf16Units.h>
+#include <pitstop/base/Base64.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/services/PrefStore.h>
 
 #include <algorithm>
 #include <bit>

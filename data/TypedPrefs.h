@@ -12,7 +12,7 @@
 // array, or the fall-back of a single value. Main thread only; the object holds no state of its own beyond
 // the two references, so build one wherever it is needed.
 
-#include "platform/Math.h"
+#include <pitstop/base/Math.h>
 
 #include <cstdint>
 #include <optional>

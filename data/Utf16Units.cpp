@@ -1,4 +1,4 @@
-#include "data/Utf16Units.h"
+#include <pitstop/data/Utf16Units.h>
 
 #include <cstdint>
 

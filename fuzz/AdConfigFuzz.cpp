@@ -2,11 +2,11 @@
 // the dispatcher does. Nothing may crash, and the preference store ends either untouched or holding exactly
 // one whole entry: every key of the entry, of the kind it is stored as, and nothing else.
 
-#include "ads/server/AdIdsConstants.h"
-#include "ads/server/AdsCallingManager.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/ads/server/AdIdsConstants.h>
+#include <pitstop/ads/server/AdsCallingManager.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // must be the one text that encodes its bytes (decoding is strict, so encode(decode(x)) gives x back), and
 // as bytes to encode, which must decode to themselves.
 
-#include "platform/Base64.h"
+#include <pitstop/base/Base64.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -6,10 +6,10 @@
 // number and as text. The two link documents are checked against the reader's rules member by member: a
 // rejected document leaves the record as it was, an accepted one takes exactly the string members it has.
 
-#include "platform/JsonRecord.h"
-#include "promo/ChartBoostCredentials.h"
-#include "promo/CrossPromoDescriptor.h"
-#include "promo/Credentials.h"
+#include <pitstop/base/JsonRecord.h>
+#include <pitstop/promo/ChartBoostCredentials.h>
+#include <pitstop/promo/CrossPromoDescriptor.h>
+#include <pitstop/promo/Credentials.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 // The scene loader on arbitrary bytes: a scene builds or is refused with a message, and a refused scene
 // leaves no object behind. Every game type is known, so the components' own creation runs too.
 
-#include "platform/Engine.h"
-#include "sim/SceneLoader.h"
-#include "sim/Simulation.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/sim/SceneLoader.h>
+#include <pitstop/sim/Simulation.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Every TypedPrefs getter on arbitrary stored text: whatever a device holds under a key, a read must log at
 // most a line and return, without a crash or undefined behaviour.
 
-#include "data/TypedPrefs.h"
-#include "platform/Log.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 //   ChartBoostCredentials doc;
 //   if (read_record(body, doc)) ... doc.FirstGameBundleID ...
 
-#include "platform/JsonRecord.h"
+#include <pitstop/base/JsonRecord.h>
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "promo/ChartboostManager.h"
+#include <pitstop/promo/ChartboostManager.h>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Http.h"
-#include "promo/ChartBoostCredentials.h"
-#include "promo/DocumentFetch.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/services/Http.h>
+#include <pitstop/promo/ChartBoostCredentials.h>
+#include <pitstop/promo/DocumentFetch.h>
 
 #include <algorithm>
 

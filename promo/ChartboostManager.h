@@ -7,9 +7,9 @@
 // A failed picture download is retried after a pause that doubles from 1 s up to 60 s (game time), for as
 // long as the internet is reachable. Main thread only.
 
-#include "platform/Component.h"
-#include "platform/RawImage.h"
-#include "platform/Task.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/ui/RawImage.h>
+#include <pitstop/engine/Task.h>
 
 #include <string>
 

@@ -4,7 +4,7 @@
 //   Credentials links;
 //   if (read_record(body, links)) ... links.Gameurl1 ...
 
-#include "platform/JsonRecord.h"
+#include <pitstop/base/JsonRecord.h>
 
 #include <string>
 

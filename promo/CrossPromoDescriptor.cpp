@@ -1,6 +1,6 @@
-#include "promo/CrossPromoDescriptor.h"
+#include <pitstop/promo/CrossPromoDescriptor.h>
 
-#include "platform/JsonRecord.h"
+#include <pitstop/base/JsonRecord.h>
 
 #include <utility>
 #include <limits>

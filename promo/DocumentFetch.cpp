@@ -1,6 +1,6 @@
-#include "promo/DocumentFetch.h"
+#include <pitstop/promo/DocumentFetch.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

@@ -8,8 +8,8 @@
 //   if (!request) co_return; // offline, or the failure is logged
 //   use(request->text());
 
-#include "platform/Component.h"
-#include "platform/Http.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/services/Http.h>
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "promo/JsonParsing.h"
+#include <pitstop/promo/JsonParsing.h>
 
-#include "promo/DocumentFetch.h"
+#include <pitstop/promo/DocumentFetch.h>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Http.h"
-#include "promo/Credentials.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/services/Http.h>
+#include <pitstop/promo/Credentials.h>
 
 #include <algorithm>
 

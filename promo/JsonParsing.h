@@ -7,9 +7,9 @@
 // `HideIcons` when it opens a sub-menu. A `showIcons` restarts the rotation at game 1; hiding the panel
 // does not stop it. Main thread only.
 
-#include "platform/Component.h"
-#include "platform/RawImage.h"
-#include "platform/Task.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/ui/RawImage.h>
+#include <pitstop/engine/Task.h>
 
 #include <cstdint>
 #include <deque>

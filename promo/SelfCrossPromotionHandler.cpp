@@ -1,10 +1,10 @@
-#include "promo/SelfCrossPromotionHandler.h"
+#include <pitstop/promo/SelfCrossPromotionHandler.h>
 
-#include "platform/DataFolder.h"
-#include "platform/Engine.h"
-#include "platform/Http.h"
-#include "platform/Picture.h"
-#include "platform/Random.h"
+#include <pitstop/services/DataFolder.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/Http.h>
+#include <pitstop/base/Picture.h>
+#include <pitstop/base/Random.h>
 
 #include <any>
 #include <memory>

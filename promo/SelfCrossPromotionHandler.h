@@ -9,13 +9,13 @@
 //          "OkBtn": "@Panel/Ok#Button" }
 // Main thread only; `_updatesChecked` is shared by every instance of one app run.
 
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Task.h"
-#include "promo/CrossPromoDescriptor.h"
-#include "promo/StoreLink.h"
-#include "promo/TaskWithData.h"
+#include <pitstop/engine/ui/Button.h>
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/ui/Image.h>
+#include <pitstop/engine/Task.h>
+#include <pitstop/promo/CrossPromoDescriptor.h>
+#include <pitstop/promo/StoreLink.h>
+#include <pitstop/promo/TaskWithData.h>
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "promo/StoreLink.h"
+#include <pitstop/promo/StoreLink.h>
 
 namespace pitstop {
 

@@ -1,6 +1,6 @@
-#include "promo/TaskWithData.h"
+#include <pitstop/promo/TaskWithData.h>
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 #include <exception>
 #include <string>

@@ -10,7 +10,7 @@
 // The task starts at once, on the owning component, so it ends with that component. Copies share the
 // same run. Main thread only.
 
-#include "platform/Task.h"
+#include <pitstop/engine/Task.h>
 
 #include <any>
 #include <functional>

@@ -1,10 +1,10 @@
 // Registers this folder's component types with the engine.
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "promo/ChartboostManager.h"
-#include "promo/JsonParsing.h"
-#include "promo/SelfCrossPromotionHandler.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/promo/ChartboostManager.h>
+#include <pitstop/promo/JsonParsing.h>
+#include <pitstop/promo/SelfCrossPromotionHandler.h>
 
 namespace pitstop {
 

@@ -1,6 +1,6 @@
-#include "shell/AdsTest_GT.h"
+#include <pitstop/shell/AdsTest_GT.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

@@ -2,7 +2,7 @@
 // The studio's test menu: switches between its main-menu and selection panels (whose placement callers run
 // when shown) and starts the test gameplay.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 namespace pitstop {
 

@@ -1,7 +1,7 @@
-#include "shell/AppController_GT.h"
+#include <pitstop/shell/AppController_GT.h>
 
-#include "platform/Collider2D.h"
-#include "platform/Engine.h"
+#include <pitstop/engine/ui/Collider2D.h>
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

@@ -2,7 +2,7 @@
 // Screen-size conversions between the 1280 x 720 reference layout and the device's pixels, and bulk
 // switches of objects and their 2D colliders. All conversions are in 32-bit floats, step by step.
 
-#include "platform/Ref.h"
+#include <pitstop/engine/Ref.h>
 
 #include <span>
 

@@ -1,11 +1,11 @@
 // Registers the button sounds and the small scene behaviours.
 
-#include "platform/Registry.h"
-#include "shell/PlayAudio.h"
-#include "shell/Rotator.h"
-#include "shell/SoundManager.h"
-#include "shell/TesterCS.h"
-#include "shell/panelrandom.h"
+#include <pitstop/engine/Registry.h>
+#include <pitstop/shell/PlayAudio.h>
+#include <pitstop/shell/Rotator.h>
+#include <pitstop/shell/SoundManager.h>
+#include <pitstop/shell/TesterCS.h>
+#include <pitstop/shell/panelrandom.h>
 
 namespace pitstop {
 

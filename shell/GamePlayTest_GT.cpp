@@ -1,7 +1,7 @@
-#include "shell/GamePlayTest_GT.h"
+#include <pitstop/shell/GamePlayTest_GT.h>
 
-#include "platform/Engine.h"
-#include "shell/AdsTest_GT.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/shell/AdsTest_GT.h>
 
 namespace pitstop {
 

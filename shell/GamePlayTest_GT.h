@@ -2,7 +2,7 @@
 // The test gameplay screen: shows the pause, game-over and success panels in place of the running game, and
 // goes back to the game or to the scene at build index 1.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 namespace pitstop {
 

@@ -1,6 +1,6 @@
-#include "shell/LoadingScreen.h"
+#include <pitstop/shell/LoadingScreen.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

@@ -2,7 +2,7 @@
 // The loading-screen service of a scene: shows its panel while it loads another scene by name and hides it
 // again once that scene is loaded.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 #include <string>
 

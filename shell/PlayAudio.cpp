@@ -1,8 +1,8 @@
-#include "shell/PlayAudio.h"
+#include <pitstop/shell/PlayAudio.h>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/base/Random.h>
 
 namespace pitstop {
 

@@ -3,10 +3,10 @@
 // the first one 10 seconds after it starts. Each new clip cuts off the one before, whatever its length.
 // With no clips (or no AudioSource on the object) nothing plays and the cycle ends.
 
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Picture.h"
-#include "platform/Ref.h"
+#include <pitstop/engine/ui/AudioSource.h>
+#include <pitstop/engine/Component.h>
+#include <pitstop/base/Picture.h>
+#include <pitstop/engine/Ref.h>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "shell/PlayGamesScript.h"
+#include <pitstop/shell/PlayGamesScript.h>
 
-#include "platform/Engine.h"
-#include "platform/GameServices.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/ads/GameServices.h>
 
 namespace pitstop {
 

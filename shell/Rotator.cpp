@@ -1,7 +1,7 @@
-#include "shell/Rotator.h"
+#include <pitstop/shell/Rotator.h>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
 
 namespace pitstop {
 

@@ -2,7 +2,7 @@
 // Spins its object 10 degrees about its own x axis every frame, except in the scene "MainMenu". The step is
 // per frame, not per second, so the speed follows the frame rate.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 namespace pitstop {
 

@@ -1,11 +1,11 @@
 // Registers the scene-flow and test-screen components.
 
-#include "platform/Registry.h"
-#include "shell/AdsTest_GT.h"
-#include "shell/GamePlayTest_GT.h"
-#include "shell/LoadingScreen.h"
-#include "shell/SceneSwitch_GT.h"
-#include "shell/TempMainMenuScript.h"
+#include <pitstop/engine/Registry.h>
+#include <pitstop/shell/AdsTest_GT.h>
+#include <pitstop/shell/GamePlayTest_GT.h>
+#include <pitstop/shell/LoadingScreen.h>
+#include <pitstop/shell/SceneSwitch_GT.h>
+#include <pitstop/shell/TempMainMenuScript.h>
 
 namespace pitstop {
 

@@ -1,7 +1,7 @@
-#include "shell/SceneSwitch_GT.h"
+#include <pitstop/shell/SceneSwitch_GT.h>
 
-#include "platform/Engine.h"
-#include "shell/LoadingScreen.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/shell/LoadingScreen.h>
 
 namespace pitstop {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up scene's switch: when it starts, it loads `sceneName` behind the scene's loading screen.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/SoundManager.h"
+#include <pitstop/shell/SoundManager.h>
 
 namespace pitstop {
 

@@ -5,10 +5,10 @@
 // Both cues are one-shot plays on `btnSoundSource`: they overlap whatever the source is playing and leave
 // its own clip alone. A cue with no source or no clip set plays nothing.
 
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Picture.h"
-#include "platform/Ref.h"
+#include <pitstop/engine/ui/AudioSource.h>
+#include <pitstop/engine/Component.h>
+#include <pitstop/base/Picture.h>
+#include <pitstop/engine/Ref.h>
 
 namespace pitstop {
 

@@ -1,8 +1,8 @@
-#include "shell/TempMainMenuScript.h"
+#include <pitstop/shell/TempMainMenuScript.h>
 
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "shell/PlayGamesScript.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/shell/PlayGamesScript.h>
 
 #include <limits>
 

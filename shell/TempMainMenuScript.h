@@ -1,7 +1,7 @@
 #pragma once
 // A leaderboard test: reports the stored score when it starts, then adds 1 to it every 4 seconds.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/TesterCS.h"
+#include <pitstop/shell/TesterCS.h>
 
 namespace pitstop {
 

@@ -2,7 +2,7 @@
 // Marks each new instance in the log with "Constructor Called". The engine hands a component its log only
 // once it joins the scene, so the line is written when the instance is created there.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 namespace pitstop {
 

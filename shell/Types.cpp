@@ -1,6 +1,6 @@
 // Registers this folder's component types with the engine.
 
-#include "platform/Registry.h"
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 

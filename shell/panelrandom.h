@@ -2,8 +2,8 @@
 // Shows one panel of `PanelList`, chosen uniformly when the component starts. The other panels stay as the
 // scene has them; an empty list shows nothing.
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/Ref.h>
 
 #include <vector>
 

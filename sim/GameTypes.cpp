@@ -1,4 +1,4 @@
-#include "sim/GameTypes.h"
+#include <pitstop/sim/GameTypes.h>
 
 namespace pitstop {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Every component type of the game, gathered from the folders that define them.
 
-#include "platform/Registry.h"
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 

@@ -1,4 +1,4 @@
-#include "sim/LedgerPrefStore.h"
+#include <pitstop/sim/LedgerPrefStore.h>
 
 #include <nlohmann/json.hpp>
 

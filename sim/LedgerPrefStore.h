@@ -7,7 +7,7 @@
 // Journal lines, JSON each: {"begin":N,"writes":[[KEY,"int"|"float"|"string"|"delete",VALUE],...]} and
 // {"ack":N}. An N is unique across the runs that share a journal (it starts after the last one found).
 
-#include "platform/PrefStore.h"
+#include <pitstop/services/PrefStore.h>
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "sim/Scenario.h"
+#include <pitstop/sim/Scenario.h>
 
-#include "platform/sim/SimAds.h"
+#include <pitstop/platform/sim/SimAds.h>
 
 #include <charconv>
 #include <climits>

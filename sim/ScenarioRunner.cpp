@@ -1,15 +1,15 @@
-#include "sim/ScenarioRunner.h"
+#include <pitstop/sim/ScenarioRunner.h>
 
-#include "sim/ReadFile.h"
+#include <pitstop/base/ReadFile.h>
 
-#include "sim/SessionSummary.h"
+#include <pitstop/sim/SessionSummary.h>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Text.h"
-#include "sim/ValueMatch.h"
+#include <pitstop/engine/ui/Button.h>
+#include <pitstop/engine/ui/Image.h>
+#include <pitstop/engine/ui/RawImage.h>
+#include <pitstop/engine/ui/SpriteRenderer.h>
+#include <pitstop/engine/ui/Text.h>
+#include <pitstop/sim/ValueMatch.h>
 
 #include <fstream>
 #include <iostream>

@@ -1,8 +1,8 @@
-#include "sim/SceneLoader.h"
+#include <pitstop/sim/SceneLoader.h>
 
-#include "sim/ReadFile.h"
+#include <pitstop/base/ReadFile.h>
 
-#include "platform/Registry.h"
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 #include <fstream>

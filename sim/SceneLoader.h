@@ -13,8 +13,8 @@
 // Templates are never placed; instantiating one rebuilds a fresh copy from its JSON. A load error names the
 // file, the object's path and the member, and leaves nothing of the scene behind.
 
-#include "platform/Engine.h"
-#include "platform/Picture.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/base/Picture.h>
 
 #include <filesystem>
 #include <map>

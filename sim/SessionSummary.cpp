@@ -1,7 +1,7 @@
-#include "sim/SessionSummary.h"
+#include <pitstop/sim/SessionSummary.h>
 
-#include "data/TypedPrefs.h"
-#include "sim/Simulation.h"
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/sim/Simulation.h>
 
 #include <algorithm>
 #include <ostream>

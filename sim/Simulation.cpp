@@ -1,10 +1,10 @@
-#include "sim/Simulation.h"
+#include <pitstop/sim/Simulation.h>
 
-#include "platform/desktop/CurlHttp.h"
-#include "platform/desktop/SqlitePrefStore.h"
-#include "platform/sim/LoopbackServer.h"
-#include "platform/sim/MemoryPrefStore.h"
-#include "sim/GameTypes.h"
+#include <pitstop/platform/desktop/CurlHttp.h>
+#include <pitstop/platform/desktop/SqlitePrefStore.h>
+#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/sim/GameTypes.h>
 
 #include <cstdlib>
 #include <thread>

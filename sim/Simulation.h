@@ -13,21 +13,21 @@
 // the random source, the recorded addresses, the ad networks and one log. The engine is made anew on each
 // restart, with the unscaled clock and frame numbers continuing.
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
-#include "platform/Services.h"
-#include "platform/desktop/DiskDataFolder.h"
-#include "platform/sim/RecordingUrlOpener.h"
-#include "platform/sim/SimAds.h"
-#include "platform/sim/SimHttp.h"
-#include "platform/sim/SimPing.h"
-#include "platform/sim/SimRemoteSettings.h"
-#include "platform/sim/SimRoute.h"
-#include "sim/LedgerPrefStore.h"
-#include "sim/SceneLoader.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/base/Random.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/services/Services.h>
+#include <pitstop/platform/desktop/DiskDataFolder.h>
+#include <pitstop/platform/sim/RecordingUrlOpener.h>
+#include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/platform/sim/SimHttp.h>
+#include <pitstop/platform/sim/SimPing.h>
+#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/platform/sim/SimRoute.h>
+#include <pitstop/sim/LedgerPrefStore.h>
+#include <pitstop/sim/SceneLoader.h>
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "sim/ValueMatch.h"
+#include <pitstop/sim/ValueMatch.h>
 
-#include "platform/Log.h"
-#include "sim/Scenario.h"
+#include <pitstop/base/Log.h>
+#include <pitstop/sim/Scenario.h>
 
 namespace pitstop {
 

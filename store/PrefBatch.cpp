@@ -1,4 +1,4 @@
-#include "store/PrefBatch.h"
+#include <pitstop/store/PrefBatch.h>
 
 #include <map>
 

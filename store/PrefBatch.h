@@ -10,7 +10,7 @@
 // Reads see the base store with the collected writes laid over it. Writes never fail while collecting;
 // only `commit` touches the base store.
 
-#include "platform/PrefStore.h"
+#include <pitstop/services/PrefStore.h>
 
 #include <vector>
 

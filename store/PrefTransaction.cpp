@@ -1,6 +1,6 @@
-#include "store/PrefTransaction.h"
+#include <pitstop/store/PrefTransaction.h>
 
-#include "platform/Services.h"
+#include <pitstop/services/Services.h>
 
 namespace pitstop {
 

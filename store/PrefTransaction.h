@@ -12,7 +12,7 @@
 // Main thread only, and only around plain synchronous calls: nothing else may run while it is open. A
 // transaction that is destroyed without `commit` drops its writes.
 
-#include "store/PrefBatch.h"
+#include <pitstop/store/PrefBatch.h>
 
 namespace pitstop {
 

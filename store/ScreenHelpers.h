@@ -1,9 +1,9 @@
 #pragma once
 // Small steps both store screens take on scene references a scene author may have left unset.
 
-#include "platform/GameObject.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/engine/Ref.h>
+#include <pitstop/engine/ui/Text.h>
 
 #include <string>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "store/Store.h"
+#include <pitstop/store/Store.h>
 
-#include "data/Data_GT.h"
-#include "data/GameData.h"
-#include "data/GlobalConstant.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/PrefStore.h"
-#include "store/PrefTransaction.h"
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/data/GameData.h>
+#include <pitstop/data/GlobalConstant.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/store/PrefTransaction.h>
 
-#include "store/ScreenHelpers.h"
+#include <pitstop/store/ScreenHelpers.h>
 
 #include <algorithm>
 

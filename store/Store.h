@@ -11,14 +11,14 @@
 // changes none of them. A negative gun number, or a stored chosen gun outside the catalogue, is refused with
 // an error line and clamped to the catalogue.
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Picture.h"
-#include "platform/Ref.h"
-#include "platform/Slider.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Text.h"
-#include "shell/SoundManager.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/ui/Image.h>
+#include <pitstop/base/Picture.h>
+#include <pitstop/engine/Ref.h>
+#include <pitstop/engine/ui/Slider.h>
+#include <pitstop/engine/ui/SpriteRenderer.h>
+#include <pitstop/engine/ui/Text.h>
+#include <pitstop/shell/SoundManager.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // Registers this folder's component types with the engine.
 
-#include "platform/Registry.h"
-#include "store/Store.h"
-#include "store/WatchVideoStore.h"
+#include <pitstop/engine/Registry.h>
+#include <pitstop/store/Store.h>
+#include <pitstop/store/WatchVideoStore.h>
 
 namespace pitstop {
 

@@ -1,15 +1,15 @@
-#include "store/WatchVideoStore.h"
+#include <pitstop/store/WatchVideoStore.h>
 
-#include "platform/InRun.h"
+#include <pitstop/engine/InRun.h>
 
-#include "data/Data_GT.h"
-#include "data/GameData.h"
-#include "data/GlobalConstant.h"
-#include "platform/AppLovinSdk.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/data/GameData.h>
+#include <pitstop/data/GlobalConstant.h>
+#include <pitstop/services/ads/AppLovinSdk.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
 
-#include "store/ScreenHelpers.h"
+#include <pitstop/store/ScreenHelpers.h>
 
 #include <algorithm>
 #include <cctype>

@@ -12,11 +12,11 @@
 // "btnCancel", "btnErrorOk"). Opening from the main panel stops game time; cancelling back to it restarts
 // it. Opened from the gun store (`GlobalConstant::isGunStor`), cancel returns to the gun store.
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
-#include "platform/UnityAdsSdk.h"
-#include "shell/SoundManager.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/Ref.h>
+#include <pitstop/engine/ui/Text.h>
+#include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/shell/SoundManager.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "tools/AdConfigEncoder.h"
+#include <pitstop/tools/AdConfigEncoder.h>
 
-#include "ads/server/AdIdDecoder.h"
-#include "ads/server/AdIdScheme.h"
-#include "ads/server/AdIdsConstants.h"
+#include <pitstop/ads/server/AdIdDecoder.h>
+#include <pitstop/ads/server/AdIdScheme.h>
+#include <pitstop/ads/server/AdIdsConstants.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The placement of an `AdsCallerGT`: which screen panel it sits on.
 
-#include "platform/Registry.h"
+#include <pitstop/engine/Registry.h>
 
 #include <span>
 

@@ -1,7 +1,7 @@
-#include "ads/placement/AdMob_GT.h"
+#include <pitstop/ads/placement/AdMob_GT.h>
 
-#include "platform/InRun.h"
-#include "platform/Engine.h"
+#include <pitstop/engine/InRun.h>
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

@@ -11,10 +11,10 @@
 // interstitial: readiness answers false and showing, hiding or destroying does nothing.
 // Main thread only; the SDK raises the handlers at frame boundaries.
 
-#include "ads/placement/BannerPosition.h"
-#include "ads/placement/BannerSize.h"
-#include "platform/AdMobSdk.h"
-#include "platform/Component.h"
+#include <pitstop/ads/placement/BannerPosition.h>
+#include <pitstop/ads/placement/BannerSize.h>
+#include <pitstop/services/ads/AdMobSdk.h>
+#include <pitstop/engine/Component.h>
 
 #include <memory>
 #include <optional>

@@ -1,13 +1,13 @@
-#include "ads/placement/AdsCallerGT.h"
+#include <pitstop/ads/placement/AdsCallerGT.h>
 
-#include "ads/placement/AdMob_GT.h"
-#include "ads/placement/AdsIds_GT.h"
-#include "ads/placement/InternetConnectivityCheck.h"
-#include "platform/AppLovinSdk.h"
-#include "platform/ChartboostSdk.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
-#include "platform/UnityAdsSdk.h"
+#include <pitstop/ads/placement/AdMob_GT.h>
+#include <pitstop/ads/placement/AdsIds_GT.h>
+#include <pitstop/ads/placement/InternetConnectivityCheck.h>
+#include <pitstop/services/ads/AppLovinSdk.h>
+#include <pitstop/services/ads/ChartboostSdk.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/services/ads/UnityAdsSdk.h>
 
 #include <cxxabi.h>
 

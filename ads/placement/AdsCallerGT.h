@@ -12,10 +12,10 @@
 // Errors raised by a network call are caught here: the loading panel goes and the error is logged.
 // Main thread only.
 
-#include "ads/placement/AdLocation.h"
-#include "platform/Component.h"
-#include "platform/Ping.h"
-#include "platform/Ref.h"
+#include <pitstop/ads/placement/AdLocation.h>
+#include <pitstop/engine/Component.h>
+#include <pitstop/services/Ping.h>
+#include <pitstop/engine/Ref.h>
 
 #include <exception>
 #include <string_view>

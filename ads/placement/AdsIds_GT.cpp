@@ -1,10 +1,10 @@
-#include "ads/placement/AdsIds_GT.h"
+#include <pitstop/ads/placement/AdsIds_GT.h>
 
-#include "ads/placement/AdMob_GT.h"
-#include "ads/placement/Lovin_GT.h"
-#include "platform/Engine.h"
-#include "platform/RemoteSettings.h"
-#include "platform/UnityAdsSdk.h"
+#include <pitstop/ads/placement/AdMob_GT.h>
+#include <pitstop/ads/placement/Lovin_GT.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/RemoteSettings.h>
+#include <pitstop/services/ads/UnityAdsSdk.h>
 
 namespace pitstop {
 

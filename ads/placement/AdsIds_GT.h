@@ -10,9 +10,9 @@
 // Network numbers held by the priority slots: 0 Chartboost, 1 AdMob, 2 Unity Ads, 3 AppLovin; any other
 // number ends the placement walk at that slot.
 
-#include "ads/placement/BannerPosition.h"
-#include "ads/placement/BannerSize.h"
-#include "platform/Component.h"
+#include <pitstop/ads/placement/BannerPosition.h>
+#include <pitstop/ads/placement/BannerSize.h>
+#include <pitstop/engine/Component.h>
 
 #include <string>
 

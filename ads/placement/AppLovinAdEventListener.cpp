@@ -1,8 +1,8 @@
-#include "ads/placement/AppLovinAdEventListener.h"
+#include <pitstop/ads/placement/AppLovinAdEventListener.h>
 
-#include "ads/placement/AppLovinRewardText.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
+#include <pitstop/ads/placement/AppLovinRewardText.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/PrefStore.h>
 
 namespace pitstop {
 

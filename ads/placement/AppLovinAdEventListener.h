@@ -3,7 +3,7 @@
 // resumes it afterwards, and keeps the last event text under the preference key "a" for diagnosis. It
 // credits nothing. It hears the events only when it sits on the same object as `Lovin_GT`.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 #include <string>
 

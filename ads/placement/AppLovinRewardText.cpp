@@ -1,4 +1,4 @@
-#include "ads/placement/AppLovinRewardText.h"
+#include <pitstop/ads/placement/AppLovinRewardText.h>
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 // Where the placement system's AdMob banner sits, as the scene authors choose it on `AdsIds_GT`.
 // The values are the order of declaration; `AdMob_GT` translates them into the SDK's positions by name.
 
-#include "platform/Registry.h"
+#include <pitstop/engine/Registry.h>
 
 #include <span>
 

@@ -2,7 +2,7 @@
 // The size of the placement system's AdMob banner, as the scene authors choose it on `AdsIds_GT`.
 // The values are the order of declaration; `AdMob_GT` translates them into the SDK's sizes by name.
 
-#include "platform/Registry.h"
+#include <pitstop/engine/Registry.h>
 
 #include <span>
 

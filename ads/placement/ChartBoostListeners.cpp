@@ -1,6 +1,6 @@
-#include "ads/placement/ChartBoostListeners.h"
+#include <pitstop/ads/placement/ChartBoostListeners.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

@@ -3,8 +3,8 @@
 // audio from an interstitial's display until its dismissal or closing. It answers yes to every "may this
 // be displayed" question and credits nothing (a completed rewarded video is only logged).
 
-#include "platform/ChartboostSdk.h"
-#include "platform/Component.h"
+#include <pitstop/services/ads/ChartboostSdk.h>
+#include <pitstop/engine/Component.h>
 
 #include <string>
 

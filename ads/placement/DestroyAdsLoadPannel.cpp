@@ -1,6 +1,6 @@
-#include "ads/placement/DestroyAdsLoadPannel.h"
+#include <pitstop/ads/placement/DestroyAdsLoadPannel.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

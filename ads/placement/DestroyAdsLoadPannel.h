@@ -2,7 +2,7 @@
 // Put on a loading-panel template: whenever the object that carries it is enabled, the object is removed
 // 0.3 seconds of game clock later, so no loading panel outlives its flow for long.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 namespace pitstop {
 

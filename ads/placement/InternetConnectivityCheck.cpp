@@ -1,6 +1,6 @@
-#include "ads/placement/InternetConnectivityCheck.h"
+#include <pitstop/ads/placement/InternetConnectivityCheck.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

@@ -9,10 +9,10 @@
 //
 // The first probe created (or the first after the registered one was removed) becomes `_instance`.
 
-#include "platform/Component.h"
-#include "platform/Ping.h"
-#include "platform/Ref.h"
-#include "platform/Task.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/services/Ping.h>
+#include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Task.h>
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
-#include "ads/placement/Lovin_GT.h"
+#include <pitstop/ads/placement/Lovin_GT.h>
 
-#include "ads/placement/AppLovinRewardText.h"
-#include "data/Data_GT.h"
-#include "platform/AppLovinSdk.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
+#include <pitstop/ads/placement/AppLovinRewardText.h>
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/services/ads/AppLovinSdk.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/PrefStore.h>
 
 namespace pitstop {
 

@@ -8,7 +8,7 @@
 // retried, at most 100 times in a row outside the menu scene. Every event other than an approved reward is
 // ignored while the device is offline. Main thread only.
 
-#include "platform/Component.h"
+#include <pitstop/engine/Component.h>
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "ads/placement/ShowAds_GT.h"
+#include <pitstop/ads/placement/ShowAds_GT.h>
 
-#include "ads/placement/AdMob_GT.h"
-#include "platform/InRun.h"
-#include "data/Data_GT.h"
-#include "platform/AppLovinSdk.h"
-#include "platform/ChartboostSdk.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include <pitstop/ads/placement/AdMob_GT.h>
+#include <pitstop/engine/InRun.h>
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/services/ads/AppLovinSdk.h>
+#include <pitstop/services/ads/ChartboostSdk.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
 
 namespace pitstop {
 

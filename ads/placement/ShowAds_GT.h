@@ -7,9 +7,9 @@
 // rewarded video started here that finishes is credited through `Data_GT::RewardedAdWatched`; AppLovin's
 // rewarded videos are credited by `Lovin_GT` when AppLovin approves them. Main thread only.
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/UnityAdsSdk.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/Ref.h>
+#include <pitstop/services/ads/UnityAdsSdk.h>
 
 namespace pitstop {
 

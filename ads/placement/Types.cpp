@@ -1,16 +1,16 @@
 // Registers this folder's component types with the engine.
 
-#include "ads/placement/AdMob_GT.h"
-#include "ads/placement/AdsCallerGT.h"
-#include "ads/placement/AdsIds_GT.h"
-#include "ads/placement/AppLovinAdEventListener.h"
-#include "ads/placement/ChartBoostListeners.h"
-#include "ads/placement/DestroyAdsLoadPannel.h"
-#include "ads/placement/InternetConnectivityCheck.h"
-#include "ads/placement/Lovin_GT.h"
-#include "ads/placement/ShowAds_GT.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include <pitstop/ads/placement/AdMob_GT.h>
+#include <pitstop/ads/placement/AdsCallerGT.h>
+#include <pitstop/ads/placement/AdsIds_GT.h>
+#include <pitstop/ads/placement/AppLovinAdEventListener.h>
+#include <pitstop/ads/placement/ChartBoostListeners.h>
+#include <pitstop/ads/placement/DestroyAdsLoadPannel.h>
+#include <pitstop/ads/placement/InternetConnectivityCheck.h>
+#include <pitstop/ads/placement/Lovin_GT.h>
+#include <pitstop/ads/placement/ShowAds_GT.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 

@@ -11,7 +11,7 @@
 // string. A text with an entry that gets no closing brace, or whose closing brace comes before its opening,
 // is rejected as a whole. A text with no '{' has no entries. One pass over the text.
 
-#include "ads/server/JsonStringInitialAndFinalIndex.h"
+#include <pitstop/ads/server/JsonStringInitialAndFinalIndex.h>
 
 #include <optional>
 #include <string>

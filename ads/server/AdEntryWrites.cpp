@@ -1,7 +1,7 @@
-#include "ads/server/AdEntryWrites.h"
+#include <pitstop/ads/server/AdEntryWrites.h>
 
-#include "ads/server/AdIdDecoder.h"
-#include "ads/server/AdIdsConstants.h"
+#include <pitstop/ads/server/AdIdDecoder.h>
+#include <pitstop/ads/server/AdIdsConstants.h>
 
 namespace pitstop {
 

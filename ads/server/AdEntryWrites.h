@@ -8,8 +8,8 @@
 // Every identifier is decoded and checked first: an entry that lacks a member or whose identifier is not in
 // the encoded form yields nullopt and the reason, so a stored configuration is never half old, half new.
 
-#include "ads/server/AdIdsFromServer.h"
-#include "platform/PrefStore.h"
+#include <pitstop/ads/server/AdIdsFromServer.h>
+#include <pitstop/services/PrefStore.h>
 
 #include <optional>
 #include <string>

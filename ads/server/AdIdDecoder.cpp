@@ -1,6 +1,6 @@
-#include "ads/server/AdIdDecoder.h"
+#include <pitstop/ads/server/AdIdDecoder.h>
 
-#include "ads/server/AdIdScheme.h"
+#include <pitstop/ads/server/AdIdScheme.h>
 
 #include <charconv>
 #include <cstdint>

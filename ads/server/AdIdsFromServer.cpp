@@ -1,4 +1,4 @@
-#include "ads/server/AdIdsFromServer.h"
+#include <pitstop/ads/server/AdIdsFromServer.h>
 
 #include <array>
 #include <string_view>

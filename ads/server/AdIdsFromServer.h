@@ -7,7 +7,7 @@
 //
 // `missing_members` names the members an entry text lacks; an entry for this app must carry all twelve.
 
-#include "platform/JsonRecord.h"
+#include <pitstop/base/JsonRecord.h>
 
 #include <span>
 #include <string>

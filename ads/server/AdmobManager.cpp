@@ -1,6 +1,6 @@
-#include "ads/server/AdmobManager.h"
+#include <pitstop/ads/server/AdmobManager.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

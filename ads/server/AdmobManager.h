@@ -11,8 +11,8 @@
 // other shows only log that nothing is ready. The first adapter created is AdmobInstance; later ones remove
 // their own object. Main thread only; the SDK raises the handlers at frame boundaries.
 
-#include "platform/AdMobSdk.h"
-#include "platform/Component.h"
+#include <pitstop/services/ads/AdMobSdk.h>
+#include <pitstop/engine/Component.h>
 
 #include <memory>
 #include <string>

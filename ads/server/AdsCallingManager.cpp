@@ -1,11 +1,11 @@
-#include "ads/server/AdsCallingManager.h"
+#include <pitstop/ads/server/AdsCallingManager.h>
 
-#include "ads/server/AdConfigScanner.h"
-#include "ads/server/AdEntryWrites.h"
-#include "ads/server/AdIdDecoder.h"
-#include "ads/server/AdIdsConstants.h"
-#include "platform/Engine.h"
-#include "platform/PrefStore.h"
+#include <pitstop/ads/server/AdConfigScanner.h>
+#include <pitstop/ads/server/AdEntryWrites.h>
+#include <pitstop/ads/server/AdIdDecoder.h>
+#include <pitstop/ads/server/AdIdsConstants.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/PrefStore.h>
 
 namespace pitstop {
 

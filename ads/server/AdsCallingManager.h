@@ -15,13 +15,13 @@
 // can pass the check before this run's fetch has set the adapters up; the adapters answer "not ready" then.
 // Main thread only.
 
-#include "ads/server/AdIdsFromServer.h"
-#include "ads/server/AdmobManager.h"
-#include "ads/server/JsonStringInitialAndFinalIndex.h"
-#include "ads/server/UnityAds.h"
-#include "platform/Component.h"
-#include "platform/Http.h"
-#include "platform/Registry.h"
+#include <pitstop/ads/server/AdIdsFromServer.h>
+#include <pitstop/ads/server/AdmobManager.h>
+#include <pitstop/ads/server/JsonStringInitialAndFinalIndex.h>
+#include <pitstop/ads/server/UnityAds.h>
+#include <pitstop/engine/Component.h>
+#include <pitstop/services/Http.h>
+#include <pitstop/engine/Registry.h>
 
 #include <cstdint>
 #include <string>

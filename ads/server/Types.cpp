@@ -1,10 +1,10 @@
 // Registers this folder's component types with the engine.
 
-#include "ads/server/AdmobManager.h"
-#include "ads/server/AdsCallingManager.h"
-#include "ads/server/UnityAds.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include <pitstop/ads/server/AdmobManager.h>
+#include <pitstop/ads/server/AdsCallingManager.h>
+#include <pitstop/ads/server/UnityAds.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 

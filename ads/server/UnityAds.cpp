@@ -1,6 +1,6 @@
-#include "ads/server/UnityAds.h"
+#include <pitstop/ads/server/UnityAds.h>
 
-#include "platform/Engine.h"
+#include <pitstop/engine/Engine.h>
 
 namespace pitstop {
 

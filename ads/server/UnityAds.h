@@ -10,8 +10,8 @@
 // WaitForAd freezes game time while an ad is on screen (nothing in the game starts it). The first adapter
 // whose CallAwake runs is UnityAdsInstance; a later one initialises the SDK too, then removes its object.
 
-#include "platform/Component.h"
-#include "platform/UnityAdsSdk.h"
+#include <pitstop/engine/Component.h>
+#include <pitstop/services/ads/UnityAdsSdk.h>
 
 #include <string>
 

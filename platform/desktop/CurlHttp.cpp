@@ -1,4 +1,4 @@
-#include "platform/desktop/CurlHttp.h"
+#include <pitstop/platform/desktop/CurlHttp.h>
 
 namespace pitstop {
 

@@ -13,7 +13,7 @@
 //   "Could not resolve host: NAME" for an unknown host), or "Response body exceeds N bytes".
 // Redirects are followed (at most 5, http and https only). Thread rules: one thread.
 
-#include "platform/Http.h"
+#include <pitstop/services/Http.h>
 
 #include <curl/curl.h>
 

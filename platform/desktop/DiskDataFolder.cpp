@@ -1,4 +1,4 @@
-#include "platform/desktop/DiskDataFolder.h"
+#include <pitstop/platform/desktop/DiskDataFolder.h>
 
 #include <cerrno>
 #include <fcntl.h>

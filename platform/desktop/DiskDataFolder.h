@@ -10,7 +10,7 @@
 // goes to a temporary file in the folder, is flushed to disk and renamed over the old one, so a crash
 // leaves the old file or the new one. The folder is made (mode 0700) when it does not exist.
 
-#include "platform/DataFolder.h"
+#include <pitstop/services/DataFolder.h>
 
 #include <filesystem>
 

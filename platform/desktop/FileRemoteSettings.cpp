@@ -1,6 +1,6 @@
-#include "platform/desktop/FileRemoteSettings.h"
+#include <pitstop/platform/desktop/FileRemoteSettings.h>
 
-#include "platform/JsonRecord.h"
+#include <pitstop/base/JsonRecord.h>
 
 #include <fstream>
 #include <limits>

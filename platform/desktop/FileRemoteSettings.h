@@ -9,8 +9,8 @@
 // reads as 1 / 0 and an int reads as true when it is not 0, as in SimRemoteSettings. A missing file or one
 // that is not a JSON object loads nothing and reports why.
 
-#include "platform/RemoteSettings.h"
-#include "platform/sim/SimRemoteSettings.h"
+#include <pitstop/services/RemoteSettings.h>
+#include <pitstop/platform/sim/SimRemoteSettings.h>
 
 #include <string>
 

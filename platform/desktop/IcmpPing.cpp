@@ -1,4 +1,4 @@
-#include "platform/desktop/IcmpPing.h"
+#include <pitstop/platform/desktop/IcmpPing.h>
 
 #include <arpa/inet.h>
 #include <cstring>

@@ -10,7 +10,7 @@
 // clock and reported in whole milliseconds, rounded down. A ping that cannot be sent (a bad address, no
 // socket) or gets no reply is never done; its socket is closed after `give_up` seconds.
 
-#include "platform/Ping.h"
+#include <pitstop/services/Ping.h>
 
 #include <chrono>
 #include <cstdint>

@@ -5,8 +5,8 @@
 //   live.http.stall_timeout = 5;
 //   CurlHttp http(live.http);
 
-#include "platform/Services.h"
-#include "platform/desktop/CurlHttp.h"
+#include <pitstop/services/Services.h>
+#include <pitstop/platform/desktop/CurlHttp.h>
 
 #include <string>
 

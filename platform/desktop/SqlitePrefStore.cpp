@@ -1,4 +1,4 @@
-#include "platform/desktop/SqlitePrefStore.h"
+#include <pitstop/platform/desktop/SqlitePrefStore.h>
 
 #include <sqlite3.h>
 

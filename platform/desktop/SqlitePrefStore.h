@@ -16,9 +16,9 @@
 // Thread rules: one thread; another process may hold the file open (SQLite's locks), in which case a write
 // waits up to 100 ms and then fails.
 
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/base/Log.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <memory>
 #include <string>

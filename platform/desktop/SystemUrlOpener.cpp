@@ -1,4 +1,4 @@
-#include "platform/desktop/SystemUrlOpener.h"
+#include <pitstop/platform/desktop/SystemUrlOpener.h>
 
 #include <algorithm>
 #include <spawn.h>

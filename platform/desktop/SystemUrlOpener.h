@@ -3,7 +3,7 @@
 // through a shell) and not waited for. The empty address opens nothing. Finished openers are reaped on
 // later opens and when this object goes.
 
-#include "platform/UrlOpener.h"
+#include <pitstop/services/UrlOpener.h>
 
 #include <string>
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "platform/sim/RecordingUrlOpener.h"
+#include <pitstop/platform/sim/RecordingUrlOpener.h>
 
 namespace pitstop {
 

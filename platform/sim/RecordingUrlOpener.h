@@ -2,7 +2,7 @@
 // Opens nothing: records every address handed to it, as given (the empty address included), for the
 // scenario's `expect opened`.
 
-#include "platform/UrlOpener.h"
+#include <pitstop/services/UrlOpener.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "platform/sim/SimAdMob.h"
+#include <pitstop/platform/sim/SimAdMob.h>
 
-#include "platform/sim/SimEventQueue.h"
+#include <pitstop/platform/sim/SimEventQueue.h>
 
 #include <array>
 

@@ -5,8 +5,8 @@
 // started, then after `show_time` rewarded and closed. A loaded banner is on screen until hidden or
 // destroyed. Ad objects made before an app restart are dead afterwards: they ignore calls and raise nothing.
 
-#include "platform/AdMobSdk.h"
-#include "platform/sim/SimCounters.h"
+#include <pitstop/services/ads/AdMobSdk.h>
+#include <pitstop/platform/sim/SimCounters.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/sim/SimAds.h"
+#include <pitstop/platform/sim/SimAds.h>
 
 #include <charconv>
 #include <cmath>

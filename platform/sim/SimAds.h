@@ -12,13 +12,13 @@
 // Everything runs on the main thread. Events and results are delivered at the start of a frame, never
 // inside the call that caused them; the networks keep unscaled time, so a time scale of 0 stops nothing.
 
-#include "platform/Engine.h"
-#include "platform/sim/SimAdMob.h"
-#include "platform/sim/SimAppLovin.h"
-#include "platform/sim/SimChartboost.h"
-#include "platform/sim/SimEventQueue.h"
-#include "platform/sim/SimGameServices.h"
-#include "platform/sim/SimUnityAds.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/platform/sim/SimAdMob.h>
+#include <pitstop/platform/sim/SimAppLovin.h>
+#include <pitstop/platform/sim/SimChartboost.h>
+#include <pitstop/platform/sim/SimEventQueue.h>
+#include <pitstop/platform/sim/SimGameServices.h>
+#include <pitstop/platform/sim/SimUnityAds.h>
 
 #include <functional>
 #include <optional>

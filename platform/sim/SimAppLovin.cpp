@@ -1,8 +1,8 @@
-#include "platform/sim/SimAppLovin.h"
+#include <pitstop/platform/sim/SimAppLovin.h>
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/sim/SimEventQueue.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/platform/sim/SimEventQueue.h>
 
 #include <array>
 #include <memory>

@@ -7,8 +7,8 @@
 // and "HIDDENINTER". Event texts go to the operation "onAppLovinEventReceived" of every component on the
 // receiver object, found by name in the attached engine when the event is delivered.
 
-#include "platform/AppLovinSdk.h"
-#include "platform/sim/SimCounters.h"
+#include <pitstop/services/ads/AppLovinSdk.h>
+#include <pitstop/platform/sim/SimCounters.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "platform/sim/SimChartboost.h"
+#include <pitstop/platform/sim/SimChartboost.h>
 
-#include "platform/sim/SimEventQueue.h"
+#include <pitstop/platform/sim/SimEventQueue.h>
 
 #include <array>
 #include <charconv>

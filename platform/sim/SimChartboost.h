@@ -6,8 +6,8 @@
 // is refused leaves the ad cached. A show with nothing cached raises didFailToLoadInterstitial and shows
 // nothing.
 
-#include "platform/ChartboostSdk.h"
-#include "platform/sim/SimCounters.h"
+#include <pitstop/services/ads/ChartboostSdk.h>
+#include <pitstop/platform/sim/SimCounters.h>
 
 #include <cstdint>
 #include <map>

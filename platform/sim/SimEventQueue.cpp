@@ -1,6 +1,6 @@
-#include "platform/sim/SimEventQueue.h"
+#include <pitstop/platform/sim/SimEventQueue.h>
 
-#include "platform/Log.h"
+#include <pitstop/base/Log.h>
 
 #include <exception>
 #include <string>

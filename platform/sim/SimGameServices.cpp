@@ -1,6 +1,6 @@
-#include "platform/sim/SimGameServices.h"
+#include <pitstop/platform/sim/SimGameServices.h>
 
-#include "platform/sim/SimEventQueue.h"
+#include <pitstop/platform/sim/SimEventQueue.h>
 
 namespace pitstop {
 

@@ -2,8 +2,8 @@
 // The simulated game services: signed in from the start, recording every score reported. The completion
 // runs at the next frame boundary with true, or false when signed out (nothing is recorded then).
 
-#include "platform/GameServices.h"
-#include "platform/sim/SimCounters.h"
+#include <pitstop/services/ads/GameServices.h>
+#include <pitstop/platform/sim/SimCounters.h>
 
 #include <cstdint>
 #include <optional>

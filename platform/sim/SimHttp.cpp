@@ -1,4 +1,4 @@
-#include "platform/sim/SimHttp.h"
+#include <pitstop/platform/sim/SimHttp.h>
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -21,8 +21,8 @@
 //   missing URL" for text that is no address.
 // Without set_clock the clock stands at 0, so only routes without a positive `after` complete.
 
-#include "platform/Http.h"
-#include "platform/sim/SimRoute.h"
+#include <pitstop/services/Http.h>
+#include <pitstop/platform/sim/SimRoute.h>
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "platform/sim/SimPing.h"
+#include <pitstop/platform/sim/SimPing.h>
 
 #include <arpa/inet.h>
 #include <string>

@@ -10,7 +10,7 @@
 // set_reply a ping answers after 30 ms. An address that is not a dotted IPv4 address is never answered,
 // as on the desktop. Without set_clock the clock stands at 0.
 
-#include "platform/Ping.h"
+#include <pitstop/services/Ping.h>
 
 #include <functional>
 #include <optional>

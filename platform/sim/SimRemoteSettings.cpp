@@ -1,4 +1,4 @@
-#include "platform/sim/SimRemoteSettings.h"
+#include <pitstop/platform/sim/SimRemoteSettings.h>
 
 namespace pitstop {
 

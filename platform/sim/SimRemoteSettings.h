@@ -8,7 +8,7 @@
 // A key holds an int or a truth value. Read across kinds, a truth value reads as 1 / 0 and an int reads as
 // true when it is not 0. An absent key reads as the caller's default.
 
-#include "platform/RemoteSettings.h"
+#include <pitstop/services/RemoteSettings.h>
 
 #include <map>
 #include <string>

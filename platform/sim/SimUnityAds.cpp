@@ -1,6 +1,6 @@
-#include "platform/sim/SimUnityAds.h"
+#include <pitstop/platform/sim/SimUnityAds.h>
 
-#include "platform/sim/SimEventQueue.h"
+#include <pitstop/platform/sim/SimEventQueue.h>
 
 namespace pitstop {
 

@@ -5,8 +5,8 @@
 // it was asked for, after `show_time`; a show of a placement that is not ready reports failed at the next
 // frame and shows nothing.
 
-#include "platform/UnityAdsSdk.h"
-#include "platform/sim/SimCounters.h"
+#include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/platform/sim/SimCounters.h>
 
 #include <cstdint>
 #include <map>

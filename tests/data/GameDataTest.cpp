@@ -1,7 +1,7 @@
-#include "data/GameData.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/data/GameData.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // text is the same one the packed bytes give, at lengths where the in-place split and the bulk Base64
 // blocks meet, whether or not the store can lend its text.
 
-#include "data/TypedPrefs.h"
-#include "platform/Base64.h"
-#include "platform/Log.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/base/Base64.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <gtest/gtest.h>
 

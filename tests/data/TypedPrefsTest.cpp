@@ -1,6 +1,6 @@
-#include "data/TypedPrefs.h"
-#include "platform/Log.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/fault/FaultCases.h"
 
-#include "platform/PictureEncoder.h"
+#include <pitstop/base/PictureEncoder.h>
 
 namespace pitstop::fault {
 

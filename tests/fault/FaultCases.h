@@ -10,7 +10,7 @@
 // half of it, an oversized one is it padded past the client's limit. The one fault that arrives whole is
 // the damaged body (`damaged`): invalid UTF-8 inside a document, bytes that are no picture for a picture.
 
-#include "platform/sim/SimRoute.h"
+#include <pitstop/platform/sim/SimRoute.h>
 #include "tests/fault/FaultWorld.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 //   auto ads = place_ad_dispatcher(world, world.url("/ads.json"));
 //   world.run_until([&] { return ads.ended(); }, kPlatformTimeout);
 
-#include "ads/server/AdsCallingManager.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
-#include "promo/ChartboostManager.h"
-#include "promo/JsonParsing.h"
-#include "promo/SelfCrossPromotionHandler.h"
+#include <pitstop/ads/server/AdsCallingManager.h>
+#include <pitstop/engine/ui/Button.h>
+#include <pitstop/engine/ui/Image.h>
+#include <pitstop/engine/ui/RawImage.h>
+#include <pitstop/promo/ChartboostManager.h>
+#include <pitstop/promo/JsonParsing.h>
+#include <pitstop/promo/SelfCrossPromotionHandler.h>
 #include "tests/fault/FaultWorld.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "tests/fault/FaultWorld.h"
 
-#include "platform/desktop/SqlitePrefStore.h"
-#include "sim/GameTypes.h"
+#include <pitstop/platform/desktop/SqlitePrefStore.h>
+#include <pitstop/sim/GameTypes.h>
 
 #include <gtest/gtest.h>
 

@@ -13,19 +13,19 @@
 // Frames run in real time (a short sleep between them), since the server is real; every frame must return
 // within kFrameBound, and run_until records a failure for the first frame that does not.
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
-#include "platform/Services.h"
-#include "platform/desktop/CurlHttp.h"
-#include "platform/desktop/DiskDataFolder.h"
-#include "platform/sim/LoopbackServer.h"
-#include "platform/sim/RecordingUrlOpener.h"
-#include "platform/sim/SimAds.h"
-#include "platform/sim/SimPing.h"
-#include "platform/sim/SimRemoteSettings.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/base/Random.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/services/Services.h>
+#include <pitstop/platform/desktop/CurlHttp.h>
+#include <pitstop/platform/desktop/DiskDataFolder.h>
+#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/platform/sim/RecordingUrlOpener.h>
+#include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/platform/sim/SimPing.h>
+#include <pitstop/platform/sim/SimRemoteSettings.h>
 
 #include <chrono>
 #include <filesystem>

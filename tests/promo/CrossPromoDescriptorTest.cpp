@@ -1,4 +1,4 @@
-#include "promo/CrossPromoDescriptor.h"
+#include <pitstop/promo/CrossPromoDescriptor.h>
 
 #include <gtest/gtest.h>
 

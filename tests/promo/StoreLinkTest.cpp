@@ -1,4 +1,4 @@
-#include "promo/StoreLink.h"
+#include <pitstop/promo/StoreLink.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "promo/TaskWithData.h"
+#include <pitstop/promo/TaskWithData.h>
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 #include <gtest/gtest.h>
 

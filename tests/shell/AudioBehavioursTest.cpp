@@ -1,11 +1,11 @@
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/Registry.h"
-#include "shell/PlayAudio.h"
-#include "shell/Rotator.h"
-#include "shell/SoundManager.h"
+#include <pitstop/engine/ui/AudioSource.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/base/Random.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/shell/PlayAudio.h>
+#include <pitstop/shell/Rotator.h>
+#include <pitstop/shell/SoundManager.h>
 
 #include <gtest/gtest.h>
 

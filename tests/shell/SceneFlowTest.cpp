@@ -1,12 +1,12 @@
-#include "platform/Collider2D.h"
-#include "platform/Engine.h"
-#include "platform/GameServices.h"
-#include "platform/PrefStore.h"
-#include "platform/Registry.h"
-#include "platform/sim/MemoryPrefStore.h"
-#include "shell/AppController_GT.h"
-#include "shell/GamePlayTest_GT.h"
-#include "shell/TempMainMenuScript.h"
+#include <pitstop/engine/ui/Collider2D.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/services/ads/GameServices.h>
+#include <pitstop/services/PrefStore.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/shell/AppController_GT.h>
+#include <pitstop/shell/GamePlayTest_GT.h>
+#include <pitstop/shell/TempMainMenuScript.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Building scenes from their JSON: the whole scene exists before any of it is placed, template copies are
 // fresh and point into themselves, and a failed load leaves nothing behind.
 
-#include "sim/SceneLoader.h"
+#include <pitstop/sim/SceneLoader.h>
 
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include <pitstop/engine/Registry.h>
+#include <pitstop/engine/ui/Text.h>
 
 #include <gtest/gtest.h>
 

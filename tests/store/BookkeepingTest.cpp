@@ -1,7 +1,7 @@
-#include "data/Data_GT.h"
-#include "data/GlobalConstant.h"
-#include "platform/GameObject.h"
-#include "store/WatchVideoStore.h"
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/data/GlobalConstant.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/store/WatchVideoStore.h>
 #include "tests/store/StoreTestWorld.h"
 
 #include <gtest/gtest.h>

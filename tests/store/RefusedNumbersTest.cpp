@@ -1,8 +1,8 @@
-#include "data/Data_GT.h"
-#include "data/GlobalConstant.h"
-#include "platform/GameObject.h"
-#include "store/Store.h"
-#include "store/WatchVideoStore.h"
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/data/GlobalConstant.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/store/Store.h>
+#include <pitstop/store/WatchVideoStore.h>
 #include "tests/store/StoreTestWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "data/GlobalConstant.h"
-#include "platform/GameObject.h"
-#include "platform/Text.h"
-#include "store/Store.h"
+#include <pitstop/data/GlobalConstant.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/engine/ui/Text.h>
+#include <pitstop/store/Store.h>
 #include "tests/store/StoreTestWorld.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // A small world for the store tests: an engine over a memory preference store that can be told to refuse
 // writes, with the game data, store and sound types registered and a GameData in place.
 
-#include "data/GameData.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/sim/MemoryPrefStore.h"
+#include <pitstop/data/GameData.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/services/MemoryPrefStore.h>
 
 #include <memory>
 #include <string>

@@ -3,9 +3,9 @@
 
 #include "PlacementWorld.h"
 
-#include "ads/placement/AdsCallerGT.h"
-#include "ads/placement/AdsIds_GT.h"
-#include "ads/placement/InternetConnectivityCheck.h"
+#include <pitstop/ads/placement/AdsCallerGT.h>
+#include <pitstop/ads/placement/AdsIds_GT.h>
+#include <pitstop/ads/placement/InternetConnectivityCheck.h>
 
 #include <gtest/gtest.h>
 

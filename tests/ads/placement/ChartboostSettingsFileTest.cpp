@@ -1,4 +1,4 @@
-#include "ads/placement/ChartboostSettingsFile.h"
+#include <pitstop/ads/placement/ChartboostSettingsFile.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

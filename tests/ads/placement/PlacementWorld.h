@@ -3,12 +3,12 @@
 // a memory preference store, with the engine's and this folder's types registered. Any SDK can be swapped
 // for a test double through `services` before `start_app`.
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/sim/MemoryPrefStore.h"
-#include "platform/sim/SimAds.h"
-#include "platform/sim/SimPing.h"
-#include "platform/sim/SimRemoteSettings.h"
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/platform/sim/SimPing.h>
+#include <pitstop/platform/sim/SimRemoteSettings.h>
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-#include "ads/server/AdIdDecoder.h"
-#include "tools/AdConfigEncoder.h"
+#include <pitstop/ads/server/AdIdDecoder.h>
+#include <pitstop/tools/AdConfigEncoder.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "ads/server/AdConfigScanner.h"
+#include <pitstop/ads/server/AdConfigScanner.h>
 
 #include <gtest/gtest.h>
 

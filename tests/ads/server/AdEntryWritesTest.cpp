@@ -1,5 +1,5 @@
-#include "ads/server/AdEntryWrites.h"
-#include "tools/AdConfigEncoder.h"
+#include <pitstop/ads/server/AdEntryWrites.h>
+#include <pitstop/tools/AdConfigEncoder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ads/server/UnityAds.h"
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/sim/SimAds.h"
+#include <pitstop/ads/server/UnityAds.h>
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/platform/sim/SimAds.h>
 
 #include <gtest/gtest.h>
 

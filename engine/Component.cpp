@@ -1,0 +1,45 @@
+#include <pitstop/engine/Component.h>
+
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
+
+namespace pitstop {
+
+Component::~Component() = default;
+
+Services& Component::services() const { return engine_->services(); }
+
+const std::string& Component::type_name() const { return type_->name; }
+
+bool Component::active_and_enabled() const
+{
+    return enabled_ && !removed_ && object_ && object_->active_in_hierarchy();
+}
+
+void Component::set_enabled(bool enabled)
+{
+    if (enabled_ == enabled || removed_)
+        return;
+    enabled_ = enabled;
+    if (!object_ || !object_->active_in_hierarchy())
+        return;
+    if (enabled)
+        engine_->enable_component(*this);
+    else
+        engine_->disable_component(*this);
+}
+
+void Component::start_task(Task task) { engine_->start_task(*this, std::move(task)); }
+
+void Component::invoke(std::string_view name, double delay) { engine_->schedule(*this, std::string(name), delay); }
+
+void Component::invoke_repeating(std::string_view name, double first_delay, double period)
+{
+    engine_->schedule(*this, std::string(name), first_delay, period);
+}
+
+void Component::log_info(std::string_view text) const { engine_->log().info(text); }
+
+void Component::log_error(std::string_view text) const { engine_->log().error(text); }
+
+}

@@ -1,0 +1,342 @@
+#pragma once
+// What the engine, the scene loader and the scenario runner know about each component type: how to make
+// one, its settings and working state by field name, its public operations by name (for button bindings,
+// timed calls and `call`), and its class-wide fields (for `expect static`).
+//
+//   void register_store_types(Registry& r)
+//   {
+//       TypeBuilder<Store>(r, "Store")
+//           .field("price", &Store::price)      // a setting: scene files write it, `expect field` reads it
+//           .state("selected", &Store::selected) // working state: read only
+//           .op("Buy", &Store::Buy)             // void(), void(int), void(float), void(std::string)
+//           .static_field("count", [](Engine& e) { return nlohmann::json(e.globals<StoreGlobals>().count); });
+//   }
+//
+// Field values travel as JSON: numbers, strings, booleans, arrays; references are "@path" or
+// "@path#Type"; enumerations take their member name or number (declare `enum_members` for them, below).
+
+#include <pitstop/engine/Component.h>
+#include <pitstop/base/Picture.h>
+#include <pitstop/engine/Ref.h>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace pitstop {
+
+using Json = nlohmann::json;
+
+// Resolves what settings refer to while a scene or template loads.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // `path` is the reference without its leading '@' and without a '#Type' suffix.
+    virtual GameObject* find_object(std::string_view path) = 0;
+    virtual PictureRef picture(std::string_view asset) = 0; // null when there is no such asset
+    virtual AudioClipRef clip(std::string_view asset) = 0;
+    virtual std::string expand(std::string_view text) = 0;  // replaces ${server}
+};
+
+// An error message, or nothing when the value was taken.
+using FieldError = std::optional<std::string>;
+
+struct FieldInfo {
+    std::string name;
+    std::function<FieldError(Component&, const Json&, LoadContext&)> set; // empty for read-only state
+    std::function<Json(const Component&)> get;
+};
+
+struct OperationInfo {
+    std::string name;
+    std::function<void(Component&, const Json& arg)> call; // arg is null, a number or a string
+};
+
+struct StaticFieldInfo {
+    std::string name;
+    std::function<Json(Engine&)> get;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::function<std::shared_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    std::vector<StaticFieldInfo> statics;
+
+    const FieldInfo* field(std::string_view n) const;
+    const OperationInfo* operation(std::string_view n) const;
+    const StaticFieldInfo* static_field(std::string_view n) const;
+};
+
+class Registry {
+public:
+    TypeInfo& add(std::string name, std::type_index type, std::function<std::shared_ptr<Component>()> create);
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    std::vector<const TypeInfo*> all() const;
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
+};
+
+// Enumerations: declare, next to the enum, a function found by argument-dependent lookup:
+//   inline std::span<const EnumMember<AdLocation>> enum_members(AdLocation) { static constexpr ... }
+template<class E>
+struct EnumMember {
+    E value;
+    const char* name;
+};
+
+// How a field's C++ type reads from and writes to JSON. Specialised below for the kinds scenes use.
+template<class T, class = void>
+struct FieldCodec;
+
+namespace detail {
+FieldError expect_number(const Json& v);
+Component* resolve_component(const Json& v, LoadContext& ctx, FieldError& error,
+    const std::function<bool(Component*)>& matches);
+GameObject* resolve_object(const Json& v, LoadContext& ctx, FieldError& error);
+Json describe_object(const GameObject* object);
+}
+
+template<class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static FieldError decode(const Json& v, T& out, LoadContext&)
+    {
+        if (!v.is_number())
+            return "expected a whole number";
+        if (v.is_number_float()) {
+            double d = v.get<double>();
+            if (d != static_cast<double>(static_cast<long long>(d)))
+                return "expected a whole number";
+        }
+        out = static_cast<T>(v.get<long long>());
+        return std::nullopt;
+    }
+    static Json encode(const T& v) { return Json(v); }
+};
+
+template<class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static FieldError decode(const Json& v, T& out, LoadContext&)
+    {
+        if (!v.is_number())
+            return "expected a number";
+        out = static_cast<T>(v.get<double>());
+        return std::nullopt;
+    }
+    static Json encode(const T& v) { return Json(v); }
+};
+
+template<>
+struct FieldCodec<bool> {
+    static FieldError decode(const Json& v, bool& out, LoadContext&)
+    {
+        if (!v.is_boolean())
+            return "expected true or false";
+        out = v.get<bool>();
+        return std::nullopt;
+    }
+    static Json encode(const bool& v) { return Json(v); }
+};
+
+template<>
+struct FieldCodec<std::string> {
+    static FieldError decode(const Json& v, std::string& out, LoadContext& ctx)
+    {
+        if (!v.is_string())
+            return "expected a string";
+        out = ctx.expand(v.get<std::string>());
+        return std::nullopt;
+    }
+    static Json encode(const std::string& v) { return Json(v); }
+};
+
+template<class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static FieldError decode(const Json& v, E& out, LoadContext&)
+    {
+        for (const auto& m : enum_members(E {})) {
+            if ((v.is_string() && v.get<std::string>() == m.name)
+                || (v.is_number_integer() && v.get<long long>() == static_cast<long long>(m.value))) {
+                out = m.value;
+                return std::nullopt;
+            }
+        }
+        return "not a member of the enumeration";
+    }
+    static Json encode(const E& v)
+    {
+        for (const auto& m : enum_members(E {}))
+            if (m.value == v)
+                return Json(m.name);
+        return Json(static_cast<long long>(v));
+    }
+};
+
+template<>
+struct FieldCodec<ObjectRef> {
+    static FieldError decode(const Json& v, ObjectRef& out, LoadContext& ctx)
+    {
+        FieldError error;
+        out = detail::resolve_object(v, ctx, error);
+        return error;
+    }
+    static Json encode(const ObjectRef& v) { return detail::describe_object(v.get()); }
+};
+
+template<class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, GameObject>>> {
+    static FieldError decode(const Json& v, Ref<T>& out, LoadContext& ctx)
+    {
+        FieldError error;
+        auto* c = detail::resolve_component(
+            v, ctx, error, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        out = Ref<T>(dynamic_cast<T*>(c));
+        return error;
+    }
+    static Json encode(const Ref<T>& v)
+    {
+        auto* c = v.get();
+        return c ? detail::describe_object(&c->object()) : Json(nullptr);
+    }
+};
+
+template<>
+struct FieldCodec<PictureRef> {
+    static FieldError decode(const Json& v, PictureRef& out, LoadContext& ctx);
+    static Json encode(const PictureRef& v);
+};
+
+template<>
+struct FieldCodec<AudioClipRef> {
+    static FieldError decode(const Json& v, AudioClipRef& out, LoadContext& ctx);
+    static Json encode(const AudioClipRef& v);
+};
+
+template<class T>
+struct FieldCodec<std::vector<T>> {
+    static FieldError decode(const Json& v, std::vector<T>& out, LoadContext& ctx)
+    {
+        if (!v.is_array())
+            return "expected an array";
+        std::vector<T> result(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (auto e = FieldCodec<T>::decode(v[i], result[i], ctx))
+                return "element " + std::to_string(i) + ": " + *e;
+        out = std::move(result);
+        return std::nullopt;
+    }
+    static Json encode(const std::vector<T>& v)
+    {
+        Json a = Json::array();
+        for (const auto& e : v)
+            a.push_back(FieldCodec<T>::encode(e));
+        return a;
+    }
+};
+
+// An argument of a public operation: null, a number or a string, converted to the operation's parameter.
+template<class A>
+std::decay_t<A> operation_argument(const Json& arg)
+{
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, std::string>) {
+        if (arg.is_string())
+            return arg.get<std::string>();
+        return arg.is_null() ? std::string() : arg.dump();
+    } else if constexpr (std::is_same_v<D, bool>) {
+        return arg.is_boolean() ? arg.get<bool>() : (arg.is_number() && arg.get<double>() != 0);
+    } else if constexpr (std::is_arithmetic_v<D>) {
+        if (arg.is_number())
+            return static_cast<D>(arg.get<double>());
+        if (arg.is_string()) {
+            try {
+                return static_cast<D>(std::stod(arg.get<std::string>()));
+            } catch (...) {
+            }
+        }
+        return D {};
+    } else {
+        static_assert(sizeof(D) == 0, "operations take no argument, a number or a string");
+    }
+}
+
+template<class T>
+class TypeBuilder {
+public:
+    TypeBuilder(Registry& registry, std::string name)
+        : info_(registry.add(std::move(name), typeid(T), [] { return std::make_shared<T>(); }))
+    {
+    }
+
+    // A setting, written by scene files and read by `expect field`.
+    template<class F>
+    TypeBuilder& field(std::string name, F T::*member)
+    {
+        info_.fields.push_back(FieldInfo {
+            std::move(name),
+            [member](Component& c, const Json& v, LoadContext& ctx) {
+                return FieldCodec<F>::decode(v, static_cast<T&>(c).*member, ctx);
+            },
+            [member](const Component& c) { return FieldCodec<F>::encode(static_cast<const T&>(c).*member); },
+        });
+        return *this;
+    }
+    // Working state, read only.
+    template<class F>
+    TypeBuilder& state(std::string name, F T::*member)
+    {
+        info_.fields.push_back(FieldInfo { std::move(name), {},
+            [member](const Component& c) { return FieldCodec<F>::encode(static_cast<const T&>(c).*member); } });
+        return *this;
+    }
+    TypeBuilder& state(std::string name, std::function<Json(const T&)> get)
+    {
+        info_.fields.push_back(FieldInfo {
+            std::move(name), {}, [get = std::move(get)](const Component& c) { return get(static_cast<const T&>(c)); } });
+        return *this;
+    }
+
+    TypeBuilder& op(std::string name, void (T::*fn)())
+    {
+        info_.operations.push_back(
+            OperationInfo { std::move(name), [fn](Component& c, const Json&) { (static_cast<T&>(c).*fn)(); } });
+        return *this;
+    }
+    template<class A>
+    TypeBuilder& op(std::string name, void (T::*fn)(A))
+    {
+        info_.operations.push_back(OperationInfo { std::move(name), [fn](Component& c, const Json& arg) {
+                                                      (static_cast<T&>(c).*fn)(operation_argument<A>(arg));
+                                                  } });
+        return *this;
+    }
+
+    // A class-wide field, read by `expect static Type.field`.
+    TypeBuilder& static_field(std::string name, std::function<Json(Engine&)> get)
+    {
+        info_.statics.push_back(StaticFieldInfo { std::move(name), std::move(get) });
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+// Every component type the game knows. Each library adds its own types; see the register_* functions.
+void register_engine_types(Registry&);
+
+}

@@ -1,0 +1,95 @@
+#include <pitstop/engine/ui/Button.h>
+
+#include <pitstop/engine/Engine.h>
+
+namespace pitstop {
+
+FieldError FieldCodec<ButtonBinding>::decode(const Json& v, ButtonBinding& out, LoadContext& ctx)
+{
+    if (!v.is_object())
+        return "expected {\"target\": \"@path#Type\", \"call\": \"Operation\", \"arg\": ...}";
+    ButtonBinding b;
+    if (!v.contains("target") || !v.contains("call") || !v["call"].is_string())
+        return "a binding needs \"target\" and \"call\"";
+    FieldError error;
+    b.target = detail::resolve_object(v["target"], ctx, error);
+    if (error)
+        return "target: " + *error;
+    if (!b.target)
+        return "target: a binding needs an object";
+    auto ref = v["target"].get<std::string>();
+    if (auto hash = ref.find('#'); hash != std::string::npos) {
+        b.target_type = ref.substr(hash + 1);
+        if (!b.target->get_component(b.target_type))
+            return "target: object \"" + b.target->path() + "\" has no " + b.target_type;
+    }
+    b.call = v["call"].get<std::string>();
+    if (v.contains("arg")) {
+        b.arg = v["arg"];
+        if (b.arg.is_string())
+            b.arg = ctx.expand(b.arg.get<std::string>());
+        else if (!b.arg.is_number() && !b.arg.is_null())
+            return "arg: expected a number or a string";
+    }
+    for (auto& unknown : v.items())
+        if (unknown.key() != "target" && unknown.key() != "call" && unknown.key() != "arg")
+            return "unknown member \"" + unknown.key() + "\" in a binding";
+    out = std::move(b);
+    return std::nullopt;
+}
+
+Json FieldCodec<ButtonBinding>::encode(const ButtonBinding& v)
+{
+    Json j;
+    j["target"] = v.target ? v.target->path() + (v.target_type.empty() ? "" : "#" + v.target_type) : "";
+    j["call"] = v.call;
+    if (!v.arg.is_null())
+        j["arg"] = v.arg;
+    return j;
+}
+
+Button::ListenerId Button::add_listener(std::function<void()> listener)
+{
+    listeners_.emplace_back(next_id_, std::move(listener));
+    return next_id_++;
+}
+
+void Button::remove_listener(ListenerId id)
+{
+    std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
+}
+
+void Button::remove_all_listeners() { listeners_.clear(); }
+
+void Button::press()
+{
+    ++presses;
+    auto guard = shared_from_this();
+    for (const auto& binding : std::vector<ButtonBinding>(onClick)) {
+        auto* target = binding.target.get();
+        if (!target) {
+            log_error("Button " + object().name() + ": the target of " + binding.call + " is gone");
+            continue;
+        }
+        Component* component = nullptr;
+        const OperationInfo* op = nullptr;
+        for (auto& c : target->components()) {
+            if (c->removed() || (!binding.target_type.empty() && c->type_name() != binding.target_type))
+                continue;
+            if ((op = c->type().operation(binding.call))) {
+                component = c.get();
+                break;
+            }
+        }
+        if (!op) {
+            log_error("Button " + object().name() + ": no operation " + binding.call + " on " + target->path());
+            continue;
+        }
+        engine().guarded(*component, binding.call.c_str(), [&] { op->call(*component, binding.arg); });
+    }
+    auto listeners = listeners_;
+    for (auto& [id, listener] : listeners)
+        engine().guarded(*this, "listener", listener);
+}
+
+}

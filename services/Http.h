@@ -1,0 +1,51 @@
+#pragma once
+// HTTP GET. A request is made at once and completes in the platform's background; tasks poll `done`.
+// The engine calls `step` once per frame, before it resumes waiting tasks; it never blocks.
+
+#include <pitstop/base/Picture.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pitstop {
+
+class HttpRequest {
+public:
+    std::string url;
+    bool done = false;
+    bool network_error = false; // the transport failed: no answer, refused, reset, timed out, too large
+    bool http_error = false;    // the server answered with a status of 400 or more
+    int status = 0;
+    std::string error;          // "HTTP/1.1 404 Not Found" for an HTTP error, the transport's message otherwise
+    std::string body;           // the body's bytes as received
+
+    bool failed() const { return network_error || http_error; }
+    std::string_view text() const { return body; }
+    std::span<const std::uint8_t> bytes() const
+    {
+        return { reinterpret_cast<const std::uint8_t*>(body.data()), body.size() };
+    }
+    // The body decoded as a picture; null when the bytes are no picture. Decoded once, on first use.
+    PictureRef picture() const;
+
+private:
+    mutable bool picture_tried_ = false;
+    mutable PictureRef picture_;
+};
+using HttpRequestRef = std::shared_ptr<HttpRequest>;
+
+class Http {
+public:
+    virtual ~Http() = default;
+    virtual HttpRequestRef get(std::string_view url) = 0;
+    virtual void step() = 0;
+    virtual void cancel_all() = 0; // the app quits: drop every transfer in flight
+};
+
+// The status line a client reports for an HTTP error: "HTTP/1.1 404 Not Found".
+std::string http_status_line(int status);
+
+}

@@ -1,0 +1,82 @@
+#include <pitstop/services/MemoryPrefStore.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <typeinfo>
+
+namespace pitstop {
+
+const PrefValue* MemoryPrefStore::find(std::string_view key) const
+{
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::optional<PrefValue> MemoryPrefStore::get(std::string_view key) const
+{
+    if (auto* value = find(key))
+        return *value;
+    return std::nullopt;
+}
+
+// A class derived from this one may override get or write_batch (to refuse writes, say); it keeps its say
+// over every read and write, because the no-copy forms act only in a plain MemoryPrefStore and otherwise
+// fall back to the base ones.
+bool MemoryPrefStore::plain() const { return typeid(*this) == typeid(MemoryPrefStore); }
+
+const std::string* MemoryPrefStore::peek_string(std::string_view key) const
+{
+    if (!plain())
+        return PrefStore::peek_string(key);
+    auto* value = find(key);
+    return value ? std::get_if<std::string>(value) : nullptr;
+}
+
+// Copies from a span of const writes, moves from a span of mutable ones.
+template<class Writes>
+void MemoryPrefStore::apply(Writes& writes)
+{
+    constexpr bool moving = !std::is_const_v<typename Writes::element_type>;
+    for (auto& write : writes) {
+        if (!write.value) {
+            if (auto it = values_.find(write.key); it != values_.end())
+                values_.erase(it);
+        } else if (auto it = values_.find(write.key); it != values_.end()) {
+            if constexpr (moving)
+                it->second = std::move(*write.value);
+            else
+                it->second = *write.value;
+        } else {
+            if constexpr (moving)
+                values_.emplace(std::move(write.key), std::move(*write.value));
+            else
+                values_.emplace(write.key, *write.value);
+        }
+    }
+}
+
+bool MemoryPrefStore::write_batch(std::span<const PrefWrite> writes)
+{
+    apply(writes);
+    return true;
+}
+
+bool MemoryPrefStore::take_batch(std::span<PrefWrite> writes)
+{
+    if (!plain())
+        return PrefStore::take_batch(writes);
+    apply(writes);
+    return true;
+}
+
+std::vector<PrefEntry> MemoryPrefStore::entries() const
+{
+    std::vector<PrefEntry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, value] : values_)
+        out.push_back(PrefEntry { key, value });
+    std::sort(out.begin(), out.end(), [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
+    return out;
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A preference store that lives in memory only: the scenarios' fresh install, the tests, and the fall-back
+// when the store file cannot be used. Every write succeeds.
+//
+//   MemoryPrefStore prefs;
+//   prefs.set_int("Coins", 10);
+
+#include <pitstop/services/PrefStore.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace pitstop {
+
+class MemoryPrefStore : public PrefStore {
+public:
+    std::optional<PrefValue> get(std::string_view key) const override;
+    bool write_batch(std::span<const PrefWrite> writes) override;
+    bool take_batch(std::span<PrefWrite> writes) override;
+    std::vector<PrefEntry> entries() const override;
+    const std::string* peek_string(std::string_view key) const override;
+
+    // The stored value without a copy; null when the key is absent.
+    const PrefValue* find(std::string_view key) const;
+    void clear() { values_.clear(); }
+
+private:
+    bool plain() const;
+    template<class Writes>
+    void apply(Writes& writes);
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+    };
+    std::unordered_map<std::string, PrefValue, Hash, std::equal_to<>> values_;
+};
+
+}

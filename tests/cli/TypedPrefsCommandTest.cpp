@@ -1,0 +1,110 @@
+#include <pitstop/cli/TypedPrefsCommand.h>
+
+#include <pitstop/services/MemoryPrefStore.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace pitstop;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result run(PrefStore& store, std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    int status = run_typed_prefs_command(store, args, out, err);
+    return { status, out.str(), err.str() };
+}
+
+}
+
+TEST(TypedPrefsCommand, EachKindSetsThenPrintsOneElementPerLine)
+{
+    struct Case {
+        std::vector<std::string> set;
+        const char* get;
+        const char* printed;
+    };
+    const std::vector<Case> cases {
+        { { "set-bool", "k", "true" }, "get-bool", "true\n" },
+        { { "set-long", "k", "-9000000000" }, "get-long", "-9000000000\n" },
+        { { "set-vector2", "k", "1", "-0.5" }, "get-vector2", "1 -0.5\n" },
+        { { "set-vector3", "k", "1", "2", "3" }, "get-vector3", "1 2 3\n" },
+        { { "set-quaternion", "k", "0", "0", "0", "1" }, "get-quaternion", "0 0 0 1\n" },
+        { { "set-color", "k", "1", "0.5", "0.25", "1" }, "get-color", "1 0.5 0.25 1\n" },
+        { { "set-int-array", "k", "0", "-3", "2147483647" }, "get-int-array", "0\n-3\n2147483647\n" },
+        { { "set-int-array", "k" }, "get-int-array", "" },
+        { { "set-float-array", "k", "0.1", "-2", "NaN", "-Infinity" }, "get-float-array", "0.1\n-2\nNaN\n-Infinity\n" },
+        { { "set-bool-array", "k", "true", "false" }, "get-bool-array", "true\nfalse\n" },
+        { { "set-string-array", "k", "a b", "", "x|y" }, "get-string-array", "a b\n\nx|y\n" },
+        { { "set-vector2-array", "k", "1", "2", "3", "4" }, "get-vector2-array", "1 2\n3 4\n" },
+        { { "set-vector3-array", "k", "1", "2", "3" }, "get-vector3-array", "1 2 3\n" },
+        { { "set-quaternion-array", "k", "1", "2", "3", "4" }, "get-quaternion-array", "1 2 3 4\n" },
+        { { "set-color-array", "k", "1", "1", "1", "0", "0", "0", "0", "1" }, "get-color-array", "1 1 1 0\n0 0 0 1\n" },
+    };
+    for (const auto& tc : cases) {
+        MemoryPrefStore store;
+        auto set = run(store, tc.set);
+        EXPECT_EQ(set.status, 0) << tc.set[0] << ": " << set.err;
+        auto get = run(store, { tc.get, "k" });
+        EXPECT_EQ(get.status, 0) << tc.get;
+        EXPECT_EQ(get.out, tc.printed) << tc.get;
+        EXPECT_EQ(get.err, "") << tc.get;
+    }
+}
+
+TEST(TypedPrefsCommand, WritesTheGameStoredForm)
+{
+    MemoryPrefStore store;
+    EXPECT_EQ(run(store, { "set-int-array", "PurchasedItem", "0", "1" }).status, 0);
+    EXPECT_EQ(store.get_string("PurchasedItem"), "AQAAAAABAAAA");
+    auto type = run(store, { "type", "PurchasedItem" });
+    EXPECT_EQ(type.status, 0);
+    EXPECT_EQ(type.out, "PurchasedItem is a Int32 array\n");
+}
+
+TEST(TypedPrefsCommand, RejectedValuePrintsTheLogLineAndNoElement)
+{
+    MemoryPrefStore store;
+    store.set_string("k", "AAAAgD8=");
+    auto get = run(store, { "get-int-array", "k" });
+    EXPECT_EQ(get.status, 1);
+    EXPECT_EQ(get.out, "");
+    EXPECT_EQ(get.err, "k is not a Int32 array\n");
+
+    auto set = run(store, { "set-string-array", "k", std::string(256, 'x') });
+    EXPECT_EQ(set.status, 1);
+    EXPECT_EQ(set.err, "Strings cannot be longer than 255 characters when setting k\n");
+    EXPECT_EQ(store.get_string("k"), "AAAAgD8=");
+}
+
+TEST(TypedPrefsCommand, BadArgumentsGiveUsageAndTouchNothing)
+{
+    const std::vector<std::vector<std::string>> bad {
+        { "set-bool", "k", "yes" },
+        { "set-bool", "k" },
+        { "set-long", "k", "1.5" },
+        { "set-vector2", "k", "1" },
+        { "set-color", "k", "1", "2", "3", "x" },
+        { "set-int-array", "k", "1", "99999999999" },
+        { "set-vector3-array", "k", "1", "2" },
+        { "get-int-array", "k", "extra" },
+        { "get-bool" },
+    };
+    for (const auto& args : bad) {
+        MemoryPrefStore store;
+        auto r = run(store, args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.err.rfind("usage: " + args[0] + " ", 0), 0u) << r.err;
+        EXPECT_TRUE(store.entries().empty()) << args[0];
+    }
+    MemoryPrefStore store;
+    EXPECT_EQ(run(store, { "set" }).status, -1);
+    EXPECT_EQ(run(store, { "--store" }).status, -1);
+}

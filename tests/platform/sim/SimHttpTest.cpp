@@ -1,0 +1,124 @@
+#include <pitstop/platform/sim/SimHttp.h>
+
+#include <gtest/gtest.h>
+
+namespace pitstop {
+namespace {
+
+class SimHttpTest : public testing::Test {
+protected:
+    void SetUp() override { http.set_clock([this] { return now; }); }
+    // Steps like the engine: the clock moves, then the HTTP step runs.
+    void frame(double seconds = 0.016667)
+    {
+        now += seconds;
+        http.step();
+    }
+    double now = 0;
+    SimHttp http;
+    std::string base = http.base_url();
+};
+
+TEST_F(SimHttpTest, AnswersOnTheNextStepWithTheBody)
+{
+    http.serve("/ads.json", SimRoute { .body = "{}" });
+    auto request = http.get(base + "/ads.json");
+    EXPECT_FALSE(request->done);
+    frame(0);
+    ASSERT_TRUE(request->done);
+    EXPECT_FALSE(request->failed());
+    EXPECT_EQ(request->status, 200);
+    EXPECT_EQ(request->text(), "{}");
+}
+
+TEST_F(SimHttpTest, FailuresCarryTheClientsTexts)
+{
+    http.serve("/500", SimRoute { .status = 500, .body = "oops" });
+    http.serve("/down", SimRoute { .kind = SimRoute::Kind::Error, .error = "Connection timed out" });
+    http.serve("/reset", SimRoute { .kind = SimRoute::Kind::Reset, .body = "0123456789", .cut = 4 });
+    http.serve("/short", SimRoute { .kind = SimRoute::Kind::Truncate, .body = "0123456789", .cut = 4 });
+    struct Case {
+        std::string url;
+        bool http_error;
+        std::string error;
+    } cases[] = {
+        { base + "/nothing-here", true, "HTTP/1.1 404 Not Found" },
+        { base + "/500", true, "HTTP/1.1 500 Internal Server Error" },
+        { base + "/down", false, "Connection timed out" },
+        { base + "/reset", false, "Recv failure: Connection reset by peer" },
+        { base + "/short", false, "transfer closed with 6 bytes remaining to read" },
+        { "http://cdn.example.com/icon.png", false, "Could not resolve host: cdn.example.com" },
+        { "https://user@example.org:8443/x", false, "Could not resolve host: example.org" },
+        { "http://127.0.0.1:1/x", false, "Couldn't connect to server" },
+        { base + "0/x", false, "Couldn't connect to server" }, // another port of the same host
+        { "ftp://127.0.0.1/x", false, "Unsupported protocol" },
+        { "", false, "URL using bad/illegal format or missing URL" },
+    };
+    for (const auto& c : cases) {
+        auto request = http.get(c.url);
+        frame();
+        ASSERT_TRUE(request->done) << c.url;
+        EXPECT_EQ(request->http_error, c.http_error) << c.url;
+        EXPECT_EQ(request->network_error, !c.http_error) << c.url;
+        EXPECT_EQ(request->error, c.error) << c.url;
+    }
+}
+
+TEST_F(SimHttpTest, AfterCountsUnscaledTimeFromTheRequest)
+{
+    frame(1.0);
+    http.serve("/slow", SimRoute { .after = 0.5, .body = "late" });
+    auto request = http.get(base + "/slow");
+    for (int i = 0; i < 29; ++i) {
+        frame(1.0 / 60);
+        ASSERT_FALSE(request->done) << "frame " << i;
+    }
+    frame(1.0 / 60); // exactly 0.5 s later, summed from frame steps
+    EXPECT_TRUE(request->done);
+}
+
+TEST_F(SimHttpTest, TheRouteInForceWhenRequestedAnswers)
+{
+    http.serve("/doc", SimRoute { .after = 1, .body = "old" });
+    auto first = http.get(base + "/doc");
+    http.serve("/doc", SimRoute { .body = "new" });
+    auto second = http.get(base + "/doc");
+    frame(0.1);
+    EXPECT_FALSE(first->done);
+    EXPECT_EQ(second->text(), "new");
+    frame(1);
+    EXPECT_EQ(first->text(), "old");
+}
+
+TEST_F(SimHttpTest, QueryCountsUnderItsPath)
+{
+    http.serve("/links", SimRoute { .body = "x" });
+    auto a = http.get(base + "/links?v=1");
+    auto b = http.get(base + "/links#top");
+    auto c = http.get(base);
+    http.get("http://elsewhere.test/links");
+    frame();
+    EXPECT_EQ(a->text(), "x");
+    EXPECT_EQ(b->text(), "x");
+    EXPECT_EQ(c->status, 404);
+    EXPECT_EQ(http.requests("/links"), 2);
+    EXPECT_EQ(http.requests("/"), 1);
+    EXPECT_EQ(http.requests("/links?v=1"), 0);
+}
+
+TEST_F(SimHttpTest, HangNeverCompletesAndCancelDropsIt)
+{
+    http.serve("/hang", SimRoute { .kind = SimRoute::Kind::Hang });
+    http.serve("/stall", SimRoute { .kind = SimRoute::Kind::Stall, .body = "abc", .cut = 1 });
+    auto hang = http.get(base + "/hang");
+    auto stall = http.get(base + "/stall");
+    frame(3600);
+    EXPECT_FALSE(hang->done);
+    EXPECT_FALSE(stall->done);
+    EXPECT_EQ(http.in_flight(), 2u);
+    http.cancel_all();
+    EXPECT_EQ(http.in_flight(), 0u);
+}
+
+}
+}
