@@ -19,6 +19,7 @@ class UnityAdsSdk;
 class AppLovinSdk;
 class ChartboostSdk;
 class GameServices;
+class Trace;
 
 enum class Reachability { NotReachable, CarrierData, LocalNetwork };
 
@@ -43,6 +44,7 @@ struct Services {
     AppLovinSdk* applovin = nullptr;
     ChartboostSdk* chartboost = nullptr;
     GameServices* games = nullptr;
+    Trace* trace = nullptr; // the structured record beside the log; may be null where nobody reads it
 };
 
 }

@@ -1,0 +1,96 @@
+#include <pitstop/services/Trace.h>
+
+#include <array>
+
+namespace pitstop {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> network_words{"admob", "unity", "applovin", "chartboost", "games"};
+constexpr std::array<std::string_view, 4> system_words{"server", "placement", "direct", "store"};
+
+}
+
+std::string_view network_word(AdNetwork network) { return network_words[static_cast<std::size_t>(network)]; }
+
+std::optional<AdNetwork> network_from_word(std::string_view word)
+{
+    for (std::size_t i = 0; i < network_words.size(); ++i)
+        if (network_words[i] == word)
+            return static_cast<AdNetwork>(i);
+    return std::nullopt;
+}
+
+std::string_view system_word(AdSystem system) { return system_words[static_cast<std::size_t>(system)]; }
+
+void Trace::set_clock(std::int64_t frame, double game_time, double real_time)
+{
+    now_ = {frame, game_time, real_time};
+}
+
+int Trace::begin_request(std::string label, AdSystem system, std::vector<std::string> order)
+{
+    AdRequest request;
+    request.id = static_cast<int>(requests_.size()) + 1;
+    request.label = std::move(label);
+    request.system = system;
+    request.order = std::move(order);
+    request.start = now_;
+    requests_.push_back(std::move(request));
+    ++version_;
+    return requests_.back().id;
+}
+
+AdRequest* Trace::find(int id)
+{
+    if (id < 1 || id > static_cast<int>(requests_.size()))
+        return nullptr;
+    return &requests_[static_cast<std::size_t>(id - 1)];
+}
+
+const AdRequest* Trace::request(int id) const { return const_cast<Trace*>(this)->find(id); }
+
+const AdRequest* Trace::latest(std::string_view label) const
+{
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+        if (it->label == label)
+            return &*it;
+    return nullptr;
+}
+
+void Trace::step(int id, AdNetwork network, std::string question, std::string answer, std::string action)
+{
+    if (auto* request = find(id)) {
+        request->steps.push_back({network, std::move(question), std::move(answer), std::move(action), now_});
+        ++version_;
+    }
+}
+
+void Trace::shown(int id, AdNetwork network)
+{
+    if (auto* request = find(id); request && !request->finished) {
+        request->finished = true;
+        request->shown_by = network;
+        request->end = now_;
+        ++version_;
+    }
+}
+
+void Trace::nothing_shown(int id, std::string why)
+{
+    if (auto* request = find(id); request && !request->finished) {
+        request->finished = true;
+        request->why_none = std::move(why);
+        request->end = now_;
+        ++version_;
+    }
+}
+
+void Trace::event(TraceEvent event)
+{
+    event.at = now_;
+    events_.push_back(std::move(event));
+    ++version_;
+}
+
+}

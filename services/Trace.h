@@ -1,0 +1,107 @@
+#pragma once
+// The structured record kept beside the log: every ad request with the networks it asked and what came of
+// it, the SDK events, rewards and purchases, downloads and the run's structure. QA reads it (the Chrome
+// trace file, the inspector's waterfall, `expect request`); the explorer checks its invariants against it.
+//
+//   int id = trace.begin_request("Selection", AdSystem::Placement, {"chartboost", "admob", "unity"});
+//   trace.step(id, AdNetwork::AdMob, "ready?", "no", "skip");
+//   trace.step(id, AdNetwork::Unity, "ready?", "yes", "show");
+//   trace.shown(id, AdNetwork::Unity);            // or trace.nothing_shown(id, "nobody ready")
+//   trace.event({.kind = TraceKind::Sdk, .network = AdNetwork::Unity, .request = id, .name = "closed"});
+//
+// Times come from the frame clock (set_clock, as the engine sets the log's): `game_time` is scaled game
+// seconds, `real_time` unscaled seconds since the app started, so the same session gives the same trace.
+// The trace outlives an app restart, as the log does; request ids keep counting across restarts.
+// Thread rules: main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pitstop {
+
+enum class AdSystem { Server, Placement, Direct, Store };
+enum class AdNetwork { AdMob, Unity, AppLovin, Chartboost, GameServices };
+
+// The word scenarios and the trace file use: "admob", "unity", "applovin", "chartboost", "games";
+// "server", "placement", "direct", "store".
+std::string_view network_word(AdNetwork network);
+std::optional<AdNetwork> network_from_word(std::string_view word);
+std::string_view system_word(AdSystem system);
+
+struct TraceStamp {
+    std::int64_t frame = 0;
+    double game_time = 0;
+    double real_time = 0;
+};
+
+struct TraceStep {
+    AdNetwork network = AdNetwork::AdMob;
+    std::string question; // "ready?", "cached?", "loaded?"
+    std::string answer;   // "yes", "no", or the SDK's own word
+    std::string action;   // "show", "load", "cache", "skip"
+    TraceStamp at;
+};
+
+struct AdRequest {
+    int id = 0;
+    std::string label;           // "MainMenu", "ShowStaticAd", ...
+    AdSystem system = AdSystem::Placement;
+    std::vector<std::string> order; // the network words in the order the request considered them
+    TraceStamp start;
+    std::vector<TraceStep> steps;
+    bool finished = false;
+    std::optional<AdNetwork> shown_by; // set when a network showed the ad
+    std::string why_none;              // when finished and nothing was shown: "nobody ready", "offline", ...
+    TraceStamp end;
+};
+
+enum class TraceKind {
+    Sdk,      // an SDK event: "loaded", "failed to load", "opened", "closed", "reward", "failed to show"
+    Setup,    // a network's set-up: "initialised", "ids"
+    Reward,   // "credited", "pending", "paid from pending"
+    Purchase, // "gun bought"
+    Download, // "http" (one request) and "cache write"
+    Run,      // "app start", "restart", "scene load", "phase", "command"
+};
+
+struct TraceEvent {
+    TraceKind kind = TraceKind::Run;
+    std::optional<AdNetwork> network;
+    int request = 0; // the ad request this event answers, 0 when none
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> args; // ordered, as written
+    TraceStamp at;   // set by Trace::event
+};
+
+class Trace {
+public:
+    void set_clock(std::int64_t frame, double game_time, double real_time);
+
+    int begin_request(std::string label, AdSystem system, std::vector<std::string> order);
+    void step(int request, AdNetwork network, std::string question, std::string answer, std::string action);
+    void shown(int request, AdNetwork network);
+    void nothing_shown(int request, std::string why);
+    void event(TraceEvent event);
+
+    const std::vector<AdRequest>& requests() const { return requests_; }
+    const std::vector<TraceEvent>& events() const { return events_; }
+    const AdRequest* request(int id) const;
+    // The newest request with this label, or null.
+    const AdRequest* latest(std::string_view label) const;
+    // Counts every change, so a viewer can tell cheaply whether anything happened since it last looked.
+    std::uint64_t version() const { return version_; }
+
+private:
+    AdRequest* find(int id);
+
+    std::vector<AdRequest> requests_;
+    std::vector<TraceEvent> events_;
+    TraceStamp now_;
+    std::uint64_t version_ = 0;
+};
+
+}
