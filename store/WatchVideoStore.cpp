@@ -8,6 +8,7 @@
 #include <pitstop/services/ads/AppLovinSdk.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
+#include <pitstop/services/Trace.h>
 
 #include <pitstop/store/ScreenHelpers.h>
 
@@ -83,6 +84,7 @@ void WatchVideoStore::WatchVideoBtnClicked(int tier)
     if (!valid_tier(tier, "WatchVideoBtnClicked"))
         return;
     if (engine().reachability() == Reachability::NotReachable) {
+        RequestTrace::begin(services().trace, "ShowRewardedAd", AdSystem::Store).none("offline");
         set_active(erroPanel, true);
     } else {
         GlobalConstant::get(engine()).watchVideo = tier;
@@ -94,15 +96,20 @@ void WatchVideoStore::WatchVideoBtnClicked(int tier)
 void WatchVideoStore::ShowRewardedAd()
 {
     auto& s = services();
-    if (s.unity && s.unity->is_ready(unity_placement)) {
+    auto request = RequestTrace::begin(s.trace, "ShowRewardedAd", AdSystem::Store, { "unity", "applovin" });
+    if (s.unity && request.ask(AdNetwork::Unity, "ready?", s.unity->is_ready(unity_placement), "show", "skip", "rewarded")) {
         // The result outlives this screen: a video finished after the player left it still earns its reward
         // (kept as pending until a rewarded-video store opens), for as long as the app runs.
         s.unity->show(unity_placement,
             UnityShowOptions { in_run(engine(), [](Engine& e, UnityShowResult r) { report_show_result(e, r); }) });
+        request.shown(AdNetwork::Unity);
         return;
     }
-    if (s.applovin && s.applovin->is_rewarded_interstitial_ready())
+    if (s.applovin && request.ask(AdNetwork::AppLovin, "ready?", s.applovin->is_rewarded_interstitial_ready(), "show", "skip", "rewarded")) {
         s.applovin->show_rewarded_interstitial();
+        request.shown(AdNetwork::AppLovin);
+    }
+    request.none("nobody ready");
 }
 
 void WatchVideoStore::HandleShowResult(UnityShowResult result) { report_show_result(engine(), result); }
