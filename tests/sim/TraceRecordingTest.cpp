@@ -41,7 +41,7 @@ std::string describe(const AdRequest& r)
 struct RecordingCase {
     const char* name;
     const char* folder; // under tests/scenarios
-    const char* script;
+    std::string script;
     const char* label;
     const char* expected;
 };
@@ -65,148 +65,58 @@ TEST_P(TraceRecording, RecordsTheLatestRequest)
     EXPECT_GE(request->end.frame, request->start.frame);
 }
 
+// The placement fixture's game with the "AdsShow" flag set, at the race and at the main menu.
+const std::string kRace = "game game\npref set AdsShow int 1\nload StartUp\nframes 2\nload Race\nframes 1\n";
+const std::string kMenu = "load StartUp\nframes 2\nload MainMenu\nframes 1\n";
+// The run's first main-menu visit only counts; the second one asks.
+const std::string kSecondMenuVisit = "show Canvas/MenuPanel\nwait 1\nhide Canvas/MenuPanel\nshow Canvas/MenuPanel\nwait 1\n";
+const std::string kCommands = "load StartUp\nframes 2\nload Commands\nframes 2\n";
+const std::string kStore = "load Boot\nframes 2\nload Store\nframes 2\npress Canvas/MainControl/FreeCoins\n";
+
 const RecordingCase kCases[] = {
-    { "walk_remote_order", "placement", R"(game game
-pref set AdsShow int 1
-remote AdPriority0 1
-remote AdPriority1 2
-remote AdPriority2 3
-remote AdPriority3 0
-sdk applovin interstitial fill
-load StartUp
-frames 2
-load Race
-frames 1
-show Canvas/GameOverPanel
-wait 1
-)",
+    { "walk_remote_order", "placement",
+        "remote AdPriority0 1\nremote AdPriority1 2\nremote AdPriority2 3\nremote AdPriority3 0\n"
+        "sdk applovin interstitial fill\n" + kRace + "show Canvas/GameOverPanel\nwait 1\n",
         "GameEnd",
         "placement [admob unity applovin chartboost]: admob ready? no load, unity ready? no skip, applovin ready? yes "
         "show => shown applovin" },
-    { "main_menu_cached", "placement", R"(game game
-pref set AdsShow int 1
-remote CB_promotion true
-sdk chartboost MainMenuEnd cached
-load StartUp
-frames 2
-load MainMenu
-frames 1
-show Canvas/MenuPanel
-wait 1
-hide Canvas/MenuPanel
-show Canvas/MenuPanel
-wait 1
-)",
+    { "main_menu_cached", "placement",
+        "game game\npref set AdsShow int 1\nremote CB_promotion true\nsdk chartboost MainMenuEnd cached\n" + kMenu
+            + kSecondMenuVisit,
         "MainMenu", "placement [chartboost admob]: chartboost cached? yes show => shown chartboost" },
-    { "main_menu_first_visit", "placement", R"(game game
-pref set AdsShow int 1
-load StartUp
-frames 2
-load MainMenu
-frames 1
-show Canvas/MenuPanel
-wait 1
-)",
-        "MainMenu", "placement []: => none held back" },
-    { "main_menu_nothing_cached", "placement", R"(game game
-pref set AdsShow int 1
-remote CB_promotion true
-load StartUp
-frames 2
-load MainMenu
-frames 1
-show Canvas/MenuPanel
-wait 1
-hide Canvas/MenuPanel
-show Canvas/MenuPanel
-wait 1
-)",
-        "MainMenu",
+    { "main_menu_first_visit", "placement",
+        "game game\npref set AdsShow int 1\n" + kMenu + "show Canvas/MenuPanel\nwait 1\n", "MainMenu",
+        "placement []: => none held back" },
+    { "main_menu_nothing_cached", "placement",
+        "game game\npref set AdsShow int 1\nremote CB_promotion true\n" + kMenu + kSecondMenuVisit, "MainMenu",
         "placement [chartboost admob]: chartboost cached? no cache, admob ready? no load => none nobody ready" },
-    { "placement_offline", "placement", R"(game game
-pref set AdsShow int 1
-load StartUp
-frames 2
-load Race
-frames 1
-net none
-show Canvas/GameOverPanel
-wait 1
-)",
-        "GameEnd", "placement []: => none offline" },
-    { "placement_probe_lost", "placement", R"(game game
-pref set AdsShow int 1
-load StartUp
-frames 2
-load Race
-frames 1
-ping lost
-show Canvas/GameOverPanel
-wait 20
-)",
-        "GameEnd", "placement []: => none probe failed" },
-    { "server_rewarded_falls_back", "ads-server", R"(game game
-sdk unity video ready
-serve /ads.json file docs/three_apps.json
-load StartUp
-wait 3
-call Ads#AdsCallingManager.ShowRewardedAd
-)",
+    { "placement_offline", "placement", kRace + "net none\nshow Canvas/GameOverPanel\nwait 1\n", "GameEnd",
+        "placement []: => none offline" },
+    { "placement_probe_lost", "placement", kRace + "ping lost\nshow Canvas/GameOverPanel\nwait 20\n", "GameEnd",
+        "placement []: => none probe failed" },
+    { "server_rewarded_falls_back", "ads-server",
+        "game game\nsdk unity video ready\nserve /ads.json file docs/three_apps.json\nload StartUp\nwait 3\n"
+        "call Ads#AdsCallingManager.ShowRewardedAd\n",
         "ShowRewardedAd",
         "server [admob unity]: admob ready? no skip, unity ready? no skip, unity ready? yes show => shown unity" },
-    { "server_static_alternates", "ads-server", R"(game game
-sdk admob interstitial fill
-serve /ads.json file docs/three_apps.json
-load StartUp
-wait 3
-call Ads#AdsCallingManager.ShowStaticAd
-call Ads#AdsCallingManager.ShowStaticAd
-)",
+    { "server_static_alternates", "ads-server",
+        "game game\nsdk admob interstitial fill\nserve /ads.json file docs/three_apps.json\nload StartUp\nwait 3\n"
+        "call Ads#AdsCallingManager.ShowStaticAd\ncall Ads#AdsCallingManager.ShowStaticAd\n",
         "ShowStaticAd", "server [unity admob]: unity ready? no skip, admob ready? no skip => none nobody ready" },
-    { "server_before_setup", "ads-server", R"(game game
-load StartUp
-frames 1
-call Ads#AdsCallingManager.ShowVideoAd
-)",
-        "ShowVideoAd", "server []: => none not set up" },
-    { "direct_unity_not_ready", "placement", R"(game game
-load StartUp
-frames 2
-load Commands
-frames 2
-call Canvas/Buttons#ShowAds_GT.ShowUnity
-)",
+    { "server_before_setup", "ads-server",
+        "game game\nload StartUp\nframes 1\ncall Ads#AdsCallingManager.ShowVideoAd\n", "ShowVideoAd",
+        "server []: => none not set up" },
+    { "direct_unity_not_ready", "placement", "game game\n" + kCommands + "call Canvas/Buttons#ShowAds_GT.ShowUnity\n",
         "ShowUnity", "direct [unity]: unity ready? no skip => none nobody ready" },
-    { "direct_chartboost_cached", "placement", R"(game game
-sdk chartboost MainMenuEnd cached
-load StartUp
-frames 2
-load Commands
-frames 2
-call Canvas/Buttons#ShowAds_GT.ChartBoostMMEnd
-)",
+    { "direct_chartboost_cached", "placement",
+        "game game\nsdk chartboost MainMenuEnd cached\n" + kCommands + "call Canvas/Buttons#ShowAds_GT.ChartBoostMMEnd\n",
         "ChartBoostMMEnd", "direct [chartboost]: chartboost cached? yes show => shown chartboost" },
-    { "store_applovin_fallback", "store", R"(game game
-sdk unity rewardedVideo unready
-sdk applovin rewarded fill
-load Boot
-frames 2
-load Store
-frames 2
-press Canvas/MainControl/FreeCoins
-press Canvas/WatchVideoScreen/VideoStore/Tier1/Watch
-)",
+    { "store_applovin_fallback", "store",
+        "game game\nsdk unity rewardedVideo unready\nsdk applovin rewarded fill\n" + kStore
+            + "press Canvas/WatchVideoScreen/VideoStore/Tier1/Watch\n",
         "ShowRewardedAd",
         "store [unity applovin]: unity ready? no skip, applovin ready? yes show => shown applovin" },
-    { "store_offline", "store", R"(game game
-load Boot
-frames 1
-load Store
-frames 2
-press Canvas/MainControl/FreeCoins
-net none
-press Canvas/WatchVideoScreen/VideoStore/Tier0/Watch
-)",
+    { "store_offline", "store", "game game\n" + kStore + "net none\npress Canvas/WatchVideoScreen/VideoStore/Tier0/Watch\n",
         "ShowRewardedAd", "store []: => none offline" },
 };
 
@@ -216,20 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Systems, TraceRecording, testing::ValuesIn(kCases),
 TEST(TraceRecording, RequestIdsAndTheClockContinueAcrossARestart)
 {
     Scenario scenario;
-    ASSERT_FALSE(parse_scenario("restart", R"(game game
-load StartUp
-frames 2
-load Commands
-frames 2
-call Canvas/Buttons#ShowAds_GT.ShowUnity
-restart
-load StartUp
-frames 2
-load Commands
-frames 2
-call Canvas/Buttons#ShowAds_GT.ShowUnity
-)",
-        scenario));
+    const std::string show = kCommands + "call Canvas/Buttons#ShowAds_GT.ShowUnity\n";
+    ASSERT_FALSE(parse_scenario("restart", "game game\n" + show + "restart\n" + show, scenario));
     Simulation sim;
     std::ostringstream out, err;
     ScenarioRunner(out, err).run(scenario, sim, PITSTOP_SOURCE_DIR "/tests/scenarios/placement", RunnerOptions {});
