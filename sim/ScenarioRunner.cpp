@@ -26,6 +26,14 @@ constexpr double time_epsilon = 1e-9;
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+std::string join_words(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const auto& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
 std::string replace_server(std::string text, const std::string& base)
 {
     static constexpr std::string_view key = "${server}";
@@ -69,6 +77,8 @@ public:
         }
         for (const auto& command : scenario_.commands) {
             line_ = command.line;
+            sim_.record_run("command",
+                { { "file", scenario_.file }, { "line", std::to_string(line_) }, { "text", join_words(command.words) } });
             auto stop = execute(command.words);
             if (stop) {
                 err << where() << stop->message << '\n';
@@ -328,6 +338,7 @@ private:
         } else if (c == "mark") {
             mark_ = lines().size();
         } else if (c == "phase") {
+            sim_.record_run("phase", { { "name", w[1] } });
             summary_.phase(w[1], sim_);
         } else if (c == "expect") {
             return expect(w);

@@ -58,8 +58,11 @@ void WatchVideoStore::on_start()
     }
     soundmanager = engine().find_component<SoundManager>();
 
-    for (int tier : Data_GT::TakePendingRewards(engine()))
+    for (int tier : Data_GT::TakePendingRewards(engine())) {
+        record_event(services().trace,
+            { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
         WatchVideoSuccess(tier);
+    }
 }
 
 void WatchVideoStore::on_update() { show_money(); }
@@ -155,10 +158,16 @@ void WatchVideoStore::WatchVideoSuccess(int tier)
     auto i = static_cast<std::size_t>(tier);
     int watched = saturating_add(data->GetWatchedVideo(tier), 1);
     data->SetWatchedVideo(tier, watched);
+    int paid = 0;
     if (watched >= numberOfvideo[i]) {
         data->SetCoins(saturating_add(data->GetCoins(), watchVideoReward[i]));
         data->SetWatchedVideo(tier, 0);
+        paid = watchVideoReward[i];
     }
+    record_event(services().trace,
+        { .kind = TraceKind::Reward, .name = "credited",
+            .args = { { "tier", std::to_string(tier) }, { "watched", std::to_string(watched) },
+                { "coins", std::to_string(paid) }, { "balance", std::to_string(data->GetCoins()) } } });
     if (const auto* label = at(watchedVideosCountText, tier))
         set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
     show_money();

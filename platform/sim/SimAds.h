@@ -49,6 +49,8 @@ public:
     // Points the services' four ad SDKs and the game services at these simulated ones.
     void provide(Services& services); // the engine of this app run: registers itself with engine.add_hook(*this)
     void app_restarted();
+    // Where the networks record their events; null for none.
+    void set_trace(Trace* trace) { queue_.set_trace(trace); }
 
     // Scenario commands: the words after "sdk" / "event". check_* validate at parse time (nullopt = ok); the
     // others act; each returns an error message or nullopt. Events of "event" are delivered at once.
