@@ -202,7 +202,7 @@ bool AdsCallerGT::chartboost_then_admob(std::string_view location)
         cb.cache_interstitial(location);
         remove_panel();
     }
-    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", "skip", kFormat)) {
+    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
         AdMob_GT::ShowInterstitial(engine());
         request_.shown(AdNetwork::AdMob);
         remove_panel();
@@ -229,7 +229,7 @@ void AdsCallerGT::pause_order(bool remove_panels)
         return;
     }
     lovin.preload_interstitial();
-    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", "skip", kFormat)) {
+    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
         if (remove_panels)
             remove_panel();
         AdMob_GT::ShowInterstitial(engine());
@@ -385,7 +385,7 @@ void AdsCallerGT::ChartBoostInterstitalMainMenuStart() { chartboost_step("MainMe
 void AdsCallerGT::AdmobInterstitail()
 {
     try {
-        if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", "skip", kFormat)) {
+        if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
             AdMob_GT::ShowInterstitial(engine());
             request_.shown(AdNetwork::AdMob);
             count = 0;

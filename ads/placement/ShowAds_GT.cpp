@@ -93,7 +93,7 @@ void ShowAds_GT::AdMobBanner()
 void ShowAds_GT::AdMobInterstitial()
 {
     DirectRequest request(services(), "AdMobInterstitial", { "admob" });
-    if (request.trace.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", "skip", "interstitial")) {
+    if (request.trace.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), "interstitial")) {
         AdMob_GT::ShowInterstitial(engine());
         request.trace.shown(AdNetwork::AdMob);
     }
