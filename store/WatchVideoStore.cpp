@@ -10,6 +10,7 @@
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Trace.h>
 
+#include <pitstop/store/PrefTransaction.h>
 #include <pitstop/store/ScreenHelpers.h>
 
 #include <algorithm>
@@ -58,10 +59,32 @@ void WatchVideoStore::on_start()
     }
     soundmanager = engine().find_component<SoundManager>();
 
-    for (int tier : Data_GT::TakePendingRewards(engine())) {
-        record_event(services().trace,
-            { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
-        WatchVideoSuccess(tier);
+    pay_pending_rewards();
+}
+
+void WatchVideoStore::pay_pending_rewards()
+{
+    auto pending = Data_GT::PendingRewards(engine());
+    if (pending.empty())
+        return;
+    // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
+    // payment is stored, so it is neither lost nor paid twice.
+    PrefTransaction payment(services());
+    std::vector<int> unpaid;
+    for (int tier : pending) {
+        if (!pay(tier, "WatchVideoSuccess"))
+            unpaid.push_back(tier);
+        else
+            record_event(services().trace,
+                { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
+    }
+    if (unpaid.size() == pending.size())
+        return;
+    Data_GT::SetPendingRewards(engine(), unpaid);
+    if (!payment.commit()) {
+        log_error("Pending rewards could not be paid; they stay for the next visit");
+        UpdateWatchedVideosCountText();
+        show_money();
     }
 }
 
@@ -148,12 +171,20 @@ void WatchVideoStore::HandleShowResult(std::string result)
 
 void WatchVideoStore::WatchVideoSuccess(int tier)
 {
-    if (!valid_tier(tier, "WatchVideoSuccess"))
-        return;
+    // The player watched the video: a reward this screen cannot pay waits for one that can. A negative tier
+    // is no screen's, so there is nothing to wait for.
+    if (!pay(tier, "WatchVideoSuccess") && tier >= 0)
+        Data_GT::KeepPendingReward(engine(), tier);
+}
+
+bool WatchVideoStore::pay(int tier, const char* caller)
+{
+    if (!valid_tier(tier, caller))
+        return false;
     auto* data = GameData::Instance(engine());
     if (!data) {
-        log_error("WatchVideoSuccess: no GameData in the scene");
-        return;
+        log_error(std::string(caller) + ": no GameData in the scene");
+        return false;
     }
     auto i = static_cast<std::size_t>(tier);
     int watched = saturating_add(data->GetWatchedVideo(tier), 1);
@@ -171,6 +202,7 @@ void WatchVideoStore::WatchVideoSuccess(int tier)
     if (const auto* label = at(watchedVideosCountText, tier))
         set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
     show_money();
+    return true;
 }
 
 void WatchVideoStore::BtnClick(std::string name)

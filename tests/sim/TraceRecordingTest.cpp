@@ -189,7 +189,7 @@ TEST(TraceEvents, DownloadsSetUpAndRunStructure)
     auto loads = describe_events(trace, { TraceKind::Sdk });
     EXPECT_NE(loads.find("admob failed to load(format=interstitial, reason=No fill)"), std::string::npos) << loads;
     auto run = describe_events(trace, { TraceKind::Run });
-    EXPECT_EQ(run.rfind("app start(); command(file=ads-server, line=1, text=game game)", 0), 0u) << run;
+    EXPECT_EQ(run.rfind("app start(); command(line=1, text=game game)", 0), 0u) << run;
     EXPECT_NE(run.find("scene load(scene=StartUp)"), std::string::npos) << run;
 }
 
