@@ -3,6 +3,7 @@
 #include <pitstop/data/GameData.h>
 #include <pitstop/data/GlobalConstant.h>
 #include <pitstop/data/TypedPrefs.h>
+#include <pitstop/services/SyncedPrefs.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/PrefStore.h>
@@ -80,7 +81,9 @@ void Data_GT::RewardedAdWatched(Engine& engine)
             return;
         }
     }
-    TypedPrefs prefs(*engine.services().prefs, engine.log());
+    // The player watched the video: the reward kept for later is money, synced before it is reported kept.
+    SyncedPrefs synced(*engine.services().prefs);
+    TypedPrefs prefs(synced, engine.log());
     auto pending = prefs.GetIntArray(pending_rewards_key);
     pending.push_back(tier);
     if (prefs.SetIntArray(pending_rewards_key, pending))
@@ -97,7 +100,7 @@ std::vector<int> Data_GT::TakePendingRewards(Engine& engine)
     auto pending = TypedPrefs(store, engine.log()).GetIntArray(pending_rewards_key);
     // Cleared before they are applied: a reward that could not be cleared is not handed out, so it can never
     // be paid twice.
-    if (!store.delete_key(pending_rewards_key)) {
+    if (!store.delete_key(pending_rewards_key, Durability::PowerLoss)) {
         engine.log().error("Pending rewards could not be cleared; they stay for the next visit");
         return {};
     }
