@@ -336,7 +336,4 @@ private:
     TypeInfo& info_;
 };
 
-// Every component type the game knows. Each library adds its own types; see the register_* functions.
-void register_engine_types(Registry&);
-
 }

@@ -7,6 +7,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Http.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 #include <pitstop/promo/ChartBoostCredentials.h>
 #include <pitstop/promo/DocumentFetch.h>
 
@@ -55,7 +56,7 @@ Task ChartboostManager::DownloadChartBoostImage()
     auto arrived = wait_until([request] { return request->done; });
     co_await arrived;
     // An error page or bytes that are no picture would show a broken promotion, so they count as failures.
-    auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
+    auto picture = request->failed() || request->text().empty() ? nullptr : decode_downloaded_picture(request->bytes());
     if (!picture) {
         log_info("Download failed");
         // Without a pause the retries would hammer the server once a frame for as long as it fails.

@@ -5,6 +5,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Http.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 #include <pitstop/promo/Credentials.h>
 
 #include <algorithm>
@@ -78,7 +79,7 @@ Task JsonParsing::DownloadImages()
         auto arrived = wait_until([request] { return request->done; });
         co_await arrived;
         // An error page or bytes that are no picture would blank the slot, so they count as failures too.
-        auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
+        auto picture = request->failed() || request->text().empty() ? nullptr : decode_downloaded_picture(request->bytes());
         if (!picture) {
             log_info("Download failed");
             continue;

@@ -3,7 +3,7 @@
 #include <pitstop/services/DataFolder.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/Http.h>
-#include <pitstop/base/Picture.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 #include <pitstop/base/Random.h>
 
 #include <any>

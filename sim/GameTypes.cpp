@@ -1,4 +1,5 @@
 #include <pitstop/sim/GameTypes.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 namespace pitstop {
 

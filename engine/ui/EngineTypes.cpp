@@ -1,4 +1,4 @@
-// The engine's own component kinds, as scene files and scenarios name them.
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <pitstop/engine/ui/AudioSource.h>
 #include <pitstop/engine/ui/Button.h>

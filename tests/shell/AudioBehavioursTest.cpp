@@ -6,6 +6,7 @@
 #include <pitstop/shell/PlayAudio.h>
 #include <pitstop/shell/Rotator.h>
 #include <pitstop/shell/SoundManager.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <gtest/gtest.h>
 

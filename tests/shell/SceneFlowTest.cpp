@@ -7,6 +7,7 @@
 #include <pitstop/shell/AppController_GT.h>
 #include <pitstop/shell/GamePlayTest_GT.h>
 #include <pitstop/shell/TempMainMenuScript.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 #include <pitstop/services/MemoryPrefStore.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimPing.h>
-#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/services/MemoryRemoteSettings.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ struct PlacementWorld {
     Registry registry;
     MemoryPrefStore prefs;
     SimPing ping;
-    SimRemoteSettings remote;
+    MemoryRemoteSettings remote;
     Services services;
     std::unique_ptr<Engine> engine;
     SimAds ads { [this] { return engine ? engine->unscaled_time() : 0.0; } };
