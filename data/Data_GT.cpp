@@ -104,4 +104,12 @@ std::vector<int> Data_GT::TakePendingRewards(Engine& engine)
     return pending;
 }
 
+void Data_GT::register_type(Registry& r)
+{
+    TypeBuilder<Data_GT>(r, "Data_GT")
+        .op("CoinsAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CoinsAddition))
+        .op("CashAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CashAddition))
+        .op("RewardedAdWatched", static_cast<void (Data_GT::*)()>(&Data_GT::RewardedAdWatched));
+}
+
 }

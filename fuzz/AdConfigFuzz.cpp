@@ -8,15 +8,13 @@
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
 #include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/ads/server/AdsServerTypes.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <variant>
 
-namespace pitstop {
-void register_ads_server_types(Registry&);
-}
 
 namespace {
 

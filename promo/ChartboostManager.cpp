@@ -6,6 +6,7 @@
 #include <pitstop/base/pictures/PictureDecoder.h>
 #include <pitstop/promo/ChartBoostCredentials.h>
 #include <pitstop/promo/DocumentFetch.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 
@@ -103,5 +104,25 @@ void ChartboostManager::CloseChartBoost()
 void ChartboostManager::startReadDataFromURL() { start_task(ReadDataFromURL()); }
 
 void ChartboostManager::startDownloadChartBoostImage() { start_task(DownloadChartBoostImage()); }
+
+void ChartboostManager::register_type(Registry& r)
+{
+    using M = ChartboostManager;
+    TypeBuilder<M>(r, "ChartboostManager")
+        .field("serverlink", &M::serverlink)
+        .field("ChartboostImageLink", &M::ChartboostImageLink)
+        .field("ChartboostSecondImageLink", &M::ChartboostSecondImageLink)
+        .field("ChartboostImage", &M::ChartboostImage)
+        .field("ChartboostBg", &M::ChartboostBg)
+        .state("GameURL", &M::GameURL)
+        .state("isImageDownloaded", &M::isImageDownloaded)
+        .state("firstChartboostImageFlag", &M::firstChartboostImageFlag)
+        .state("retryPause", &M::retryPause)
+        .op("ReadDataFromURL", &M::startReadDataFromURL)
+        .op("DownloadChartBoostImage", &M::startDownloadChartBoostImage)
+        .op("showchartBoost", &M::showchartBoost)
+        .op("GoToPlayStore", &M::GoToPlayStore)
+        .op("CloseChartBoost", &M::CloseChartBoost);
+}
 
 }

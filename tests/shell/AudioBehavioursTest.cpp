@@ -7,6 +7,7 @@
 #include <pitstop/shell/Rotator.h>
 #include <pitstop/shell/SoundManager.h>
 #include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/shell/ShellTypes.h>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,6 @@
 
 using namespace pitstop;
 
-namespace pitstop {
-void register_audio_types(Registry&);
-}
 
 namespace {
 

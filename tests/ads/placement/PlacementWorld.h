@@ -10,13 +10,11 @@
 #include <pitstop/platform/sim/SimPing.h>
 #include <pitstop/services/MemoryRemoteSettings.h>
 #include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/ads/placement/AdsPlacementTypes.h>
 
 #include <memory>
 #include <string>
 
-namespace pitstop {
-void register_ads_placement_types(Registry&);
-}
 
 namespace pitstop::testing {
 
