@@ -114,4 +114,12 @@ bool Data_GT::SetPendingRewards(Engine& engine, std::span<const int> tiers)
     return TypedPrefs(synced, engine.log()).SetIntArray(pending_rewards_key, tiers);
 }
 
+void Data_GT::register_type(Registry& r)
+{
+    TypeBuilder<Data_GT>(r, "Data_GT")
+        .op("CoinsAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CoinsAddition))
+        .op("CashAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CashAddition))
+        .op("RewardedAdWatched", static_cast<void (Data_GT::*)()>(&Data_GT::RewardedAdWatched));
+}
+
 }
