@@ -1,5 +1,6 @@
 #include <pitstop/sim/SceneLoader.h>
 
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
 
 #include <pitstop/engine/Registry.h>
@@ -261,12 +262,10 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
     auto text = read_whole_file(folder / "scenes.json");
     if (!text)
         return list_file + ": cannot be read";
-    Json list;
-    try {
-        list = Json::parse(*text);
-    } catch (const std::exception& e) {
-        return list_file + ": not valid JSON: " + e.what();
-    }
+    auto parsed = parse_json_text(*text);
+    if (!parsed)
+        return list_file + ": not valid JSON: " + parsed.error();
+    Json list = std::move(*parsed);
     if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array())
         return list_file + ": expected {\"scenes\": [\"Name\", ...]}";
     for (const auto& s : list["scenes"]) {
@@ -325,12 +324,10 @@ std::optional<std::string> SceneLoader::build(Engine& engine, const std::string&
 
 std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::string& file, std::string_view text)
 {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        return file + ": not valid JSON: " + e.what();
-    }
+    auto parsed = parse_json_text(text);
+    if (!parsed)
+        return file + ": not valid JSON: " + parsed.error();
+    Json doc = std::move(*parsed);
     if (!doc.is_object())
         return file + ": expected {\"objects\": [...], \"templates\": [...]}";
     for (auto& [key, value] : doc.items()) {

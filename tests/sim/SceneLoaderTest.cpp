@@ -2,9 +2,12 @@
 // fresh and point into themselves, and a failed load leaves nothing behind.
 
 #include <pitstop/sim/SceneLoader.h>
+#include <pitstop/sim/ValueMatch.h>
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>
+
+#include "tests/base/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneLoaderErrors,
         BadScene { R"({"object": []})", "s.json: member object: not a member of a scene (objects, templates)" },
         BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "Nope"}]}]})",
             "s.json: object A: member sprite: no picture asset \"Nope\"" }));
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// Scene files and the values that scenarios compare with are outside documents as well.
+TEST_F(SceneLoaderTest, JsonFixturesHaveTheirVerdicts)
+{
+    for (const auto& f : test::json_fixtures()) {
+        auto error = build(test::json_fixture_text(f));
+        EXPECT_EQ(!error, f.valid) << f.file << ": " << error.value_or("");
+        if (error)
+            EXPECT_TRUE(error->starts_with("s.json: not valid JSON: ")) << *error;
+        EXPECT_EQ(value_matches(nlohmann::json::object(), test::json_fixture_text(f)), f.valid) << "value " << f.file;
+    }
+}
 
 }
 }
