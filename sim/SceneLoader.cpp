@@ -247,6 +247,18 @@ void remove_all(Engine& engine, const Build& build)
 
 }
 
+namespace {
+
+bool plain_scene_name(const std::string& name)
+{
+    if (name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(),
+        [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+}
+
+}
+
 SceneLoader::SceneLoader() : shared_(std::make_shared<Shared>()) {}
 
 const fs::path& SceneLoader::folder() const { return shared_->folder; }
@@ -271,6 +283,10 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
     for (const auto& s : list["scenes"]) {
         if (!s.is_string() || s.get_ref<const std::string&>().empty())
             return list_file + ": member scenes: expected scene names";
+        // A scene name becomes a file name under scenes/: anything that could lead out of that folder (or
+        // name no file in it) is refused before any scene is read.
+        if (!plain_scene_name(s.get_ref<const std::string&>()))
+            return list_file + ": member scenes: " + in_quotes(s.get<std::string>()) + " is not a plain scene name";
         fresh->scenes.push_back(s.get<std::string>());
     }
     std::error_code ec;

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace pitstop {
 namespace {
 
@@ -137,6 +141,50 @@ TEST_F(SceneLoaderTest, JsonFixturesHaveTheirVerdicts)
             EXPECT_TRUE(error->starts_with("s.json: not valid JSON: ")) << *error;
         EXPECT_EQ(value_matches(nlohmann::json::object(), test::json_fixture_text(f)), f.valid) << "value " << f.file;
     }
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// A scene name is a file name under scenes/: names that lead elsewhere are refused when the folder is read.
+TEST(SceneLoaderFolder, SceneNamesArePlainNames)
+{
+    namespace fs = std::filesystem;
+    const auto root = fs::temp_directory_path() / ("pitstop-scene-names-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "game" / "scenes");
+    std::ofstream(root / "outside.json") << R"({"objects":[]})";
+    struct Case {
+        const char* name; // as written in scenes.json
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        { "StartUp", true },
+        { "Main Menu", true },
+        { "caf\\u00e9", true },
+        { "v1.2", true },
+        { "../outside", false },
+        { "../../x", false },
+        { "..", false },
+        { ".", false },
+        { "a/b", false },
+        { "/etc/passwd", false },
+        { "a\\\\b", false },
+        { "a\\u0000b", false },
+        { "line\\nbreak", false },
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root / "game" / "scenes.json", std::ios::trunc) << R"({"scenes": [")" << c.name << "\"]}";
+        SceneLoader loader;
+        auto error = loader.open(root / "game");
+        EXPECT_EQ(!error, c.plain) << c.name << ": " << error.value_or("");
+        if (error)
+            EXPECT_NE(error->find("is not a plain scene name"), std::string::npos) << *error;
+    }
+    fs::remove_all(root);
 }
 
 }
