@@ -1,5 +1,6 @@
 #include <pitstop/sim/Scenario.h>
 
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/platform/sim/SimAds.h>
 
 #include <charconv>
@@ -493,6 +494,14 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
         SCENARIO_COUNT(w, 2, 2, "phase NAME");
         return ScenarioCommandValue { sc::Phase { w[1] } };
     }
+    if (c == "include") {
+        SCENARIO_COUNT(w, 2, 2, "include FILE");
+        return ScenarioCommandValue { sc::Include { w[1] } };
+    }
+    if (c == "dump") {
+        SCENARIO_COUNT(w, 1, 2, "dump [PATH]");
+        return ScenarioCommandValue { sc::Dump { w.size() == 2 ? w[1] : std::string() } };
+    }
     if (c == "expect")
         return expect(w);
     return Error { "unknown command \"" + c + "\"" };
@@ -513,10 +522,18 @@ Result<std::optional<ScenarioCommand>> parse_scenario_line(std::string_view line
     return std::optional<ScenarioCommand> { ScenarioCommand { line_number, std::move(words), std::move(*command) } };
 }
 
-std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out)
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files being read, outermost first, to find an include that comes back to one of them.
+struct Reading {
+    std::vector<fs::path> files;
+};
+
+std::optional<std::string> parse_into(std::string_view file, const fs::path& dir, std::string_view text,
+    std::vector<ScenarioCommand>& out, Reading& reading)
 {
-    out.file = std::string(file);
-    out.commands.clear();
     int line_number = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -526,15 +543,76 @@ std::optional<std::string> parse_scenario(std::string_view file, std::string_vie
         auto line = text.substr(pos, end - pos);
         ++line_number;
         pos = end + 1;
+        auto where = std::string(file) + ":" + std::to_string(line_number) + ": ";
         auto command = parse_scenario_line(line, line_number);
         if (!command)
-            return std::string(file) + ":" + std::to_string(line_number) + ": " + command.error();
-        if (*command)
-            out.commands.push_back(std::move(**command));
+            return where + command.error();
+        if (*command) {
+            auto& c = **command;
+            c.file = std::string(file);
+            c.base = dir;
+            if (auto* include = std::get_if<sc::Include>(&c.command)) {
+                auto path = (dir / include->file).lexically_normal();
+                std::error_code ec;
+                auto identity = fs::weakly_canonical(path, ec);
+                if (ec)
+                    identity = path;
+                for (const auto& open : reading.files)
+                    if (open == identity) {
+                        std::string chain;
+                        for (const auto& f : reading.files)
+                            chain += f.filename().string() + " -> ";
+                        return where + "include " + path.string() + ": a cycle (" + chain + path.filename().string()
+                            + ")";
+                    }
+                if (static_cast<int>(reading.files.size()) >= max_include_depth)
+                    return where + "include " + path.string() + ": more than " + std::to_string(max_include_depth)
+                        + " files included one inside another";
+                auto included = read_file(path, max_text_file_bytes);
+                if (!included)
+                    return where + "include: " + included.error();
+                reading.files.push_back(identity);
+                if (auto error = parse_into(path.string(), path.parent_path(), *included, out, reading))
+                    return error;
+                reading.files.pop_back();
+            } else {
+                out.push_back(std::move(c));
+            }
+        }
         if (end == text.size())
             break;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_from(std::string_view file, std::string_view text, Scenario& out)
+{
+    out.file = std::string(file);
+    out.commands.clear();
+    Reading reading;
+    fs::path path(file);
+    std::error_code ec;
+    auto identity = fs::weakly_canonical(path.lexically_normal(), ec);
+    reading.files.push_back(ec ? path.lexically_normal() : identity);
+    return parse_into(file, path.parent_path(), text, out.commands, reading);
+}
+
+}
+
+std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out)
+{
+    return parse_from(file, text, out);
+}
+
+Result<Scenario> read_scenario_file(const std::filesystem::path& file)
+{
+    auto text = read_file(file, max_text_file_bytes);
+    if (!text)
+        return Error { text.error() };
+    Scenario scenario;
+    if (auto error = parse_from(file.string(), *text, scenario))
+        return Error { *error };
+    return scenario;
 }
 
 }

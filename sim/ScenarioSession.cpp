@@ -6,6 +6,7 @@
 #include <pitstop/engine/ui/RawImage.h>
 #include <pitstop/engine/ui/SpriteRenderer.h>
 #include <pitstop/engine/ui/Text.h>
+#include <pitstop/sim/ObjectTree.h>
 #include <pitstop/sim/ValueMatch.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ using Step = ScenarioSession::Step;
 // One command against the session's Simulation; every overload answers with the Step it came to.
 class ScenarioSession::Visitor {
 public:
-    explicit Visitor(ScenarioSession& session) : s_(session), sim_(*session.sim_) {}
+    Visitor(ScenarioSession& session, const fs::path& base) : s_(session), sim_(*session.sim_), base_(base) {}
 
     // The device and the world.
     Step operator()(const sc::Game& c)
@@ -107,9 +108,9 @@ public:
     }
     Step operator()(const sc::FileCopy& c)
     {
-        auto bytes = read_whole_file(relative(c.source));
+        auto bytes = read_file(relative(c.source));
         if (!bytes)
-            return stop(relative(c.source).string() + ": cannot be read");
+            return stop(bytes.error());
         bool ok = sim_.files().write_bytes(c.name, { reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
         return ok ? done() : fail("the data folder refused to copy " + in_quotes(c.name));
     }
@@ -140,9 +141,9 @@ public:
             if (c.expand)
                 route.body = replace_server(route.body, sim_.server().base_url());
         } else {
-            auto body = read_whole_file(relative(c.source));
+            auto body = read_file(relative(c.source));
             if (!body)
-                return stop(relative(c.source).string() + ": cannot be read");
+                return stop(body.error());
             route.body = c.body == sc::Serve::Body::Template ? replace_server(*body, sim_.server().base_url()) : *body;
         }
         sim_.server().serve(c.path, route);
@@ -259,6 +260,42 @@ public:
         s_.summary_.phase(c.name, sim_);
         return done();
     }
+    Step operator()(const sc::Include& c)
+    {
+        auto included = read_scenario_file(relative(c.file));
+        if (!included)
+            return stop(included.error());
+        for (const auto& command : included->commands)
+            if (auto checked = s_.check(command); !checked)
+                return stop(command.file + ":" + std::to_string(command.line) + ": " + checked.error());
+        // As a file's includes run: each command in turn, failures reported and counted one by one.
+        Step all { Step::Kind::Done, "ran " + std::to_string(included->commands.size()) + " command(s) of " + c.file };
+        all.counted = true;
+        std::string failures;
+        for (const auto& command : included->commands) {
+            auto step = s_.run(command);
+            all.output += step.output;
+            auto where = command.file + ":" + std::to_string(command.line) + ": ";
+            if (step.kind == Step::Kind::Stopped)
+                return Step { Step::Kind::Stopped, failures + where + step.text, all.output, true };
+            if (step.kind == Step::Kind::Failed) {
+                failures += where + step.text + "\n";
+                all.kind = Step::Kind::Failed;
+            }
+        }
+        if (all.kind == Step::Kind::Failed) {
+            failures.pop_back();
+            all.text = failures;
+        }
+        return all;
+    }
+    Step operator()(const sc::Dump& c)
+    {
+        auto tree = object_tree(engine(), c.path);
+        if (!tree)
+            return no_object("dump", c.path);
+        return Step { Step::Kind::Done, "done", *tree };
+    }
 
     // Expectations.
     Step operator()(const sc::ExpectLog& c)
@@ -335,7 +372,7 @@ public:
     {
         bool there = engine().find(c.path) != nullptr;
         if (c.exists && !there)
-            return fail("expected an object at " + c.path + "; there is none");
+            return fail("expected an object at " + c.path + "; there is none; " + missing_object_hint(engine(), c.path));
         if (!c.exists && there)
             return fail("expected no object at " + c.path + "; there is one");
         return met();
@@ -452,9 +489,10 @@ public:
         if (c.kind == Kind::Text) {
             want = c.argument;
         } else {
-            want = read_whole_file(relative(c.argument));
-            if (!want)
-                return stop(relative(c.argument).string() + ": cannot be read");
+            auto bytes = read_file(relative(c.argument));
+            if (!bytes)
+                return stop(bytes.error());
+            want = std::move(*bytes);
         }
         const bool text = c.kind == Kind::Text;
         auto actual = files.read_text(c.name);
@@ -494,7 +532,10 @@ private:
             "at frame " + std::to_string(engine().frame_count()) + ", " + format_number(engine().unscaled_time()) + " s" };
     }
 
-    Step no_object(const std::string& doing, const std::string& path) { return fail(doing + ": no object at " + path); }
+    Step no_object(const std::string& doing, const std::string& path)
+    {
+        return fail(doing + ": no object at " + path + "; " + missing_object_hint(engine(), path));
+    }
 
     Step number(const char* what, double actual, double want)
     {
@@ -505,7 +546,7 @@ private:
 
     Engine& engine() { return sim_.engine(); }
     const Registry& registry() { return sim_.engine().registry(); }
-    fs::path relative(const std::string& name) const { return (s_.base_ / name).lexically_normal(); }
+    fs::path relative(const std::string& name) const { return ((base_.empty() ? s_.base_ : base_) / name).lexically_normal(); }
     const std::vector<LogLine>& lines() { return sim_.log().lines(); }
 
     std::size_t count_lines(const std::string& text, bool errors_only = false)
@@ -539,6 +580,7 @@ private:
 
     ScenarioSession& s_;
     Simulation& sim_;
+    const fs::path& base_;
 };
 
 ScenarioSession::ScenarioSession(SimulationOptions options)
@@ -583,9 +625,9 @@ Result<void> ScenarioSession::check(const ScenarioCommand& command)
 
 Step ScenarioSession::run(const ScenarioCommand& command)
 {
-    Visitor visitor(*this);
+    Visitor visitor(*this, command.base);
     auto step = std::visit(visitor, command.command);
-    if (step.kind == Step::Kind::Failed)
+    if (step.kind == Step::Kind::Failed && !step.counted)
         ++failed_;
     return step;
 }
@@ -601,11 +643,11 @@ Result<std::string> ScenarioSession::execute(std::string_view line)
     PITSTOP_TRY(check(command));
     auto step = run(command);
     if (step.kind != Step::Kind::Done)
-        return Error { step.text };
+        return Error { step.output + step.text };
     std::string what = command.words[0];
     if (command.words.size() > 1 && command.words[0] == "expect")
         what += " " + command.words[1];
-    return what + ": " + step.text;
+    return step.output + what + ": " + step.text;
 }
 
 }
