@@ -81,6 +81,7 @@ struct TraceEvent {
 class Trace {
 public:
     void set_clock(std::int64_t frame, double game_time, double real_time);
+    const TraceStamp& now() const { return now_; }
 
     int begin_request(std::string label, AdSystem system, std::vector<std::string> order);
     void step(int request, AdNetwork network, std::string question, std::string answer, std::string action,
@@ -110,6 +111,13 @@ private:
     TraceStamp now_;
     std::uint64_t version_ = 0;
 };
+
+// Records an event when there is a trace to record it in.
+inline void record_event(Trace* trace, TraceEvent event)
+{
+    if (trace)
+        trace->event(std::move(event));
+}
 
 // One request as a component records it. Every call does nothing without a trace, so components work the
 // same whether or not anybody keeps one.

@@ -257,6 +257,7 @@ public:
     }
     Step operator()(const sc::Phase& c)
     {
+        sim_.record_run("phase", { { "name", c.name } });
         s_.summary_.phase(c.name, sim_);
         return done();
     }
@@ -625,6 +626,10 @@ Result<void> ScenarioSession::check(const ScenarioCommand& command)
 
 Step ScenarioSession::run(const ScenarioCommand& command)
 {
+    std::string text;
+    for (const auto& word : command.words)
+        text += (text.empty() ? "" : " ") + word;
+    sim_->record_run("command", { { "line", std::to_string(command.line) }, { "text", text } });
     Visitor visitor(*this, command.base);
     auto step = std::visit(visitor, command.command);
     if (step.kind == Step::Kind::Failed && !step.counted)
