@@ -272,6 +272,36 @@ Parsed file(Words w)
     return Error { "expected: file write NAME TEXT, file copy NAME PATH, or file delete NAME" };
 }
 
+Result<AdNetwork> ad_network(const std::string& word)
+{
+    auto network = network_from_word(word);
+    if (!network || *network == AdNetwork::GameServices)
+        return Error { "the network must be admob|unity|applovin|chartboost, got \"" + word + "\"" };
+    return *network;
+}
+
+Parsed expect_request(Words w)
+{
+    const char* usage = "expect request LABEL shown NETWORK, expect request LABEL none, or expect request LABEL asked "
+                        "NETWORK...";
+    using Kind = sc::ExpectRequest::Kind;
+    if (w.size() == 4 && w[3] == "none")
+        return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::None, {} } };
+    if (w.size() == 5 && w[3] == "shown") {
+        SCENARIO_GET(network, ad_network(w[4]));
+        return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::Shown, { network } } };
+    }
+    if (w.size() >= 5 && w[3] == "asked") {
+        std::vector<AdNetwork> networks;
+        for (std::size_t i = 4; i < w.size(); ++i) {
+            SCENARIO_GET(network, ad_network(w[i]));
+            networks.push_back(network);
+        }
+        return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::Asked, std::move(networks) } };
+    }
+    return Error { std::string("expected: ") + usage };
+}
+
 Parsed expect(Words w)
 {
     if (w.size() < 2)
@@ -373,6 +403,8 @@ Parsed expect(Words w)
         SCENARIO_COUNT(w, 3, 3, "expect scene NAME");
         return ScenarioCommandValue { sc::ExpectScene { w[2] } };
     }
+    if (what == "request")
+        return expect_request(w);
     return Error { "unknown expectation \"" + what + "\"" };
 }
 

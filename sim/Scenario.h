@@ -20,6 +20,7 @@
 #include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/services/Services.h>
+#include <pitstop/services/Trace.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -139,6 +140,16 @@ struct ExpectRequests {
     long long count = 0;
 };
 struct ExpectScene { std::string name; };
+// The latest ad request with that label since the last mark (from the trace).
+struct ExpectRequest {
+    std::string label;
+    enum class Kind {
+        Shown, // shown by networks[0]
+        None,  // finished without showing anything
+        Asked, // its steps asked exactly these networks, in this order
+    } kind = Kind::Shown;
+    std::vector<AdNetwork> networks;
+};
 
 }
 
@@ -151,7 +162,7 @@ using ScenarioCommandValue = std::variant<scenario::Game, scenario::App, scenari
     scenario::ExpectActive, scenario::ExpectExists, scenario::ExpectText, scenario::ExpectPicture,
     scenario::ExpectField, scenario::ExpectStatic, scenario::ExpectTimescale, scenario::ExpectVolume,
     scenario::ExpectAudioPaused, scenario::ExpectSdk, scenario::ExpectOpened, scenario::ExpectOpenedCount,
-    scenario::ExpectFile, scenario::ExpectRequests, scenario::ExpectScene>;
+    scenario::ExpectFile, scenario::ExpectRequests, scenario::ExpectScene, scenario::ExpectRequest>;
 
 struct ScenarioCommand {
     int line = 0;

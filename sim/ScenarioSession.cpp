@@ -253,6 +253,7 @@ public:
     Step operator()(const sc::Mark&)
     {
         s_.mark_ = lines().size();
+        s_.request_mark_ = sim_.trace().requests().size();
         return done();
     }
     Step operator()(const sc::Phase& c)
@@ -521,7 +522,86 @@ public:
         return met();
     }
 
+    Step operator()(const sc::ExpectRequest& c)
+    {
+        using Kind = sc::ExpectRequest::Kind;
+        const auto& requests = sim_.trace().requests();
+        const AdRequest* latest = nullptr;
+        for (std::size_t i = requests.size(); i-- > s_.request_mark_;)
+            if (requests[i].label == c.label) {
+                latest = &requests[i];
+                break;
+            }
+        std::string expected = "expected the latest request " + in_quotes(c.label) + " ";
+        if (c.kind == Kind::Shown)
+            expected += "to be shown by " + std::string(network_word(c.networks[0]));
+        else if (c.kind == Kind::None)
+            expected += "to show nothing";
+        else
+            expected += "to ask " + network_list(c.networks);
+        if (!latest)
+            return fail(expected + "; there is no request of that label since the last mark" + labels_since_mark());
+        bool ok = false;
+        if (c.kind == Kind::Shown)
+            ok = latest->finished && latest->shown_by == c.networks[0];
+        else if (c.kind == Kind::None)
+            ok = latest->finished && !latest->shown_by;
+        else
+            ok = asked(*latest) == c.networks;
+        if (!ok)
+            return fail(expected + "; found " + describe_request(*latest));
+        return met();
+    }
+
 private:
+    // The networks a request's steps asked, in order; a network asked again straight after counts once.
+    static std::vector<AdNetwork> asked(const AdRequest& request)
+    {
+        std::vector<AdNetwork> networks;
+        for (const auto& step : request.steps)
+            if (networks.empty() || networks.back() != step.network)
+                networks.push_back(step.network);
+        return networks;
+    }
+
+    static std::string network_list(const std::vector<AdNetwork>& networks)
+    {
+        std::string out;
+        for (auto n : networks)
+            out += (out.empty() ? "" : ", ") + std::string(network_word(n));
+        return out.empty() ? "no network" : out;
+    }
+
+    static std::string describe_request(const AdRequest& r)
+    {
+        std::string out = "request " + std::to_string(r.id) + " (" + std::string(system_word(r.system)) + ")";
+        std::string steps;
+        for (const auto& step : r.steps)
+            steps += (steps.empty() ? "" : ", ") + std::string(network_word(step.network)) + " " + step.question + " "
+                + step.answer + " -> " + step.action;
+        out += steps.empty() ? " asked nobody" : ": " + steps;
+        if (!r.finished)
+            return out + "; still under way";
+        if (r.shown_by)
+            return out + "; shown by " + std::string(network_word(*r.shown_by));
+        return out + "; nothing shown" + (r.why_none.empty() ? "" : " (" + r.why_none + ")");
+    }
+
+    std::string labels_since_mark()
+    {
+        const auto& requests = sim_.trace().requests();
+        std::vector<std::string> labels;
+        for (std::size_t i = s_.request_mark_; i < requests.size(); ++i)
+            if (std::find(labels.begin(), labels.end(), requests[i].label) == labels.end())
+                labels.push_back(requests[i].label);
+        if (labels.empty())
+            return "; no request at all";
+        std::string out;
+        for (const auto& l : labels)
+            out += (out.empty() ? "" : ", ") + l;
+        return "; requests made: " + out;
+    }
+
     static Step done() { return Step { Step::Kind::Done, "done" }; }
     static Step met() { return Step { Step::Kind::Done, "met" }; }
     static Step fail(std::string text) { return Step { Step::Kind::Failed, std::move(text) }; }

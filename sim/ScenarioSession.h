@@ -71,7 +71,8 @@ private:
     Simulation* sim_ = nullptr;
     std::filesystem::path base_;
     SessionSummary summary_;
-    std::size_t mark_ = 0;
+    std::size_t mark_ = 0;         // log lines before the last mark
+    std::size_t request_mark_ = 0; // trace requests before it
     int failed_ = 0;
 };
 
