@@ -46,7 +46,8 @@ bool exec_rows(sqlite3* db, const char* sql, std::string& error,
 
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error)
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error,
+    StoreDurability durability)
 {
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
     // private to the user from the start.
@@ -98,8 +99,10 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
     if (has_table && !store->load(error))
         return nullptr;
 
-    if (!exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
-        || !exec_rows(store->db_, "PRAGMA synchronous=NORMAL", error)
+    // The sync level comes first, so that even switching a new file to WAL does not wait for a throwaway one.
+    const char* sync = durability == StoreDurability::Throwaway ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
+    if (!exec_rows(store->db_, sync, error)
+        || !exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
         || !exec_rows(store->db_,
             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
             "WITHOUT ROWID",
@@ -112,8 +115,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
 
 bool SqlitePrefStore::load(std::string& error)
 {
-    std::vector<PrefWrite> rows;
-    bool ok = exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
+    // Each row goes straight into the in-memory copy: a million keys are never held twice. A failed load
+    // throws the whole store away, so what it has put by then does not matter.
+    return exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
             error = "a key that is not text";
             return false;
@@ -127,34 +131,30 @@ bool SqlitePrefStore::load(std::string& error)
             if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min()
                 || v > std::numeric_limits<std::int32_t>::max())
                 break;
-            rows.push_back({ std::move(key), PrefValue(std::int32_t(v)) });
+            cache_.put(std::move(key), PrefValue(std::int32_t(v)));
             return true;
         }
         case KindFloat:
             // SQLite keeps a NaN as NULL.
             if (type == SQLITE_NULL) {
-                rows.push_back({ std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()) });
+                cache_.put(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
                 return true;
             }
             if (type != SQLITE_FLOAT)
                 break;
-            rows.push_back({ std::move(key), PrefValue(float(sqlite3_column_double(row, 2))) });
+            cache_.put(std::move(key), PrefValue(float(sqlite3_column_double(row, 2))));
             return true;
         case KindString:
             if (type != SQLITE_TEXT)
                 break;
-            rows.push_back({ std::move(key),
+            cache_.put(std::move(key),
                 PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)),
-                    std::size_t(sqlite3_column_bytes(row, 2)))) });
+                    std::size_t(sqlite3_column_bytes(row, 2)))));
             return true;
         }
         error = "a bad value under key \"" + key + "\"";
         return false;
     });
-    if (!ok)
-        return false;
-    cache_.take_batch(rows);
-    return true;
 }
 
 bool SqlitePrefStore::prepare(std::string& error)
@@ -243,6 +243,9 @@ bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
 // One transaction holding every write; false, with nothing of it applied, when it could not be made durable.
 bool SqlitePrefStore::persist(std::span<const PrefWrite> writes)
 {
+    // A single statement is a transaction of its own: a lone write needs no BEGIN and COMMIT around it.
+    if (writes.size() == 1)
+        return apply(writes.front());
     if (!run(begin_))
         return false;
     for (const auto& write : writes) {
@@ -260,10 +263,10 @@ bool SqlitePrefStore::persist(std::span<const PrefWrite> writes)
     return true;
 }
 
-std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log)
+std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, StoreDurability durability)
 {
     std::string error;
-    if (auto store = SqlitePrefStore::open(file, error))
+    if (auto store = SqlitePrefStore::open(file, error, durability))
         return store;
     log.error("Preference store " + file + " cannot be used (" + error
         + "); the file is kept as it is and this run keeps its preferences in memory only");
