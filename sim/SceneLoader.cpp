@@ -1,6 +1,7 @@
 #include <pitstop/sim/SceneLoader.h>
 
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 
 #include <pitstop/engine/Registry.h>
 

@@ -5,6 +5,7 @@
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <gtest/gtest.h>
 
