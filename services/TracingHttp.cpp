@@ -1,21 +1,12 @@
 #include <pitstop/services/TracingHttp.h>
 
+#include <pitstop/base/Log.h>
 #include <pitstop/services/Trace.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace pitstop {
 
-namespace {
-// The shortest text that reads back as the same number.
-std::string seconds_text(double seconds)
-{
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
-    return std::string(buf, end);
-}
-}
 
 HttpRequestRef TracingHttp::get(std::string_view url)
 {
@@ -34,7 +25,7 @@ void TracingHttp::step()
         trace_.event({ .kind = TraceKind::Download,
             .name = "http",
             .args = { { "url", r.url }, { "status", std::to_string(r.status) }, { "bytes", std::to_string(r.body.size()) },
-                { "duration", seconds_text(trace_.now().real_time - it->started) }, { "error", r.error } } });
+                { "duration", format_number(trace_.now().real_time - it->started) }, { "error", r.error } } });
     }
     pending_.erase(finished, pending_.end());
 }
