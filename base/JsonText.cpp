@@ -39,6 +39,9 @@ Result<Json> parse(std::string_view text, int max_depth)
         if (auto at = what.find("parse error"); at != std::string::npos)
             what = what.substr(at);
         return Error { std::move(what) };
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e999") is the library's out_of_range, not a parse error.
+        return Error { e.what() };
     }
 }
 

@@ -59,3 +59,19 @@ TEST(JsonText, DepthLimit)
 
 }
 }
+
+namespace pitstop {
+namespace {
+
+// A number past the range of a double is refused like any other bad text, never thrown at the reader.
+TEST(JsonText, NumberOutOfRangeIsAnError)
+{
+    for (const char* text : { "1e999", R"({"BundleId":-1e999})", "[1e400]" }) {
+        auto parsed = parse_json_text(text);
+        ASSERT_FALSE(parsed) << text;
+        EXPECT_NE(parsed.error().find("number overflow"), std::string::npos) << parsed.error();
+    }
+}
+
+}
+}
