@@ -1,5 +1,7 @@
 #include <pitstop/services/Http.h>
 
+#include <pitstop/base/Log.h>
+
 namespace pitstop {
 
 namespace {
@@ -96,6 +98,11 @@ PictureRef HttpRequest::picture() const
         }
     }
     return picture_;
+}
+
+std::string transfer_deadline_error(double seconds)
+{
+    return "Transfer took longer than its deadline of " + format_number(seconds) + " s";
 }
 
 }

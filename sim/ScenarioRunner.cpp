@@ -597,6 +597,14 @@ private:
 ScenarioOutcome ScenarioRunner::run(
     const Scenario& scenario, Simulation& sim, const fs::path& base, const RunnerOptions& options)
 {
+    // A real server cannot choose the text of the client's error; that fault is the simulation's own.
+    if (options.real_http)
+        for (const auto& command : scenario.commands)
+            if (command.words.size() > 2 && command.words[0] == "serve" && command.words[2] == "error") {
+                err_ << scenario.file << ":" << command.line
+                     << ": serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
+                return ScenarioOutcome { 0, true };
+            }
     if (sim.setup_error()) {
         err_ << scenario.file << ": " << *sim.setup_error() << '\n';
         return ScenarioOutcome { 0, true };
