@@ -614,6 +614,9 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << scenario.file << ": " << *error << '\n';
             return ScenarioOutcome { 0, true };
         }
+    // Lines written while the device was set up (a store that cannot be used) come first.
+    for (const auto& line : sim.log().lines())
+        out_ << format_log_line(line) << '\n';
     sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << '\n'; });
     Run run(scenario, sim, base, out_);
     auto outcome = run.go(err_);
