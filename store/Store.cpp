@@ -1,5 +1,6 @@
 #include <pitstop/store/Store.h>
 
+#include <pitstop/services/Trace.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/GameData.h>
 #include <pitstop/data/GlobalConstant.h>
@@ -9,6 +10,7 @@
 #include <pitstop/store/PrefTransaction.h>
 
 #include <pitstop/store/ScreenHelpers.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 
@@ -129,8 +131,11 @@ void Store::SelectedGun(int gun)
         return;
     }
     if (gun < 0) {
+        // The index falls back to the first gun, so the screen must show that gun too: a Buy after this
+        // acts on what the player sees.
         log_error("SelectedGun: gun " + std::to_string(gun) + " is outside the catalogue");
         index = 0;
+        show_gun(*data);
         return;
     }
     index = gun;
@@ -139,7 +144,14 @@ void Store::SelectedGun(int gun)
         index = std::max(gun_count() - 1, 0);
         return;
     }
+    show_gun(*data);
+    click();
+}
 
+void Store::show_gun(GameData& data)
+{
+    if (index >= gun_count())
+        return;
     if (const auto* detail = at(sprit_Detail, index))
         if (auto* image = imageDetail.get())
             image->sprite = *detail;
@@ -152,7 +164,7 @@ void Store::SelectedGun(int gun)
             image->sprite = hoverImageGunBtn;
     set_active(Items[static_cast<std::size_t>(index)], true);
 
-    purchasedItemList = data->GetPurchaseItemList();
+    purchasedItemList = data.GetPurchaseItemList();
     if (!owned(index)) {
         show_owned_state(false);
         if (const auto* cost = at(price, index))
@@ -160,7 +172,6 @@ void Store::SelectedGun(int gun)
     } else {
         show_owned_state(true);
     }
-    click();
 }
 
 void Store::Buy()
@@ -169,6 +180,16 @@ void Store::Buy()
     const int* cost = at(price, index);
     if (!data || !cost || index >= gun_count()) {
         log_error("Buy: gun " + std::to_string(index) + " has no price in the catalogue");
+        click();
+        return;
+    }
+    // The index can name an owned gun while the screen still offers it for sale (the past-the-last-gun clamp
+    // does not redraw): an owned gun is never charged again nor listed twice, and the screen is brought back
+    // to the gun the press acted on.
+    purchasedItemList = data->GetPurchaseItemList();
+    if (owned(index)) {
+        log_error("Buy: gun " + std::to_string(index) + " is already owned");
+        show_gun(*data);
         click();
         return;
     }
@@ -193,6 +214,10 @@ void Store::Buy()
         return;
     }
 
+    record_event(services().trace,
+        { .kind = TraceKind::Purchase, .name = "gun bought",
+            .args = { { "gun", std::to_string(index) }, { "price", std::to_string(*cost) },
+                { "balance", std::to_string(data->GetCoins()) } } });
     show_owned_state(true);
     purcaseItemindexList = std::move(list);
     GlobalConstant::get(engine()).isbuyItem = true;
@@ -242,6 +267,47 @@ void Store::ResetItem()
         SelectedGun(0);
     else
         show_owned_state(true);
+}
+
+void Store::register_type(Registry& r)
+{
+    TypeBuilder<Store>(r, "Store")
+        .field("Items", &Store::Items)
+        .field("ItemName", &Store::ItemName)
+        .field("price", &Store::price)
+        .field("sprit_Detail", &Store::sprit_Detail)
+        .field("allGunsBtnImage", &Store::allGunsBtnImage)
+        .field("hoverImageGunBtn", &Store::hoverImageGunBtn)
+        .field("normalImageGunBtn", &Store::normalImageGunBtn)
+        .field("item_name", &Store::item_name)
+        .field("priceText", &Store::priceText)
+        .field("totalCoins", &Store::totalCoins)
+        .field("ammo", &Store::ammo)
+        .field("imageDetail", &Store::imageDetail)
+        .field("buyButton", &Store::buyButton)
+        .field("pricePannel", &Store::pricePannel)
+        .field("selectButton", &Store::selectButton)
+        .field("errorPannel", &Store::errorPannel)
+        .field("weaponMenu", &Store::weaponMenu)
+        .field("MainControl", &Store::MainControl)
+        .field("levelSelection", &Store::levelSelection)
+        .field("mainBg", &Store::mainBg)
+        .field("gunSlectionBg", &Store::gunSlectionBg)
+        .field("WatchVideoPannel", &Store::WatchVideoPannel)
+        .field("gunStor", &Store::gunStor)
+        .field("Xpbar", &Store::Xpbar)
+        .field("soundmanager", &Store::soundmanager)
+        .field("unlockGunDefult", &Store::unlockGunDefult)
+        .state("index", &Store::index)
+        .state("purchasedItemList", &Store::purchasedItemList)
+        .state("purcaseItemindexList", &Store::purcaseItemindexList)
+        .op("SelectedGun", &Store::SelectedGun)
+        .op("Buy", &Store::Buy)
+        .op("CancelBtn", &Store::CancelBtn)
+        .op("WatchVideo", &Store::WatchVideo)
+        .op("Close", &Store::Close)
+        .op("SelectBtn", &Store::SelectBtn)
+        .op("ResetItem", &Store::ResetItem);
 }
 
 }
