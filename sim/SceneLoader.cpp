@@ -2,6 +2,7 @@
 
 #include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 
 #include <pitstop/engine/Registry.h>
 

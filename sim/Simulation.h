@@ -10,7 +10,7 @@
 //
 // Everything a scenario's device and world commands change lives here and outlives a restart: the device,
 // the preference store (SQLite, on disk), the data folder, the HTTP server's routes, ping, remote settings,
-// the random source, the recorded addresses, the ad networks and one log. The engine is made anew on each
+// the random source, the recorded addresses, the ad networks, one log and one trace. The engine is made anew on each
 // restart, with the unscaled clock and frame numbers continuing.
 
 #include <pitstop/engine/Engine.h>
@@ -19,12 +19,15 @@
 #include <pitstop/base/Random.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/Services.h>
+#include <pitstop/services/Trace.h>
+#include <pitstop/services/TracingDataFolder.h>
+#include <pitstop/services/TracingHttp.h>
 #include <pitstop/platform/desktop/DiskDataFolder.h>
 #include <pitstop/platform/sim/RecordingUrlOpener.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimHttp.h>
 #include <pitstop/platform/sim/SimPing.h>
-#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/services/MemoryRemoteSettings.h>
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/sim/LedgerPrefStore.h>
 #include <pitstop/sim/SceneLoader.h>
@@ -64,11 +67,13 @@ public:
     DiskDataFolder& files() { return *files_; }
     RouteServer& server() { return *server_; }
     SimPing& ping() { return ping_; }
-    SimRemoteSettings& remote() { return remote_; }
+    MemoryRemoteSettings& remote() { return remote_; }
     Random& random() { return random_; }
     RecordingUrlOpener& opener() { return opener_; }
     SimAds& ads() { return ads_; }
     Log& log() { return log_; }
+    Trace& trace() { return trace_; }
+    const Trace& trace() const { return trace_; }
     const std::filesystem::path& directory() const { return directory_; }
 
     // The game folder whose scenes `load` builds.
@@ -85,6 +90,9 @@ public:
     // Runs one frame; the error is a scene the game asked for that did not load.
     std::optional<std::string> frame();
     void restart();
+    // Records a step of the run's structure in the trace: "command", "phase" (the runner's), "app start",
+    // "restart" (the simulation's own).
+    void record_run(std::string name, std::vector<std::pair<std::string, std::string>> args = {});
 
 private:
     void start_app();
@@ -95,17 +103,20 @@ private:
     bool own_directory_ = false;
 
     Log log_;
+    Trace trace_;
     Device device_;
     std::unique_ptr<LedgerPrefStore> prefs_;
     std::unique_ptr<DiskDataFolder> files_;
     std::unique_ptr<LoopbackServer> loopback_;
     std::unique_ptr<Http> http_;
+    std::unique_ptr<TracingHttp> traced_http_;
+    std::unique_ptr<TracingDataFolder> traced_files_;
     RouteServer* server_ = nullptr;
     bool wall_started_ = false;
     std::chrono::steady_clock::time_point wall_origin_;
     double unscaled_origin_ = 0;
     SimPing ping_;
-    SimRemoteSettings remote_;
+    MemoryRemoteSettings remote_;
     Random random_ { 1 };
     RecordingUrlOpener opener_;
     SimAds ads_;

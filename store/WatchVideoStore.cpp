@@ -8,9 +8,11 @@
 #include <pitstop/services/ads/AppLovinSdk.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
+#include <pitstop/services/Trace.h>
 
 #include <pitstop/store/PrefTransaction.h>
 #include <pitstop/store/ScreenHelpers.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 #include <cctype>
@@ -70,9 +72,13 @@ void WatchVideoStore::pay_pending_rewards()
     // payment is stored, so it is neither lost nor paid twice.
     PrefTransaction payment(services());
     std::vector<int> unpaid;
-    for (int tier : pending)
+    for (int tier : pending) {
         if (!pay(tier, "WatchVideoSuccess"))
             unpaid.push_back(tier);
+        else
+            record_event(services().trace,
+                { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
+    }
     if (unpaid.size() == pending.size())
         return;
     Data_GT::SetPendingRewards(engine(), unpaid);
@@ -105,6 +111,7 @@ void WatchVideoStore::WatchVideoBtnClicked(int tier)
     if (!valid_tier(tier, "WatchVideoBtnClicked"))
         return;
     if (engine().reachability() == Reachability::NotReachable) {
+        RequestTrace::begin(services().trace, "ShowRewardedAd", AdSystem::Store).none("offline");
         set_active(erroPanel, true);
     } else {
         GlobalConstant::get(engine()).watchVideo = tier;
@@ -116,15 +123,20 @@ void WatchVideoStore::WatchVideoBtnClicked(int tier)
 void WatchVideoStore::ShowRewardedAd()
 {
     auto& s = services();
-    if (s.unity && s.unity->is_ready(unity_placement)) {
+    auto request = RequestTrace::begin(s.trace, "ShowRewardedAd", AdSystem::Store, { "unity", "applovin" });
+    if (s.unity && request.ask(AdNetwork::Unity, "ready?", s.unity->is_ready(unity_placement), "show", "skip", "rewarded")) {
         // The result outlives this screen: a video finished after the player left it still earns its reward
         // (kept as pending until a rewarded-video store opens), for as long as the app runs.
         s.unity->show(unity_placement,
             UnityShowOptions { in_run(engine(), [](Engine& e, UnityShowResult r) { report_show_result(e, r); }) });
+        request.shown(AdNetwork::Unity);
         return;
     }
-    if (s.applovin && s.applovin->is_rewarded_interstitial_ready())
+    if (s.applovin && request.ask(AdNetwork::AppLovin, "ready?", s.applovin->is_rewarded_interstitial_ready(), "show", "skip", "rewarded")) {
         s.applovin->show_rewarded_interstitial();
+        request.shown(AdNetwork::AppLovin);
+    }
+    request.none("nobody ready");
 }
 
 void WatchVideoStore::HandleShowResult(UnityShowResult result) { report_show_result(engine(), result); }
@@ -178,10 +190,16 @@ bool WatchVideoStore::pay(int tier, const char* caller)
     auto i = static_cast<std::size_t>(tier);
     int watched = saturating_add(data->GetWatchedVideo(tier), 1);
     data->SetWatchedVideo(tier, watched);
+    int paid = 0;
     if (watched >= numberOfvideo[i]) {
         data->SetCoins(saturating_add(data->GetCoins(), watchVideoReward[i]));
         data->SetWatchedVideo(tier, 0);
+        paid = watchVideoReward[i];
     }
+    record_event(services().trace,
+        { .kind = TraceKind::Reward, .name = "credited",
+            .args = { { "tier", std::to_string(tier) }, { "watched", std::to_string(watched) },
+                { "coins", std::to_string(paid) }, { "balance", std::to_string(data->GetCoins()) } } });
     if (const auto* label = at(watchedVideosCountText, tier))
         set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
     show_money();
@@ -213,6 +231,29 @@ void WatchVideoStore::BtnClick(std::string name)
         set_active(erroPanel, false);
         click();
     }
+}
+
+void WatchVideoStore::register_type(Registry& r)
+{
+    TypeBuilder<WatchVideoStore>(r, "WatchVideoStore")
+        .field("numberOfvideo", &WatchVideoStore::numberOfvideo)
+        .field("watchVideoReward", &WatchVideoStore::watchVideoReward)
+        .field("watchedVideosCountText", &WatchVideoStore::watchedVideosCountText)
+        .field("TotalWatchVideoText", &WatchVideoStore::TotalWatchVideoText)
+        .field("rewardTextWatchVideo", &WatchVideoStore::rewardTextWatchVideo)
+        .field("money", &WatchVideoStore::money)
+        .field("videoStore", &WatchVideoStore::videoStore)
+        .field("mainPannel", &WatchVideoStore::mainPannel)
+        .field("gunStore", &WatchVideoStore::gunStore)
+        .field("erroPanel", &WatchVideoStore::erroPanel)
+        .field("soundmanager", &WatchVideoStore::soundmanager)
+        .op("WatchVideoBtnClicked", &WatchVideoStore::WatchVideoBtnClicked)
+        .op("BtnClick", &WatchVideoStore::BtnClick)
+        .op("HandleShowResult", static_cast<void (WatchVideoStore::*)(std::string)>(&WatchVideoStore::HandleShowResult))
+        .op("WatchVideoSuccess", &WatchVideoStore::WatchVideoSuccess)
+        .op("ShowRewardedAd", &WatchVideoStore::ShowRewardedAd)
+        .op("UpdateWatchedVideosCountText", &WatchVideoStore::UpdateWatchedVideosCountText)
+        .op("UpdateTotalWatchedVideosCountText", &WatchVideoStore::UpdateTotalWatchedVideosCountText);
 }
 
 }

@@ -6,6 +6,7 @@
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include "tests/base/JsonFixtures.h"
 
