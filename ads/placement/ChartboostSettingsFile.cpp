@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
 
+#include <pitstop/base/ReadFile.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -63,12 +65,10 @@ std::optional<std::string> write_chartboost_settings(
     nlohmann::json settings = nlohmann::json::object();
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return system_error("cannot read", file);
-        std::stringstream text;
-        text << in.rdbuf();
-        settings = nlohmann::json::parse(text.str(), nullptr, false);
+        auto text = read_file(file, max_text_file_bytes);
+        if (!text)
+            return text.error();
+        settings = nlohmann::json::parse(*text, nullptr, false);
         if (settings.is_discarded() || !settings.is_object())
             return "not a JSON object, left unchanged: " + file.string();
     } else if (ec) {

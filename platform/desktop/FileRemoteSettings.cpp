@@ -1,5 +1,6 @@
 #include <pitstop/platform/desktop/FileRemoteSettings.h>
 
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/base/JsonRecord.h>
 
 #include <fstream>
@@ -11,15 +12,13 @@ namespace pitstop {
 bool FileRemoteSettings::load(std::string* error)
 {
     values_.clear();
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
+    auto text = read_file(file_, max_text_file_bytes);
+    if (!text) {
         if (error)
-            *error = "cannot read " + file_;
+            *error = text.error();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto json = parse_json(text.str());
+    auto json = parse_json(*text);
     if (!json || !json->is_object()) {
         if (error)
             *error = file_ + " is not a JSON object";
