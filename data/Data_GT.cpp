@@ -4,6 +4,7 @@
 #include <pitstop/data/GameData.h>
 #include <pitstop/data/GlobalConstant.h>
 #include <pitstop/data/TypedPrefs.h>
+#include <pitstop/services/SyncedPrefs.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/PrefStore.h>
@@ -86,7 +87,9 @@ void Data_GT::RewardedAdWatched(Engine& engine)
 
 void Data_GT::KeepPendingReward(Engine& engine, int tier)
 {
-    TypedPrefs prefs(*engine.services().prefs, engine.log());
+    // The player watched the video: the reward kept for later is money, synced before it is reported kept.
+    SyncedPrefs synced(*engine.services().prefs);
+    TypedPrefs prefs(synced, engine.log());
     auto pending = prefs.GetIntArray(pending_rewards_key);
     pending.push_back(tier);
     if (prefs.SetIntArray(pending_rewards_key, pending)) {
@@ -109,8 +112,17 @@ bool Data_GT::SetPendingRewards(Engine& engine, std::span<const int> tiers)
 {
     auto& store = *engine.services().prefs;
     if (tiers.empty())
-        return !store.has_key(pending_rewards_key) || store.delete_key(pending_rewards_key);
-    return TypedPrefs(store, engine.log()).SetIntArray(pending_rewards_key, tiers);
+        return !store.has_key(pending_rewards_key) || store.delete_key(pending_rewards_key, Durability::PowerLoss);
+    SyncedPrefs synced(store);
+    return TypedPrefs(synced, engine.log()).SetIntArray(pending_rewards_key, tiers);
+}
+
+void Data_GT::register_type(Registry& r)
+{
+    TypeBuilder<Data_GT>(r, "Data_GT")
+        .op("CoinsAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CoinsAddition))
+        .op("CashAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CashAddition))
+        .op("RewardedAdWatched", static_cast<void (Data_GT::*)()>(&Data_GT::RewardedAdWatched));
 }
 
 }

@@ -84,7 +84,15 @@ void Engine::run_updates()
 {
     // Components added during this phase get their first call in the next frame.
     const std::size_t count = updatables_.size();
+    // Components lie wherever the heap put them, one or two cache lines each: asking for those a few
+    // places ahead keeps a scene of a million of them from waiting on memory at every call.
+    constexpr std::size_t ahead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            const char* next = reinterpret_cast<const char*>(updatables_[i + ahead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         Component* c = updatables_[i];
         if (c->removed_ || !c->started_ || !c->enabled_called_)
             continue;

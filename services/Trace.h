@@ -36,6 +36,8 @@ struct TraceStamp {
     std::int64_t frame = 0;
     double game_time = 0;
     double real_time = 0;
+    // The record's place among all records of the trace (from 1): what came first within one frame.
+    std::uint64_t order = 0;
 };
 
 struct TraceStep {
@@ -105,11 +107,13 @@ public:
 
 private:
     AdRequest* find(int id);
+    TraceStamp stamp() { auto at = now_; at.order = ++records_; return at; }
 
     std::vector<AdRequest> requests_;
     std::vector<TraceEvent> events_;
     TraceStamp now_;
     std::uint64_t version_ = 0;
+    std::uint64_t records_ = 0;
 };
 
 // Records an event when there is a trace to record it in.

@@ -254,7 +254,6 @@ public:
     Step operator()(const sc::Phase& c)
     {
         sim_.record_run("phase", { { "name", c.name } });
-        s_.summary_.phase(c.name, sim_);
         return done();
     }
     Step operator()(const sc::Include& c)

@@ -52,7 +52,9 @@ Simulation::Simulation(SimulationOptions options)
     }
     std::unique_ptr<PrefStore> store;
     if (!setup_error_)
-        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
+        // A store that goes with the run's temporary directory is never synced.
+        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_,
+            own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
     else
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);

@@ -27,7 +27,7 @@
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimHttp.h>
 #include <pitstop/platform/sim/SimPing.h>
-#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/services/MemoryRemoteSettings.h>
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/sim/LedgerPrefStore.h>
 #include <pitstop/sim/SceneLoader.h>
@@ -67,7 +67,7 @@ public:
     DiskDataFolder& files() { return *files_; }
     RouteServer& server() { return *server_; }
     SimPing& ping() { return ping_; }
-    SimRemoteSettings& remote() { return remote_; }
+    MemoryRemoteSettings& remote() { return remote_; }
     Random& random() { return random_; }
     RecordingUrlOpener& opener() { return opener_; }
     SimAds& ads() { return ads_; }
@@ -116,7 +116,7 @@ private:
     std::chrono::steady_clock::time_point wall_origin_;
     double unscaled_origin_ = 0;
     SimPing ping_;
-    SimRemoteSettings remote_;
+    MemoryRemoteSettings remote_;
     Random random_ { 1 };
     RecordingUrlOpener opener_;
     SimAds ads_;

@@ -10,6 +10,7 @@
 #include <pitstop/store/PrefTransaction.h>
 
 #include <pitstop/store/ScreenHelpers.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 
@@ -266,6 +267,47 @@ void Store::ResetItem()
         SelectedGun(0);
     else
         show_owned_state(true);
+}
+
+void Store::register_type(Registry& r)
+{
+    TypeBuilder<Store>(r, "Store")
+        .field("Items", &Store::Items)
+        .field("ItemName", &Store::ItemName)
+        .field("price", &Store::price)
+        .field("sprit_Detail", &Store::sprit_Detail)
+        .field("allGunsBtnImage", &Store::allGunsBtnImage)
+        .field("hoverImageGunBtn", &Store::hoverImageGunBtn)
+        .field("normalImageGunBtn", &Store::normalImageGunBtn)
+        .field("item_name", &Store::item_name)
+        .field("priceText", &Store::priceText)
+        .field("totalCoins", &Store::totalCoins)
+        .field("ammo", &Store::ammo)
+        .field("imageDetail", &Store::imageDetail)
+        .field("buyButton", &Store::buyButton)
+        .field("pricePannel", &Store::pricePannel)
+        .field("selectButton", &Store::selectButton)
+        .field("errorPannel", &Store::errorPannel)
+        .field("weaponMenu", &Store::weaponMenu)
+        .field("MainControl", &Store::MainControl)
+        .field("levelSelection", &Store::levelSelection)
+        .field("mainBg", &Store::mainBg)
+        .field("gunSlectionBg", &Store::gunSlectionBg)
+        .field("WatchVideoPannel", &Store::WatchVideoPannel)
+        .field("gunStor", &Store::gunStor)
+        .field("Xpbar", &Store::Xpbar)
+        .field("soundmanager", &Store::soundmanager)
+        .field("unlockGunDefult", &Store::unlockGunDefult)
+        .state("index", &Store::index)
+        .state("purchasedItemList", &Store::purchasedItemList)
+        .state("purcaseItemindexList", &Store::purcaseItemindexList)
+        .op("SelectedGun", &Store::SelectedGun)
+        .op("Buy", &Store::Buy)
+        .op("CancelBtn", &Store::CancelBtn)
+        .op("WatchVideo", &Store::WatchVideo)
+        .op("Close", &Store::Close)
+        .op("SelectBtn", &Store::SelectBtn)
+        .op("ResetItem", &Store::ResetItem);
 }
 
 }

@@ -12,6 +12,7 @@
 
 #include <pitstop/store/PrefTransaction.h>
 #include <pitstop/store/ScreenHelpers.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 #include <cctype>
@@ -230,6 +231,29 @@ void WatchVideoStore::BtnClick(std::string name)
         set_active(erroPanel, false);
         click();
     }
+}
+
+void WatchVideoStore::register_type(Registry& r)
+{
+    TypeBuilder<WatchVideoStore>(r, "WatchVideoStore")
+        .field("numberOfvideo", &WatchVideoStore::numberOfvideo)
+        .field("watchVideoReward", &WatchVideoStore::watchVideoReward)
+        .field("watchedVideosCountText", &WatchVideoStore::watchedVideosCountText)
+        .field("TotalWatchVideoText", &WatchVideoStore::TotalWatchVideoText)
+        .field("rewardTextWatchVideo", &WatchVideoStore::rewardTextWatchVideo)
+        .field("money", &WatchVideoStore::money)
+        .field("videoStore", &WatchVideoStore::videoStore)
+        .field("mainPannel", &WatchVideoStore::mainPannel)
+        .field("gunStore", &WatchVideoStore::gunStore)
+        .field("erroPanel", &WatchVideoStore::erroPanel)
+        .field("soundmanager", &WatchVideoStore::soundmanager)
+        .op("WatchVideoBtnClicked", &WatchVideoStore::WatchVideoBtnClicked)
+        .op("BtnClick", &WatchVideoStore::BtnClick)
+        .op("HandleShowResult", static_cast<void (WatchVideoStore::*)(std::string)>(&WatchVideoStore::HandleShowResult))
+        .op("WatchVideoSuccess", &WatchVideoStore::WatchVideoSuccess)
+        .op("ShowRewardedAd", &WatchVideoStore::ShowRewardedAd)
+        .op("UpdateWatchedVideosCountText", &WatchVideoStore::UpdateWatchedVideosCountText)
+        .op("UpdateTotalWatchedVideosCountText", &WatchVideoStore::UpdateTotalWatchedVideosCountText);
 }
 
 }

@@ -9,21 +9,15 @@
 
 namespace pitstop {
 
-bool FileRemoteSettings::load(std::string* error)
+Result<void> FileRemoteSettings::load()
 {
     values_.clear();
     auto text = read_file(file_, max_text_file_bytes);
-    if (!text) {
-        if (error)
-            *error = text.error();
-        return false;
-    }
+    if (!text)
+        return Error { text.error() };
     auto json = parse_json(*text);
-    if (!json || !json->is_object()) {
-        if (error)
-            *error = file_ + " is not a JSON object";
-        return false;
-    }
+    if (!json || !json->is_object())
+        return Error { file_ + " is not a JSON object" };
     for (const auto& [key, value] : json->items()) {
         if (value.is_boolean()) {
             values_.set_bool(key, value.get<bool>());
@@ -33,7 +27,7 @@ bool FileRemoteSettings::load(std::string* error)
                 values_.set_int(key, int(v));
         }
     }
-    return true;
+    return {};
 }
 
 }

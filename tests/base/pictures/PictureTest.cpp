@@ -1,6 +1,5 @@
-#include <pitstop/services/Http.h>
-#include <pitstop/base/Picture.h>
-#include <pitstop/base/PictureEncoder.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
+#include <pitstop/base/pictures/PictureEncoder.h>
 
 #include <gtest/gtest.h>
 
@@ -106,28 +105,16 @@ TEST(Picture, LimitsRefuseLargePictures)
     }
 }
 
-TEST(Picture, RequestDecodesItsBodyOnceAndMarksItDownloaded)
+TEST(Picture, DownloadedPictureIsMarkedAndNoPictureIsNull)
 {
-    HttpRequest request;
     auto png = encode_png(checkerboard(2, 2));
-    request.body.assign(png.begin(), png.end());
-    auto first = request.picture();
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->downloaded);
-    EXPECT_EQ(request.picture(), first);
+    auto picture = decode_downloaded_picture(png);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->downloaded);
+    EXPECT_EQ(picture->width, 2);
 
-    HttpRequest text;
-    text.body = "not a picture";
-    EXPECT_FALSE(text.picture());
-}
-
-TEST(Http, StatusLineCarriesTheStandardReason)
-{
-    EXPECT_EQ(http_status_line(404), "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(http_status_line(500), "HTTP/1.1 500 Internal Server Error");
-    EXPECT_EQ(http_status_line(503), "HTTP/1.1 503 Service Unavailable");
-    EXPECT_EQ(http_status_line(418), "HTTP/1.1 418 I'm a teapot");
-    EXPECT_EQ(http_status_line(599), "HTTP/1.1 599");
+    std::string text = "not a picture";
+    EXPECT_FALSE(decode_downloaded_picture({ reinterpret_cast<const std::uint8_t*>(text.data()), text.size() }));
 }
 
 }

@@ -1,4 +1,4 @@
-#include <pitstop/base/Picture.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 
 #include <png.h>
 
@@ -123,6 +123,15 @@ std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes, const
         return picture;
     }
     return std::nullopt;
+}
+
+PictureRef decode_downloaded_picture(std::span<const std::uint8_t> bytes)
+{
+    auto decoded = decode_picture(bytes);
+    if (!decoded)
+        return nullptr;
+    decoded->downloaded = true;
+    return std::make_shared<const Picture>(std::move(*decoded));
 }
 
 }

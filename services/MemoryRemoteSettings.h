@@ -1,7 +1,8 @@
 #pragma once
-// The scenario's remote-settings service: values set by the scenario, nothing fetched.
+// Remote settings held in memory: values set by their owner (a scenario, a file read on the desktop),
+// nothing fetched.
 //
-//   SimRemoteSettings remote;
+//   MemoryRemoteSettings remote;
 //   remote.set_int("AdPriority0", 2);
 //   remote.set_bool("CB_promotion", true);
 //
@@ -16,7 +17,7 @@
 
 namespace pitstop {
 
-class SimRemoteSettings : public RemoteSettings {
+class MemoryRemoteSettings : public RemoteSettings {
 public:
     void set_int(std::string_view key, int value) { values_[std::string(key)] = value; }
     void set_bool(std::string_view key, bool value) { values_[std::string(key)] = value; }

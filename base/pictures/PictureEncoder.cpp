@@ -1,4 +1,4 @@
-#include <pitstop/base/PictureEncoder.h>
+#include <pitstop/base/pictures/PictureEncoder.h>
 
 #include <png.h>
 

@@ -1,14 +1,14 @@
-#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/services/MemoryRemoteSettings.h>
 
 namespace pitstop {
 
-void SimRemoteSettings::remove(std::string_view key)
+void MemoryRemoteSettings::remove(std::string_view key)
 {
     if (auto it = values_.find(key); it != values_.end())
         values_.erase(it);
 }
 
-int SimRemoteSettings::get_int(std::string_view key, int fallback) const
+int MemoryRemoteSettings::get_int(std::string_view key, int fallback) const
 {
     auto it = values_.find(key);
     if (it == values_.end())
@@ -18,7 +18,7 @@ int SimRemoteSettings::get_int(std::string_view key, int fallback) const
     return std::get<int>(it->second);
 }
 
-bool SimRemoteSettings::get_bool(std::string_view key, bool fallback) const
+bool MemoryRemoteSettings::get_bool(std::string_view key, bool fallback) const
 {
     auto it = values_.find(key);
     if (it == values_.end())
