@@ -94,7 +94,7 @@ std::string OperationInfo::parameter_text() const
     return "an argument";
 }
 
-Result<Json> OperationInfo::argument(const Json& given) const
+Result<Json> OperationInfo::convert_argument(const Json& given) const
 {
     auto wrong = [&](const std::string& what) -> Result<Json> {
         return Error { name + " takes " + parameter_text() + "; " + what };
@@ -167,22 +167,22 @@ Result<Json> OperationInfo::argument_from_word(std::string_view word) const
         return Json(d);
     };
     switch (parameter) {
-    case ParameterKind::None: return argument(Json(std::string(word)));
-    case ParameterKind::Text: return argument(Json(std::string(word)));
+    case ParameterKind::None: return convert_argument(Json(std::string(word)));
+    case ParameterKind::Text: return convert_argument(Json(std::string(word)));
     case ParameterKind::Bool:
         if (word == "true" || word == "false")
             return Json(word == "true");
-        return argument(Json(std::string(word)));
+        return convert_argument(Json(std::string(word)));
     case ParameterKind::Integer:
     case ParameterKind::Number:
         if (auto n = as_number()) {
             if (n->is_number_float() && !std::isfinite(n->get<double>()))
                 return Error { name + " takes " + parameter_text() + "; " + std::string(word) + " is out of range" };
-            return argument(*n);
+            return convert_argument(*n);
         }
-        return argument(Json(std::string(word)));
+        return convert_argument(Json(std::string(word)));
     }
-    return argument(Json(std::string(word)));
+    return convert_argument(Json(std::string(word)));
 }
 
 namespace detail {

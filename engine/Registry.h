@@ -66,14 +66,14 @@ enum class ParameterKind { None, Bool, Integer, Number, Text };
 
 struct OperationInfo {
     std::string name;
-    std::function<void(Component&, const Json& arg)> call; // arg as `argument` returns it
+    std::function<void(Component&, const Json& arg)> call; // arg as `convert_argument` returns it
     ParameterKind parameter = ParameterKind::None;
     double min = 0, max = 0; // the range of an Integer or Number parameter
 
     // The argument checked against the parameter and made what `call` takes: null for none; a whole number in
     // range for an integer; a finite number in range for a number; a string for text; true / false. An
     // argument given to an operation that takes none, or missing for one that takes one, is an error too.
-    Result<Json> argument(const Json& given) const;
+    Result<Json> convert_argument(const Json& given) const;
     // The same from a word as a scenario writes it ("12", "0.5", "Gold", "true").
     Result<Json> argument_from_word(std::string_view word) const;
     // "no argument", "an int argument", ... for messages.

@@ -233,7 +233,7 @@ public:
         if (!component)
             return fail("call: " + name.path + " has no " + name.type);
         const auto* op = component->type().operation(name.member);
-        auto argument = c.argument ? op->argument_from_word(*c.argument) : op->argument(Json());
+        auto argument = c.argument ? op->argument_from_word(*c.argument) : op->convert_argument(Json());
         if (!argument)
             return stop(argument.error()); // checked before the run; a component of another type with this name
         const Json& arg = *argument;
@@ -683,7 +683,7 @@ Result<void> ScenarioSession::check(const ScenarioCommand& command)
         const auto* op = (*type)->operation(call->target.member);
         if (!op)
             return Error { call->target.type + " has no public operation " + in_quotes(call->target.member) };
-        auto argument = call->argument ? op->argument_from_word(*call->argument) : op->argument(Json());
+        auto argument = call->argument ? op->argument_from_word(*call->argument) : op->convert_argument(Json());
         if (!argument)
             return Error { call->target.type + "." + argument.error() };
     } else if (auto* field = std::get_if<sc::ExpectField>(&command.command)) {

@@ -41,7 +41,7 @@ FieldError FieldCodec<ButtonBinding>::decode(const Json& v, ButtonBinding& out, 
         if (c->removed() || (!b.target_type.empty() && c->type_name() != b.target_type))
             continue;
         if (const auto* op = c->type().operation(b.call)) {
-            auto arg = op->argument(b.arg);
+            auto arg = op->convert_argument(b.arg);
             if (!arg)
                 return "arg: " + c->type_name() + "." + arg.error();
             b.arg = std::move(*arg);

@@ -71,7 +71,7 @@ TEST_F(Conversion, OperationArgumentsFromWords)
     for (const auto& c : cases) {
         const auto* op = type->operation(c.op);
         ASSERT_NE(op, nullptr) << c.op;
-        auto arg = c.word ? op->argument_from_word(c.word) : op->argument(Json());
+        auto arg = c.word ? op->argument_from_word(c.word) : op->convert_argument(Json());
         ASSERT_EQ(arg.ok(), c.ok) << c.op << " " << (c.word ? c.word : "(none)") << ": "
                                   << (arg ? arg->dump() : arg.error());
         EXPECT_EQ(arg ? arg->dump() : arg.error(), c.result) << c.op << " " << (c.word ? c.word : "(none)");
@@ -82,7 +82,7 @@ TEST_F(Conversion, AcceptedArgumentReachesTheOperation)
 {
     Target target;
     const auto* op = type->operation("Int");
-    auto arg = op->argument(Json(7.0));
+    auto arg = op->convert_argument(Json(7.0));
     ASSERT_TRUE(arg);
     op->call(target, *arg);
     EXPECT_EQ(target.last, Json(7));
