@@ -319,7 +319,7 @@ void describe_parameter(OperationInfo& info)
     }
 }
 
-// An argument that OperationInfo::argument has checked, as the operation's parameter type. Callers inside the
+// An argument that OperationInfo::convert_argument has checked, as the operation's parameter type. Callers inside the
 // game hand over values of the right kind; anything else becomes the type's zero, never an out-of-range cast.
 template<class A>
 std::decay_t<A> operation_argument(const Json& arg)
