@@ -21,7 +21,8 @@ using pitstop::RunnerOptions;
 
 constexpr const char* usage_text =
     "usage:\n"
-    "  pitstop run [--game DIR] [--real-http] FILE...   run scenarios\n"
+    "  pitstop run [--game DIR] [--real-http] [--invariants] FILE...\n"
+    "                                                   run scenarios\n"
     "  pitstop demo [--data DIR] [--journal FILE] [--simulated-http]\n"
     "                                                   play the bundled session and summarise it\n"
     "  pitstop prefs --store PATH CMD ...               read and change a preference store\n"
@@ -49,6 +50,8 @@ int run_command(const std::vector<std::string>& args)
             options.game = args[++i];
         } else if (a == "--real-http") {
             options.real_http = true;
+        } else if (a == "--invariants") {
+            options.invariants = true;
         } else if (a.size() > 1 && a[0] == '-' && files.empty()) {
             return usage("unknown option " + a);
         } else {

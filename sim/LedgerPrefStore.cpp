@@ -61,6 +61,11 @@ void LedgerPrefStore::journal_line(const std::string& line)
 
 bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
 {
+    ++batches_;
+    if (refusals_ > 0) {
+        --refusals_;
+        return false;
+    }
     std::optional<std::int32_t> coins_before;
     bool touches_coins = false;
     for (const auto& w : writes)

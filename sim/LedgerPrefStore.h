@@ -29,6 +29,10 @@ public:
 
     std::int64_t coins_earned() const { return earned_; }
     std::int64_t coins_spent() const { return spent_; }
+    // Batches asked of the store so far, refused ones included: a reader can tell cheaply whether it changed.
+    std::uint64_t batches() const { return batches_; }
+    // The next `count` batches are refused as a full or failing disk would refuse them (nothing is written).
+    void refuse_batches(int count) { refusals_ = count > 0 ? count : 0; }
 
 private:
     bool record(std::span<const PrefWrite> writes, bool synced);
@@ -39,6 +43,8 @@ private:
     std::int64_t next_batch_ = 1;
     std::int64_t earned_ = 0;
     std::int64_t spent_ = 0;
+    std::uint64_t batches_ = 0;
+    int refusals_ = 0;
 };
 
 }

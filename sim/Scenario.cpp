@@ -241,8 +241,13 @@ Parsed pref(Words w)
         SCENARIO_COUNT(w, 3, 3, "pref delete KEY");
         return ScenarioCommandValue { sc::PrefDelete { w[2] } };
     }
+    if (w.size() >= 2 && w[1] == "refuse") {
+        SCENARIO_COUNT(w, 3, 3, "pref refuse N");
+        SCENARIO_GET(count, integer(w[2], "the number of batches", 0, 1000000));
+        return ScenarioCommandValue { sc::PrefRefuse { static_cast<int>(count) } };
+    }
     if (w.size() < 2 || w[1] != "set" || w.size() != 5)
-        return Error { "expected: pref set KEY int|float|string VALUE, or pref delete KEY" };
+        return Error { "expected: pref set KEY int|float|string VALUE, pref delete KEY, or pref refuse N" };
     SCENARIO_GET(kind, one_of(w[3], { "int", "float", "string" }, "the kind"));
     if (kind == 0) {
         SCENARIO_GET(value, integer(w[4], "an int value", INT32_MIN, INT32_MAX));
@@ -405,6 +410,10 @@ Parsed expect(Words w)
     }
     if (what == "request")
         return expect_request(w);
+    if (what == "invariants") {
+        SCENARIO_COUNT(w, 2, 2, "expect invariants");
+        return ScenarioCommandValue { sc::ExpectInvariants {} };
+    }
     return Error { "unknown expectation \"" + what + "\"" };
 }
 

@@ -51,6 +51,7 @@ struct PrefSet {
     std::variant<std::int32_t, float, std::string> value;
 };
 struct PrefDelete { std::string key; };
+struct PrefRefuse { int batches = 0; }; // the store refuses that many write batches from now on
 struct FileWrite { std::string name, text; };
 struct FileCopy { std::string name, source; }; // source relative to the scenario
 struct FileDelete { std::string name; };
@@ -150,6 +151,8 @@ struct ExpectRequest {
     } kind = Kind::Shown;
     std::vector<AdNetwork> networks;
 };
+// Every invariant of the explorer has held from the scenario's start until now.
+struct ExpectInvariants {};
 
 }
 
@@ -162,7 +165,8 @@ using ScenarioCommandValue = std::variant<scenario::Game, scenario::App, scenari
     scenario::ExpectActive, scenario::ExpectExists, scenario::ExpectText, scenario::ExpectPicture,
     scenario::ExpectField, scenario::ExpectStatic, scenario::ExpectTimescale, scenario::ExpectVolume,
     scenario::ExpectAudioPaused, scenario::ExpectSdk, scenario::ExpectOpened, scenario::ExpectOpenedCount,
-    scenario::ExpectFile, scenario::ExpectRequests, scenario::ExpectScene, scenario::ExpectRequest>;
+    scenario::ExpectFile, scenario::ExpectRequests, scenario::ExpectScene, scenario::ExpectRequest,
+    scenario::PrefRefuse, scenario::ExpectInvariants>;
 
 struct ScenarioCommand {
     int line = 0;

@@ -71,6 +71,11 @@ ScenarioOutcome ScenarioRunner::run(
     sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << '\n'; });
     ScenarioSession session(sim);
     session.set_base(base);
+    bool invariants = options.invariants;
+    for (const auto& command : scenario.commands)
+        invariants |= std::holds_alternative<scenario::ExpectInvariants>(command.command);
+    if (invariants)
+        session.check_invariants();
     auto outcome = run_commands(scenario, session, out_, err_);
     sim.log().set_sink({});
     if (options.summary && !outcome.stopped)

@@ -26,6 +26,7 @@ struct RunnerOptions {
     std::optional<std::filesystem::path> data_dir; // keep the store and files here (the demo)
     std::optional<std::filesystem::path> journal;  // record the store's batches (the crash suite)
     bool summary = false;                          // end with the session's summary (the demo)
+    bool invariants = false;                       // check the explorer's invariants throughout
 };
 
 struct ScenarioOutcome {

@@ -95,12 +95,19 @@ public:
                     return prefs.set_string(c.key, value);
             },
             c.value);
+        rebase();
         return ok ? done() : fail("the preference store refused to write " + in_quotes(c.key));
     }
     Step operator()(const sc::PrefDelete& c)
     {
-        return sim_.prefs().delete_key(c.key) ? done()
-                                              : fail("the preference store refused to write " + in_quotes(c.key));
+        bool ok = sim_.prefs().delete_key(c.key);
+        rebase();
+        return ok ? done() : fail("the preference store refused to write " + in_quotes(c.key));
+    }
+    Step operator()(const sc::PrefRefuse& c)
+    {
+        sim_.refuse_store_batches(c.batches);
+        return done();
     }
     Step operator()(const sc::FileWrite& c)
     {
@@ -238,6 +245,8 @@ public:
             return stop(argument.error()); // checked before the run; a component of another type with this name
         const Json& arg = *argument;
         engine().guarded(*component, name.member.c_str(), [&] { op->call(*component, arg); });
+        // An operation the player cannot reach: what it credits or stores is the scenario's own doing.
+        rebase();
         return done();
     }
     Step operator()(const sc::Restart&)
@@ -516,6 +525,17 @@ public:
         return met();
     }
 
+    Step operator()(const sc::ExpectInvariants&)
+    {
+        if (!s_.invariants_)
+            s_.check_invariants();
+        s_.invariants_->check(sim_);
+        if (const auto& v = s_.invariants_->violation()) {
+            s_.invariant_reported_ = true;
+            return fail("invariant " + in_quotes(v->name) + " failed: " + v->evidence);
+        }
+        return done();
+    }
     Step operator()(const sc::ExpectRequest& c)
     {
         using Kind = sc::ExpectRequest::Kind;
@@ -599,6 +619,11 @@ private:
     static Step done() { return Step { Step::Kind::Done, "done" }; }
     static Step met() { return Step { Step::Kind::Done, "met" }; }
     static Step fail(std::string text) { return Step { Step::Kind::Failed, std::move(text) }; }
+    void rebase()
+    {
+        if (s_.invariants_)
+            s_.invariants_->rebase(sim_);
+    }
     static Step stop(std::string text) { return Step { Step::Kind::Stopped, std::move(text) }; }
 
     Step at_time()
@@ -666,7 +691,22 @@ ScenarioSession::ScenarioSession(SimulationOptions options)
 
 ScenarioSession::ScenarioSession(Simulation& borrowed) : sim_(&borrowed) { }
 
-ScenarioSession::~ScenarioSession() = default;
+ScenarioSession::~ScenarioSession()
+{
+    if (invariants_)
+        sim_->set_frame_observer({});
+}
+
+void ScenarioSession::check_invariants()
+{
+    if (invariants_)
+        return;
+    invariants_ = std::make_unique<Invariants>();
+    auto* invariants = invariants_.get();
+    auto* sim = sim_;
+    sim_->set_frame_observer([invariants, sim] { invariants->check(*sim); });
+    invariants_->check(*sim_);
+}
 
 Result<void> ScenarioSession::check(const ScenarioCommand& command)
 {
@@ -710,6 +750,12 @@ Step ScenarioSession::run(const ScenarioCommand& command)
     sim_->record_run("command", { { "line", std::to_string(command.line) }, { "text", text } });
     Visitor visitor(*this, command.base);
     auto step = std::visit(visitor, command.command);
+    // A violation is reported once, by the command during which it happened.
+    if (invariants_ && !invariant_reported_ && step.kind == Step::Kind::Done)
+        if (const auto& v = invariants_->violation()) {
+            invariant_reported_ = true;
+            step = Step { Step::Kind::Failed, "invariant " + in_quotes(v->name) + " failed: " + v->evidence };
+        }
     if (step.kind == Step::Kind::Failed && !step.counted)
         ++failed_;
     return step;

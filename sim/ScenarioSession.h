@@ -14,6 +14,7 @@
 // The session never touches the log's sink; whoever shows the log sets it.
 
 #include <pitstop/base/Result.h>
+#include <pitstop/sim/Invariants.h>
 #include <pitstop/sim/Scenario.h>
 #include <pitstop/sim/SessionSummary.h>
 #include <pitstop/sim/Simulation.h>
@@ -62,6 +63,11 @@ public:
     Step run(const ScenarioCommand& command);
 
     int failed() const { return failed_; } // failed steps so far
+
+    // Checks the explorer's invariants after every frame and restart from now on (`--invariants`, a
+    // scenario with `expect invariants`); the first violation fails the command that ran into it.
+    void check_invariants();
+    const Invariants* invariants() const { return invariants_.get(); }
     SessionSummary& summary() { return summary_; }
 
 private:
@@ -74,6 +80,8 @@ private:
     std::size_t mark_ = 0;         // log lines before the last mark
     std::size_t request_mark_ = 0; // trace requests before it
     int failed_ = 0;
+    std::unique_ptr<Invariants> invariants_;
+    bool invariant_reported_ = false;
 };
 
 }

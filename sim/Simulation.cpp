@@ -51,7 +51,9 @@ Simulation::Simulation(SimulationOptions options)
         setup_error_ = error;
     }
     std::unique_ptr<PrefStore> store;
-    if (!setup_error_)
+    if (options_.memory_store)
+        store = std::make_unique<MemoryPrefStore>();
+    else if (!setup_error_)
         // A store that goes with the run's temporary directory is never synced.
         store = open_pref_store((directory_ / "prefs.sqlite").string(), log_,
             own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
@@ -179,7 +181,10 @@ std::optional<std::string> Simulation::frame()
                 std::chrono::duration<double>(engine_->unscaled_time() - unscaled_origin_));
         std::this_thread::sleep_until(due);
     }
-    return loader_.take_error();
+    auto error = loader_.take_error();
+    if (frame_observer_)
+        frame_observer_();
+    return error;
 }
 
 void Simulation::restart()
@@ -187,6 +192,8 @@ void Simulation::restart()
     traced_http_->cancel_all();
     ads_.app_restarted();
     start_app();
+    if (frame_observer_)
+        frame_observer_();
 }
 
 }

@@ -34,6 +34,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ struct SimulationOptions {
     bool real_http = false; // a real loopback server and client, frames paced in real time
     // Record every batch written to the store before and after it is made durable (the crash suite).
     std::optional<std::filesystem::path> journal;
+    // Keep the store in memory (the explorer's sessions): every batch it accepts is kept across a restart,
+    // as a real store keeps a committed batch when the app is killed, and nothing touches the disk.
+    bool memory_store = false;
 };
 
 class Simulation {
@@ -64,6 +68,7 @@ public:
     Device& device() { return device_; }
     PrefStore& prefs() { return *prefs_; }
     const LedgerPrefStore& ledger() const { return *prefs_; }
+    void refuse_store_batches(int count) { prefs_->refuse_batches(count); }
     DiskDataFolder& files() { return *files_; }
     RouteServer& server() { return *server_; }
     SimPing& ping() { return ping_; }
@@ -93,6 +98,8 @@ public:
     // Records a step of the run's structure in the trace: "command", "phase" (the runner's), "app start",
     // "restart" (the simulation's own).
     void record_run(std::string name, std::vector<std::pair<std::string, std::string>> args = {});
+    // Called after every frame and every restart (the invariants); empty: nothing.
+    void set_frame_observer(std::function<void()> observer) { frame_observer_ = std::move(observer); }
 
 private:
     void start_app();
@@ -126,6 +133,7 @@ private:
     bool has_game_ = false;
     double frame_step_ = 0.016667;
     std::unique_ptr<Engine> engine_;
+    std::function<void()> frame_observer_;
 };
 
 }

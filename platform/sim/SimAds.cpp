@@ -247,7 +247,7 @@ Result<SimEvent> SimAds::parse_event(Words words)
 Result<void> SimAds::raise(const SimEvent& event)
 {
     if (auto* applovin = std::get_if<AppLovinEvent>(&event)) {
-        applovin_.send_now(applovin->text);
+        applovin_.send_raised(applovin->text);
         return {};
     }
     if (auto error = chartboost_.raise_event(std::get<ChartboostEventCall>(event).words))

@@ -123,6 +123,14 @@ void SimAppLovin::record_failed_show(const Shown& shown)
         { { "format", shown.format }, { "reason", "not loaded" } });
 }
 
+void SimAppLovin::send_raised(const std::string& text)
+{
+    // An approval the SDK sends on its own (late, or twice) is still the network approving a reward.
+    if (text.starts_with("REWARDAPPROVEDINFO"))
+        queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, 0, "reward", { { "format", "rewarded" } });
+    send_now(text);
+}
+
 void SimAppLovin::send_now(const std::string& text)
 {
     if (!engine_ || receiver_.empty())

@@ -58,6 +58,8 @@ public:
     void set_engine(Engine* engine) { engine_ = engine; }
     // Sends an event text to the receiver's components now.
     void send_now(const std::string& text);
+    // A scenario's `event applovin TEXT`: sent at once, an approved reward recorded in the trace as such.
+    void send_raised(const std::string& text);
 
     // "init", "interstitial.preloads", "interstitial.shown", "rewarded.loads", "rewarded.shown", "banner.shown",
     // "banner.hidden"; nullopt for any other name.

@@ -1,0 +1,221 @@
+#include <pitstop/sim/Invariants.h>
+
+#include <pitstop/base/JsonText.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/data/Data_GT.h>
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/sim/Simulation.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace pitstop {
+
+namespace {
+
+constexpr const char* owned_guns_key = "PurchasedItem";
+
+std::int64_t arg_number(const TraceEvent& e, std::string_view name)
+{
+    for (const auto& [key, value] : e.args)
+        if (key == name) {
+            std::int64_t n = 0;
+            std::from_chars(value.data(), value.data() + value.size(), n);
+            return n;
+        }
+    return 0;
+}
+
+std::string arg_text(const TraceEvent& e, std::string_view name)
+{
+    for (const auto& [key, value] : e.args)
+        if (key == name)
+            return value;
+    return {};
+}
+
+// Reads a typed array the way the game does, into a scratch log: nullopt (with the reason) when it does not
+// decode.
+std::optional<std::vector<int>> decode_array(PrefStore& store, const char* key, std::string& why)
+{
+    Log scratch;
+    auto values = TypedPrefs(store, scratch).GetIntArray(key);
+    for (const auto& line : scratch.lines())
+        if (line.level == LogLevel::Error) {
+            why = line.text;
+            return std::nullopt;
+        }
+    return values;
+}
+
+std::string list_text(const std::vector<int>& values)
+{
+    std::string s;
+    for (int v : values)
+        s += (s.empty() ? "" : " ") + std::to_string(v);
+    return "[" + s + "]";
+}
+
+}
+
+void Invariants::fail(const Simulation& sim, std::string name, std::string evidence)
+{
+    if (violation_)
+        return;
+    const auto& now = sim.trace().now();
+    violation_ = InvariantViolation { std::move(name),
+        "frame " + std::to_string(now.frame) + ", " + format_number(now.real_time) + " s: " + std::move(evidence) };
+}
+
+void Invariants::rebase(Simulation& sim)
+{
+    if (violation_)
+        return;
+    read_trace(sim);
+    approvals_ = std::max(approvals_, (credits_ - paid_from_pending_) + kept_);
+    unanswered_.clear();
+    coins_start_ = std::int64_t(sim.prefs().get_int("coins", 0)) - coins_net_;
+    std::string why;
+    auto pending = sim.prefs().has_key(Data_GT::pending_rewards_key)
+        ? decode_array(sim.prefs(), Data_GT::pending_rewards_key, why) : std::vector<int> {};
+    pending_start_ = std::int64_t(pending ? pending->size() : 0) - (kept_ - paid_from_pending_);
+    if (auto owned = decode_array(sim.prefs(), owned_guns_key, why))
+        guns_allowed_.insert(owned->begin(), owned->end());
+    store_seen_ = 0;
+}
+
+void Invariants::check(Simulation& sim)
+{
+    if (violation_)
+        return;
+    if (!started_) {
+        started_ = true;
+        guns_allowed_.insert(0); // the gun every player starts with
+    }
+    read_trace(sim);
+    check_rewards(sim);
+    read_log(sim);
+    if (sim.ledger().batches() != store_seen_ || sim.trace().now().frame == 0) {
+        store_seen_ = sim.ledger().batches();
+        check_store(sim);
+    }
+    check_panels(sim);
+}
+
+void Invariants::read_trace(Simulation& sim)
+{
+    const auto& events = sim.trace().events();
+    for (; events_seen_ < events.size() && !violation_; ++events_seen_) {
+        const auto& e = events[events_seen_];
+        if (e.kind == TraceKind::Sdk && e.name == "reward") {
+            ++approvals_;
+            unanswered_.push_back(e.at.real_time);
+        } else if (e.kind == TraceKind::Reward && e.name == "credited") {
+            ++credits_;
+            coins_net_ += arg_number(e, "coins");
+        } else if (e.kind == TraceKind::Reward && e.name == "pending") {
+            ++kept_;
+        } else if (e.kind == TraceKind::Reward && e.name == "paid from pending") {
+            ++paid_from_pending_;
+        } else if (e.kind == TraceKind::Purchase && e.name == "gun bought") {
+            coins_net_ -= arg_number(e, "price");
+            guns_allowed_.insert(int(arg_number(e, "gun")));
+        } else if (e.kind == TraceKind::Download && e.name == "cache write") {
+            auto file = arg_text(e, "file");
+            if (file.ends_with(".json") && sim.files().exists(file)) {
+                auto text = sim.files().read_text(file);
+                if (!text || !parse_json_text(*text))
+                    fail(sim, "stored data", "the cache file " + file + " written at "
+                        + format_number(e.at.real_time) + " s does not decode");
+            }
+        }
+    }
+}
+
+void Invariants::check_rewards(Simulation& sim)
+{
+    if (violation_)
+        return;
+    const double now = sim.trace().now().real_time;
+    // A credit or a kept reward answers the oldest approval; a credit from the pending list answered one when
+    // it was kept.
+    const std::int64_t answered = (credits_ - paid_from_pending_) + kept_;
+    if (answered > approvals_)
+        return fail(sim, "rewards", std::to_string(answered) + " rewards credited or kept for "
+            + std::to_string(approvals_) + " approved by a network");
+    while (std::int64_t(unanswered_.size()) > approvals_ - answered)
+        unanswered_.pop_front();
+    if (!unanswered_.empty() && now - unanswered_.front() > reward_bound)
+        fail(sim, "rewards", "a reward approved at " + format_number(unanswered_.front())
+            + " s was neither credited nor kept pending");
+}
+
+void Invariants::read_log(Simulation& sim)
+{
+    const auto& lines = sim.log().lines();
+    for (; lines_seen_ < lines.size(); ++lines_seen_) {
+        const auto& line = lines[lines_seen_];
+        if (line.level == LogLevel::Error && line.text.starts_with("Exception in "))
+            return fail(sim, "no error escapes", "the engine caught: " + line.text);
+    }
+}
+
+void Invariants::check_store(Simulation& sim)
+{
+    auto& store = sim.prefs();
+    const std::int64_t coins = store.get_int("coins", 0);
+    const std::int64_t expected = coins_start_ + coins_net_;
+    if (coins < 0)
+        return fail(sim, "coins", "the stored balance is negative: " + std::to_string(coins));
+    if (coins != expected)
+        return fail(sim, "coins", "the stored balance is " + std::to_string(coins) + "; the trace's credits and "
+            "purchases make it " + std::to_string(expected) + " (start " + std::to_string(coins_start_) + ")");
+
+    std::string why;
+    if (store.has_key(Data_GT::pending_rewards_key)) {
+        auto pending = decode_array(store, Data_GT::pending_rewards_key, why);
+        if (!pending)
+            return fail(sim, "stored data", std::string(Data_GT::pending_rewards_key) + " does not decode: " + why);
+    }
+    auto pending = store.has_key(Data_GT::pending_rewards_key)
+        ? *decode_array(store, Data_GT::pending_rewards_key, why) : std::vector<int> {};
+    const std::int64_t want_pending = pending_start_ + kept_ - paid_from_pending_;
+    if (std::int64_t(pending.size()) != want_pending)
+        return fail(sim, "rewards", "the stored pending list " + list_text(pending) + " holds "
+            + std::to_string(pending.size()) + " rewards; the trace kept " + std::to_string(kept_) + " and paid "
+            + std::to_string(paid_from_pending_) + " of them");
+
+    if (store.has_key(owned_guns_key)) {
+        auto owned = decode_array(store, owned_guns_key, why);
+        if (!owned)
+            return fail(sim, "stored data", std::string(owned_guns_key) + " does not decode: " + why);
+        auto sorted = *owned;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            return fail(sim, "guns", "the owned list " + list_text(*owned) + " holds a gun twice");
+        for (int gun : *owned) {
+            if (!guns_allowed_.contains(gun) && !granted_ && store.get_int("gunDefult", 0) != 0) {
+                granted_ = gun;
+                guns_allowed_.insert(gun);
+            }
+            if (!guns_allowed_.contains(gun))
+                return fail(sim, "guns", "the owned list " + list_text(*owned) + " holds gun " + std::to_string(gun)
+                    + ", neither granted at the start nor bought");
+        }
+    }
+}
+
+void Invariants::check_panels(Simulation& sim)
+{
+    const double now = sim.trace().now().real_time;
+    if (!sim.engine().find("LoadingPanel(Clone)")) {
+        panel_since_.reset();
+        return;
+    }
+    if (!panel_since_)
+        panel_since_ = now;
+    else if (now - *panel_since_ > panel_bound)
+        fail(sim, "liveness", "a loading panel has been up since " + format_number(*panel_since_) + " s");
+}
+
+}

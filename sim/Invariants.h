@@ -1,0 +1,72 @@
+#pragma once
+// The explorer's invariants, checked against the trace, the log and the store of a Simulation, never against
+// the components' own view of themselves.
+//
+//   Invariants invariants;
+//   sim.set_frame_observer([&] { invariants.check(sim); }); // after every frame and every restart
+//   if (auto& v = invariants.violation()) report(v->name, v->evidence);
+//
+// Each check looks only at what is new since the last one (trace events, log lines), so checking after
+// every frame stays cheap. The first violation is kept; later checks do nothing.
+//
+// Names: "coins" (the stored balance is the start plus the credits minus the purchases in the trace, never
+// negative), "rewards" (every reward a network approved is credited or kept pending
+// within a bound, never more credits than approvals, the stored pending list matches the trace), "guns" (the
+// owned list holds each gun once, only guns granted at the start or bought), "stored data" (the typed arrays
+// and the JSON files written to the data folder decode), "liveness" (no loading panel stays up past a
+// bound), "no error escapes" (nothing reached the engine's last-resort guard).
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace pitstop {
+
+class Simulation;
+
+struct InvariantViolation {
+    std::string name;     // "coins", "rewards", ...
+    std::string evidence; // what was found, with the game time
+};
+
+class Invariants {
+public:
+    // Unscaled seconds an approved reward may wait to be credited or kept, and a loading panel may stay up.
+    static constexpr double reward_bound = 5;
+    static constexpr double panel_bound = 60;
+
+    void check(Simulation& sim);
+    // The scenario changed the store directly (`pref set`, a `call`): what is stored now is the new start.
+    void rebase(Simulation& sim);
+    const std::optional<InvariantViolation>& violation() const { return violation_; }
+
+private:
+    void fail(const Simulation& sim, std::string name, std::string evidence);
+    void read_trace(Simulation& sim);
+    void check_rewards(Simulation& sim);
+    void read_log(Simulation& sim);
+    void check_store(Simulation& sim);
+    void check_panels(Simulation& sim);
+
+    bool started_ = false;
+    std::size_t events_seen_ = 0;
+    std::size_t lines_seen_ = 0;
+    std::uint64_t store_seen_ = 0;
+    std::int64_t coins_start_ = 0;
+    std::int64_t coins_net_ = 0;
+    std::int64_t credits_ = 0; // credited events, paid from pending included
+    std::int64_t approvals_ = 0;
+    std::int64_t kept_ = 0;    // rewards kept pending
+    std::int64_t paid_from_pending_ = 0;
+    std::int64_t pending_start_ = 0;
+    std::deque<double> unanswered_; // real times of approvals not yet credited or kept
+    std::set<int> guns_allowed_;
+    std::optional<int> granted_; // the gun the store grants once, with its marker
+    std::optional<double> panel_since_;
+    std::optional<InvariantViolation> violation_;
+};
+
+}
