@@ -2,6 +2,7 @@
 
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/cli/ChartboostSettingsCommand.h>
+#include <pitstop/cli/ExploreCommand.h>
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsCommand.h>
 #include <pitstop/sim/ScenarioRunner.h>
@@ -27,6 +28,8 @@ constexpr const char* usage_text =
     "                                                   play the bundled session and summarise it\n"
     "  pitstop prefs --store PATH CMD ...               read and change a preference store\n"
     "  pitstop adconfig ...                             work with ad configuration documents\n"
+    "  pitstop explore [--game DIR] [--seeds A-B] [--minutes M] [--jobs N] [--shard I/N] [--out DIR]\n"
+    "                  [--budget-seconds S]             play seeded sessions, check invariants, shrink failures\n"
     "  pitstop live --game DIR --scene NAME [...]       run a game folder in real time on real services\n"
     "  pitstop chartboost-settings SCENE_FILE FILE      write the scene's Chartboost ids into the SDK settings\n";
 
@@ -145,6 +148,8 @@ int main(int argc, char** argv)
         return prefs_command(args);
     if (command == "adconfig")
         return adconfig_command(args);
+    if (command == "explore")
+        return pitstop::run_explore_command(args, bundled_game(), std::cout, std::cerr);
     if (command == "live")
         return pitstop::run_live_command(args, std::cout, std::cerr);
     if (command == "chartboost-settings")

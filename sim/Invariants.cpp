@@ -48,6 +48,18 @@ std::optional<std::vector<int>> decode_array(PrefStore& store, const char* key, 
     return values;
 }
 
+// The approvals the game pays for: every AppLovin one, and a finished Unity rewarded video that the store or
+// a direct command showed. AdMob's rewards and the dispatcher's rewarded videos pay nothing.
+bool pays_coins(const Trace& trace, const TraceEvent& e)
+{
+    if (e.network == AdNetwork::AppLovin)
+        return true;
+    if (e.network != AdNetwork::Unity)
+        return false;
+    const auto* request = trace.request(e.request);
+    return request && (request->system == AdSystem::Store || request->system == AdSystem::Direct);
+}
+
 std::string list_text(const std::vector<int>& values)
 {
     std::string s;
@@ -73,6 +85,7 @@ void Invariants::rebase(Simulation& sim)
         return;
     read_trace(sim);
     approvals_ = std::max(approvals_, (credits_ - paid_from_pending_) + kept_);
+    excused_ += std::int64_t(unanswered_.size());
     unanswered_.clear();
     coins_start_ = std::int64_t(sim.prefs().get_int("coins", 0)) - coins_net_;
     std::string why;
@@ -107,7 +120,7 @@ void Invariants::read_trace(Simulation& sim)
     const auto& events = sim.trace().events();
     for (; events_seen_ < events.size() && !violation_; ++events_seen_) {
         const auto& e = events[events_seen_];
-        if (e.kind == TraceKind::Sdk && e.name == "reward") {
+        if (e.kind == TraceKind::Sdk && e.name == "reward" && pays_coins(sim.trace(), e)) {
             ++approvals_;
             unanswered_.push_back(e.at.real_time);
         } else if (e.kind == TraceKind::Reward && e.name == "credited") {
@@ -143,8 +156,14 @@ void Invariants::check_rewards(Simulation& sim)
     if (answered > approvals_)
         return fail(sim, "rewards", std::to_string(answered) + " rewards credited or kept for "
             + std::to_string(approvals_) + " approved by a network");
-    while (std::int64_t(unanswered_.size()) > approvals_ - answered)
+    while (std::int64_t(unanswered_.size()) > approvals_ - answered - excused_)
         unanswered_.pop_front();
+    // A store that refuses every write can keep no reward: the ones waiting when it refused are excused.
+    if (sim.ledger().refused() != refused_seen_) {
+        refused_seen_ = sim.ledger().refused();
+        excused_ += std::int64_t(unanswered_.size());
+        unanswered_.clear();
+    }
     if (!unanswered_.empty() && now - unanswered_.front() > reward_bound)
         fail(sim, "rewards", "a reward approved at " + format_number(unanswered_.front())
             + " s was neither credited nor kept pending");

@@ -10,7 +10,7 @@
 // every frame stays cheap. The first violation is kept; later checks do nothing.
 //
 // Names: "coins" (the stored balance is the start plus the credits minus the purchases in the trace, never
-// negative), "rewards" (every reward a network approved is credited or kept pending
+// negative), "rewards" (every approved reward the game pays for is credited or kept pending
 // within a bound, never more credits than approvals, the stored pending list matches the trace), "guns" (the
 // owned list holds each gun once, only guns granted at the start or bought), "stored data" (the typed arrays
 // and the JSON files written to the data folder decode), "liveness" (no loading panel stays up past a
@@ -63,6 +63,8 @@ private:
     std::int64_t paid_from_pending_ = 0;
     std::int64_t pending_start_ = 0;
     std::deque<double> unanswered_; // real times of approvals not yet credited or kept
+    std::int64_t excused_ = 0;      // approvals the store could not save at all (it refused the writes)
+    std::uint64_t refused_seen_ = 0;
     std::set<int> guns_allowed_;
     std::optional<int> granted_; // the gun the store grants once, with its marker
     std::optional<double> panel_since_;

@@ -64,6 +64,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
     ++batches_;
     if (refusals_ > 0) {
         --refusals_;
+        ++refused_;
         return false;
     }
     std::optional<std::int32_t> coins_before;

@@ -33,6 +33,7 @@ public:
     std::uint64_t batches() const { return batches_; }
     // The next `count` batches are refused as a full or failing disk would refuse them (nothing is written).
     void refuse_batches(int count) { refusals_ = count > 0 ? count : 0; }
+    std::uint64_t refused() const { return refused_; }
 
 private:
     bool record(std::span<const PrefWrite> writes, bool synced);
@@ -45,6 +46,7 @@ private:
     std::int64_t spent_ = 0;
     std::uint64_t batches_ = 0;
     int refusals_ = 0;
+    std::uint64_t refused_ = 0;
 };
 
 }

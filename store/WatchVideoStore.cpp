@@ -187,6 +187,9 @@ bool WatchVideoStore::pay(int tier, const char* caller)
         return false;
     }
     auto i = static_cast<std::size_t>(tier);
+    // The count and the coins are written together, and a reward the store refuses is not reported paid: the
+    // caller keeps it pending instead of losing it.
+    PrefTransaction credit(services());
     int watched = saturating_add(data->GetWatchedVideo(tier), 1);
     data->SetWatchedVideo(tier, watched);
     int paid = 0;
@@ -194,6 +197,10 @@ bool WatchVideoStore::pay(int tier, const char* caller)
         data->SetCoins(saturating_add(data->GetCoins(), watchVideoReward[i]));
         data->SetWatchedVideo(tier, 0);
         paid = watchVideoReward[i];
+    }
+    if (!credit.commit()) {
+        log_error(std::string(caller) + ": the reward for tier " + std::to_string(tier) + " could not be saved");
+        return false;
     }
     record_event(services().trace,
         { .kind = TraceKind::Reward, .name = "credited",

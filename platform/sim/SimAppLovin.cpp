@@ -125,8 +125,8 @@ void SimAppLovin::record_failed_show(const Shown& shown)
 
 void SimAppLovin::send_raised(const std::string& text)
 {
-    // An approval the SDK sends on its own (late, or twice) is still the network approving a reward.
-    if (text.starts_with("REWARDAPPROVEDINFO"))
+    // An approval the SDK sends on its own (late, or twice) to a listener is still the network approving a reward.
+    if (text.starts_with("REWARDAPPROVEDINFO") && engine_ && !receiver_.empty() && engine_->find(receiver_))
         queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, 0, "reward", { { "format", "rewarded" } });
     send_now(text);
 }

@@ -1,0 +1,319 @@
+#include <pitstop/explore/ExploreSession.h>
+#include <pitstop/explore/ScenarioWords.h>
+
+#include <pitstop/base/Log.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/engine/ui/Button.h>
+#include <pitstop/sim/ScenarioSession.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+namespace pitstop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The documents and pictures the bundled game asks its servers for, and how each is served when all is well.
+struct Document {
+    const char* path;
+    const char* body; // "file X" or "template X"
+};
+constexpr std::array<Document, 12> documents { {
+    { "/docs/adconfig.json", "file docs/adconfig.json" },
+    { "/promo/descriptor.json", "template promo/descriptor.json" },
+    { "/promo/icon0.png", "file promo/icon0.png" },
+    { "/promo/icon1.png", "file promo/icon1.png" },
+    { "/promo/icon2.png", "file promo/icon2.png" },
+    { "/promo/links.json", "file promo/links.json" },
+    { "/promo/panel0.png", "file promo/panel0.png" },
+    { "/promo/panel1.png", "file promo/panel1.png" },
+    { "/promo/panel2.png", "file promo/panel2.png" },
+    { "/promo/house.json", "file promo/house.json" },
+    { "/promo/house_first.png", "file promo/house_first.png" },
+    { "/promo/house_second.png", "file promo/house_second.png" },
+} };
+
+// The choices of one session, from its seed only. (The standard distributions differ between libraries,
+// so ranges are taken from the raw generator.)
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed) : engine_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    std::uint64_t below(std::uint64_t n) { return n ? engine_() % n : 0; }
+    int range(int lo, int hi) { return lo + int(below(std::uint64_t(hi - lo + 1))); }
+    bool chance(int percent) { return int(below(100)) < percent; }
+    template<class T, std::size_t N>
+    const T& pick(const std::array<T, N>& items) { return items[below(N)]; }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// Tenths of a second as a scenario number: 1 -> "0.1", 25 -> "2.5", 30 -> "3".
+std::string tenths(int n)
+{
+    return std::to_string(n / 10) + (n % 10 ? "." + std::to_string(n % 10) : "");
+}
+
+
+std::string serve_line(Dice& dice, const Document& doc, int faulty_percent)
+{
+    std::string head = std::string("serve ") + doc.path + " ";
+    if (!dice.chance(faulty_percent))
+        return head + doc.body;
+    switch (dice.range(0, 9)) {
+    case 0: return head + "status 404 " + doc.body;
+    case 1: return head + "status 503 " + doc.body;
+    case 2: return head + "reset " + std::to_string(dice.range(0, 200)) + " " + doc.body;
+    case 3: return head + "truncate " + std::to_string(dice.range(0, 200)) + " " + doc.body;
+    case 4: return head + "stall " + std::to_string(dice.range(0, 200)) + " " + doc.body;
+    case 5: return head + "hang";
+    case 6: return head + "error \"Could not resolve host\"";
+    case 7: return head + "empty";
+    case 8: return head + "text \"{\\\"version\\\": \"";
+    default: return head + "after " + std::to_string(dice.range(1, 40)) + " " + doc.body;
+    }
+}
+
+std::string network_line(Dice& dice)
+{
+    static constexpr std::array<const char*, 4> nets { "admob", "unity", "applovin", "chartboost" };
+    std::string net = dice.pick(nets);
+    std::string head = "sdk " + net + " ";
+    const int what = dice.range(0, 9);
+    if (what == 0)
+        return head + "latency " + tenths(dice.chance(70) ? dice.range(0, 30) : dice.range(30, 300));
+    if (what == 1)
+        return head + "show-time " + tenths(dice.chance(70) ? dice.range(0, 50) : dice.range(50, 400));
+    const char* fill = dice.chance(60) ? "fill" : "nofill";
+    if (net == "admob") {
+        static constexpr std::array<const char*, 3> kinds { "banner", "interstitial", "rewarded" };
+        if (what == 9)
+            return head + "reward coins " + std::to_string(dice.range(0, 50));
+        return head + dice.pick(kinds) + " " + fill;
+    }
+    if (net == "unity") {
+        static constexpr std::array<const char*, 3> placements { "default", "video", "rewardedVideo" };
+        static constexpr std::array<const char*, 3> results { "finished", "finished", "skipped" };
+        if (what >= 8)
+            return head + "result " + (dice.chance(10) ? "failed" : dice.pick(results));
+        return head + dice.pick(placements) + " " + (dice.chance(60) ? "ready" : "unready");
+    }
+    if (net == "applovin") {
+        if (what == 9)
+            return head + "reward " + std::to_string(dice.range(0, 50)) + " coins";
+        return head + (dice.chance(50) ? "interstitial " : "rewarded ") + fill;
+    }
+    static constexpr std::array<const char*, 3> locations { "MainMenuEnd", "Static", "GameLoopEnd" };
+    return head + dice.pick(locations) + " " + fill;
+}
+
+std::string remote_line(Dice& dice)
+{
+    static constexpr std::array<const char*, 5> keys { "AdPriority0", "AdPriority1", "AdPriority2", "AdPriority3",
+        "AdPriority4" };
+    if (dice.chance(15))
+        return std::string("remote CB_promotion ") + (dice.chance(50) ? "true" : "false");
+    int value = dice.chance(85) ? dice.range(0, 3) : dice.range(-2, 9); // odd values now and then
+    return std::string("remote ") + dice.pick(keys) + " " + std::to_string(value);
+}
+
+std::string reach_line(Dice& dice)
+{
+    static constexpr std::array<const char*, 4> reach { "wifi", "wifi", "carrier", "none" };
+    return std::string("net ") + dice.pick(reach);
+}
+
+std::string ping_line(Dice& dice)
+{
+    if (dice.chance(20))
+        return "ping lost";
+    return "ping " + std::to_string(dice.chance(80) ? dice.range(5, 400) : dice.range(400, 5000));
+}
+
+// Every button a player could press now: on screen and enabled, in tree order.
+void visible_buttons(const GameObject& o, const std::string& prefix, std::vector<std::string>& out)
+{
+    if (o.removed() || !o.active_in_hierarchy())
+        return;
+    std::string path = prefix.empty() ? o.name() : prefix + "/" + o.name();
+    if (auto* button = o.get_component<Button>(); button && !button->removed() && button->active_and_enabled()
+        && button->interactable)
+        out.push_back(path);
+    for (auto* child : o.children())
+        visible_buttons(*child, path, out);
+}
+
+// Plays a session and stops at the first violation.
+class Explorer {
+public:
+    Explorer(std::uint64_t seed, const ExploreOptions& options)
+        : seed_(seed), options_(options), dice_(seed), session_(SimulationOptions { .memory_store = true })
+    {
+        session_.set_base(options.game);
+        session_.check_invariants();
+    }
+
+    SessionResult play()
+    {
+        set_up();
+        const double end = options_.minutes * 60;
+        int idle = 0; // actions in a row that let no time pass
+        while (!done() && now() < end) {
+            double before = now();
+            if (idle > 20)
+                run("wait " + tenths(dice_.range(1, 20)));
+            else
+                act();
+            idle = now() > before ? 0 : idle + 1;
+        }
+        SessionResult result;
+        result.seed = seed_;
+        result.game_seconds = now();
+        if (const auto* invariants = session_.invariants())
+            result.violation = invariants->violation();
+        result.stopped = stopped_;
+        result.digest = session_digest(lines_, session_.simulation().log());
+        result.lines = std::move(lines_);
+        return result;
+    }
+
+private:
+    double now() { return session_.simulation().engine().unscaled_time(); }
+    bool done() const
+    {
+        return !stopped_.empty() || (session_.invariants() && session_.invariants()->violation());
+    }
+
+    void run(std::string line)
+    {
+        if (done())
+            return;
+        lines_.push_back(line);
+        // An action that fails (a press the screen refuses) is part of the play; a command that cannot run
+        // at all (a scene that does not load) ends the session.
+        auto parsed = parse_scenario_line(line);
+        if (!parsed || !*parsed) {
+            stopped_ = line + ": " + (parsed ? std::string("nothing to run") : parsed.error());
+            return;
+        }
+        if (auto checked = session_.check(**parsed); !checked) {
+            stopped_ = line + ": " + checked.error();
+            return;
+        }
+        if (auto step = session_.run(**parsed); step.kind == ScenarioSession::Step::Kind::Stopped)
+            stopped_ = line + ": " + step.text;
+    }
+
+    void set_up()
+    {
+        static constexpr std::array<const char*, 4> steps { "0.05", "0.1", "0.25", "0.5" };
+        run(std::string("frame-step ") + dice_.pick(steps));
+        run("game .");
+        run("random " + std::to_string(seed_ % 1000000));
+        const int faulty = dice_.range(0, 40);
+        for (const auto& doc : documents)
+            run(serve_line(dice_, doc, faulty));
+        for (int i = 0, n = dice_.range(0, 6); i < n; ++i)
+            run(remote_line(dice_));
+        for (int i = 0, n = dice_.range(4, 14); i < n; ++i)
+            run(network_line(dice_));
+        if (dice_.chance(30))
+            run(ping_line(dice_));
+        run("load StartUp");
+    }
+
+    void act()
+    {
+        const auto& w = options_.weights;
+        const int total = w.press + w.wait + w.restart + w.network + w.approval + w.documents + w.reach + w.ping
+            + w.remote + w.store;
+        int roll = int(dice_.below(std::uint64_t(std::max(total, 1))));
+        auto take = [&](int weight) {
+            roll -= weight;
+            return roll < 0;
+        };
+        if (total == 0 || take(w.wait)) {
+            run("wait " + tenths(dice_.range(1, std::max(1, int(w.longest_wait * 10)))));
+        } else if (take(w.press)) {
+            std::vector<std::string> buttons;
+            for (auto* root : session_.simulation().engine().roots())
+                visible_buttons(*root, "", buttons);
+            if (buttons.empty())
+                run("frames 1");
+            else
+                run("press " + scenario_word(buttons[dice_.below(buttons.size())]));
+        } else if (take(w.restart)) {
+            run("restart");
+            run("load StartUp");
+        } else if (take(w.network)) {
+            run(network_line(dice_));
+        } else if (take(w.approval)) {
+            run("event applovin REWARDAPPROVEDINFO|10|coins");
+        } else if (take(w.documents)) {
+            run(serve_line(dice_, documents[dice_.below(documents.size())], 50));
+        } else if (take(w.reach)) {
+            run(reach_line(dice_));
+        } else if (take(w.ping)) {
+            run(ping_line(dice_));
+        } else if (take(w.remote)) {
+            run(remote_line(dice_));
+        } else {
+            run("pref refuse " + std::to_string(dice_.range(1, 2)));
+        }
+    }
+
+    std::uint64_t seed_;
+    const ExploreOptions& options_;
+    Dice dice_;
+    ScenarioSession session_;
+    std::vector<std::string> lines_;
+    std::string stopped_;
+};
+
+}
+
+SessionResult explore_session(std::uint64_t seed, const ExploreOptions& options)
+{
+    return Explorer(seed, options).play();
+}
+
+std::optional<InvariantViolation> replay_session(const std::vector<std::string>& lines, const fs::path& game,
+    double* seconds)
+{
+    ScenarioSession session(SimulationOptions { .memory_store = true });
+    session.set_base(game);
+    session.check_invariants();
+    for (const auto& line : lines) {
+        (void)session.execute(line);
+        if (session.invariants()->violation())
+            break;
+    }
+    if (seconds)
+        *seconds = session.simulation().engine().unscaled_time();
+    return session.invariants()->violation();
+}
+
+std::string session_digest(const std::vector<std::string>& lines, const Log& log)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&](std::string_view text) {
+        for (unsigned char c : text) {
+            h ^= c;
+            h *= 0x100000001b3ull;
+        }
+        h ^= '\n';
+        h *= 0x100000001b3ull;
+    };
+    for (const auto& line : lines)
+        add(line);
+    for (const auto& line : log.lines())
+        add(format_log_line(line));
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+}
