@@ -119,12 +119,13 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
     ExplorationSummary summary;
     {
         std::unique_lock lock(mutex);
-        std::size_t reported = 0;
+        std::size_t reported = 0, seen = 0;
         std::size_t step = std::max<std::size_t>(1, seeds.size() / 10);
         double game_seconds = 0;
         std::int64_t violations = 0;
         for (;;) {
-            changed.wait(lock, [&] { return finished > reported || !findings.empty() || running == 0; });
+            changed.wait(lock, [&] { return finished > seen || !findings.empty() || running == 0; });
+            seen = finished;
             for (auto& f : findings)
                 err << f << '\n';
             findings.clear();

@@ -71,9 +71,15 @@ void WatchVideoStore::pay_pending_rewards()
     // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
     // payment is stored, so it is neither lost nor paid twice.
     PrefTransaction payment(services());
-    std::vector<int> unpaid, paid;
-    for (int tier : pending)
-        (pay(tier, "WatchVideoSuccess") ? paid : unpaid).push_back(tier);
+    std::vector<int> unpaid;
+    std::vector<Credit> paid;
+    for (int tier : pending) {
+        Credit credit;
+        if (pay(tier, "WatchVideoSuccess", credit))
+            paid.push_back(credit);
+        else
+            unpaid.push_back(tier);
+    }
     if (paid.empty())
         return;
     Data_GT::SetPendingRewards(engine(), unpaid);
@@ -83,9 +89,11 @@ void WatchVideoStore::pay_pending_rewards()
         show_money();
         return;
     }
-    for (int tier : paid)
-        record_event(services().trace,
-            { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
+    for (const auto& credit : paid) {
+        record_event(services().trace, { .kind = TraceKind::Reward, .name = "paid from pending",
+            .args = { { "tier", std::to_string(credit.tier) } } });
+        record_credit(credit);
+    }
 }
 
 void WatchVideoStore::on_update() { show_money(); }
@@ -173,11 +181,14 @@ void WatchVideoStore::WatchVideoSuccess(int tier)
 {
     // The player watched the video: a reward this screen cannot pay waits for one that can. A negative tier
     // is no screen's, so there is nothing to wait for.
-    if (!pay(tier, "WatchVideoSuccess") && tier >= 0)
+    Credit credit;
+    if (pay(tier, "WatchVideoSuccess", credit))
+        record_credit(credit);
+    else if (tier >= 0)
         Data_GT::KeepPendingReward(engine(), tier);
 }
 
-bool WatchVideoStore::pay(int tier, const char* caller)
+bool WatchVideoStore::pay(int tier, const char* caller, Credit& credit)
 {
     if (!valid_tier(tier, caller))
         return false;
@@ -189,7 +200,7 @@ bool WatchVideoStore::pay(int tier, const char* caller)
     auto i = static_cast<std::size_t>(tier);
     // The count and the coins are written together, and a reward the store refuses is not reported paid: the
     // caller keeps it pending instead of losing it.
-    PrefTransaction credit(services());
+    PrefTransaction writes(services());
     int watched = saturating_add(data->GetWatchedVideo(tier), 1);
     data->SetWatchedVideo(tier, watched);
     int paid = 0;
@@ -198,18 +209,23 @@ bool WatchVideoStore::pay(int tier, const char* caller)
         data->SetWatchedVideo(tier, 0);
         paid = watchVideoReward[i];
     }
-    if (!credit.commit()) {
+    if (!writes.commit()) {
         log_error(std::string(caller) + ": the reward for tier " + std::to_string(tier) + " could not be saved");
         return false;
     }
-    record_event(services().trace,
-        { .kind = TraceKind::Reward, .name = "credited",
-            .args = { { "tier", std::to_string(tier) }, { "watched", std::to_string(watched) },
-                { "coins", std::to_string(paid) }, { "balance", std::to_string(data->GetCoins()) } } });
+    credit = Credit { tier, watched, paid, data->GetCoins() };
     if (const auto* label = at(watchedVideosCountText, tier))
         set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
     show_money();
     return true;
+}
+
+void WatchVideoStore::record_credit(const Credit& c)
+{
+    record_event(services().trace,
+        { .kind = TraceKind::Reward, .name = "credited",
+            .args = { { "tier", std::to_string(c.tier) }, { "watched", std::to_string(c.watched) },
+                { "coins", std::to_string(c.coins) }, { "balance", std::to_string(c.balance) } } });
 }
 
 void WatchVideoStore::BtnClick(std::string name)

@@ -60,7 +60,14 @@ public:
 
 private:
     bool valid_tier(int tier, const char* caller) const;
-    bool pay(int tier, const char* caller); // false, with its error line, when this screen cannot pay it
+    // What one payment did, for the trace once it is stored.
+    struct Credit {
+        int tier = 0, watched = 0, coins = 0, balance = 0;
+    };
+    // false, with its error line, when this screen cannot pay it or the store refuses the payment; inside an
+    // open transaction the payment is stored only when that commits, so the caller records it then.
+    bool pay(int tier, const char* caller, Credit& credit);
+    void record_credit(const Credit& credit);
     void pay_pending_rewards();
     void show_money();
     void click();
