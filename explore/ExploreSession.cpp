@@ -175,7 +175,7 @@ public:
         if (const auto* invariants = session_.invariants())
             result.violation = invariants->violation();
         result.stopped = stopped_;
-        result.digest = session_digest(lines_, session_.simulation().log());
+        result.digest = session_digest(lines_, session_.simulation().log(), session_.simulation().directory().string());
         result.lines = std::move(lines_);
         return result;
     }
@@ -296,7 +296,7 @@ std::optional<InvariantViolation> replay_session(const std::vector<std::string>&
     return session.invariants()->violation();
 }
 
-std::string session_digest(const std::vector<std::string>& lines, const Log& log)
+std::string session_digest(const std::vector<std::string>& lines, const Log& log, const std::string& directory)
 {
     std::uint64_t h = 0xcbf29ce484222325ull;
     auto add = [&](std::string_view text) {
@@ -309,8 +309,13 @@ std::string session_digest(const std::vector<std::string>& lines, const Log& log
     };
     for (const auto& line : lines)
         add(line);
-    for (const auto& line : log.lines())
-        add(format_log_line(line));
+    for (const auto& line : log.lines()) {
+        auto text = format_log_line(line);
+        for (auto at = directory.empty() ? std::string::npos : text.find(directory); at != std::string::npos;
+             at = text.find(directory, at + 4))
+            text.replace(at, directory.size(), "DATA");
+        add(text);
+    }
     char out[17];
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
     return out;

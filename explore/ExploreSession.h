@@ -47,7 +47,9 @@ SessionResult explore_session(std::uint64_t seed, const ExploreOptions& options)
 std::optional<InvariantViolation> replay_session(const std::vector<std::string>& lines,
     const std::filesystem::path& game, double* seconds = nullptr);
 
-// The digest of a finished session, as SessionResult::digest holds it.
-std::string session_digest(const std::vector<std::string>& lines, const class Log& log);
+// The digest of a finished session, as SessionResult::digest holds it. The session's own temporary folder,
+// which some log lines name, counts as the word DATA, so the digest is the same on any machine.
+std::string session_digest(const std::vector<std::string>& lines, const class Log& log,
+    const std::string& directory);
 
 }

@@ -107,8 +107,11 @@ std::string reproducer_text(const std::vector<std::string>& lines, const fs::pat
         if (split_scenario_words(line, words) || words.empty())
             continue;
         // The files the explorer names are the game folder's; here they are named from this file's folder.
-        if (words[0] == "game" && words.size() == 2)
+        if (words[0] == "game" && words.size() == 2) {
             words[1] = (rel / words[1]).lexically_normal().string();
+            if (words[1].size() > 1 && words[1].back() == '/')
+                words[1].pop_back();
+        }
         if (words[0] == "serve" && words.size() >= 4) {
             auto& kind = words[words.size() - 2];
             if (kind == "file" || kind == "template")

@@ -1,0 +1,164 @@
+#include <pitstop/explore/Exploration.h>
+#include <pitstop/explore/ExploreSession.h>
+#include <pitstop/explore/ExploreWeights.h>
+#include <pitstop/explore/Shrinker.h>
+#include <pitstop/sim/ScenarioSession.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace pitstop {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path game = fs::path(PITSTOP_SOURCE_DIR) / "game";
+
+ExploreOptions short_sessions()
+{
+    ExploreOptions options;
+    options.game = game;
+    options.minutes = 1;
+    return options;
+}
+
+TEST(ExploreSession, TheSameSeedPlaysTheSameSession)
+{
+    auto options = short_sessions();
+    auto a = explore_session(7, options);
+    auto b = explore_session(7, options);
+    EXPECT_EQ(a.digest, b.digest);
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.game_seconds, b.game_seconds);
+    EXPECT_TRUE(a.stopped.empty()) << a.stopped;
+    EXPECT_GE(a.game_seconds, 60);
+    // The player pressed something and the world changed; another seed plays another session.
+    EXPECT_TRUE(std::any_of(a.lines.begin(), a.lines.end(), [](auto& l) { return l.starts_with("press "); }));
+    EXPECT_NE(explore_session(8, options).digest, a.digest);
+}
+
+TEST(ExploreSession, AReplayOfTheCommandsComesToTheSameState)
+{
+    auto options = short_sessions();
+    auto played = explore_session(3, options);
+    double seconds = 0;
+    auto violation = replay_session(played.lines, game, &seconds);
+    EXPECT_EQ(violation.has_value(), played.violation.has_value());
+    EXPECT_DOUBLE_EQ(seconds, played.game_seconds);
+}
+
+TEST(Exploration, ShardsSplitTheSeedsWithoutOverlap)
+{
+    std::multiset<std::uint64_t> all;
+    for (int shard = 0; shard < 3; ++shard)
+        for (auto seed : shard_seeds(5, 16, shard, 3))
+            all.insert(seed);
+    std::multiset<std::uint64_t> want;
+    for (std::uint64_t s = 5; s <= 16; ++s)
+        want.insert(s);
+    EXPECT_EQ(all, want);
+    EXPECT_EQ(shard_seeds(1, 10, 0, 1).size(), 10u);
+    EXPECT_TRUE(shard_seeds(1, 10, 3, 3).empty());
+}
+
+TEST(Exploration, ThreadsGiveTheDigestsOfOneJob)
+{
+    auto dir = fs::temp_directory_path() / "pitstop-explore-test";
+    fs::remove_all(dir);
+    auto read_lines = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    ExplorationOptions options { .session = short_sessions(), .first = 1, .last = 6 };
+    std::ostringstream err;
+    options.out = dir / "one";
+    options.jobs = 1;
+    auto one = explore(options, err);
+    options.out = dir / "three";
+    options.jobs = 3;
+    auto three = explore(options, err);
+    EXPECT_EQ(one.sessions, 6);
+    EXPECT_EQ(three.sessions, 6);
+    EXPECT_EQ(read_lines(dir / "one" / "results.jsonl"), read_lines(dir / "three" / "results.jsonl"));
+    EXPECT_NE(err.str().find("explore: 6 sessions, "), std::string::npos) << err.str();
+    fs::remove_all(dir);
+}
+
+TEST(Invariants, AStoreChangedBehindTheGamesBackBreaksTheCoinsLedger)
+{
+    ScenarioSession session;
+    session.set_base(game);
+    ASSERT_TRUE(session.execute("game ."));
+    ASSERT_TRUE(session.execute("expect invariants"));
+    ASSERT_TRUE(session.execute("pref set coins int 30")); // the scenario's own change is the new start
+    ASSERT_TRUE(session.execute("expect invariants"));
+    session.simulation().prefs().set_int("coins", 80); // nobody credited these
+    auto did = session.execute("frames 1");
+    ASSERT_FALSE(did);
+    EXPECT_NE(did.error().find("invariant \"coins\" failed"), std::string::npos) << did.error();
+    EXPECT_NE(did.error().find("the stored balance is 80"), std::string::npos) << did.error();
+}
+
+TEST(Invariants, AnOwnedGunNobodyBoughtBreaksTheGunsRule)
+{
+    ScenarioSession session;
+    session.set_base(game);
+    ASSERT_TRUE(session.execute("game ."));
+    ASSERT_TRUE(session.execute("expect invariants"));
+    // [0 3] as the typed array encoding stores it, written past the game.
+    session.simulation().prefs().set_string("PurchasedItem", "AQAAAAADAAAA");
+    auto did = session.execute("expect invariants");
+    ASSERT_FALSE(did);
+    EXPECT_NE(did.error().find("invariant \"guns\" failed"), std::string::npos) << did.error();
+}
+
+TEST(Shrinker, TheReproducerNamesTheGameFromItsOwnFolder)
+{
+    auto text = reproducer_text({ "game .", "serve /docs/a.json file docs/adconfig.json", "press \"A B/C\"" },
+        "/g/game", "/g/out", 12, InvariantViolation { "coins", "frame 3, 1 s: x" });
+    EXPECT_NE(text.find("seed 12: invariant \"coins\" failed"), std::string::npos);
+    EXPECT_NE(text.find("\ngame ../game\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nserve /docs/a.json file ../game/docs/adconfig.json\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\npress \"A B/C\"\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\nexpect invariants\n"));
+}
+
+TEST(ExploreWeights, ASettingsFileOverridesTheDefaults)
+{
+    auto file = fs::temp_directory_path() / "pitstop-weights-test.txt";
+    struct Case {
+        const char* text;
+        const char* error; // empty: read
+    };
+    const Case cases[] = {
+        { "press 5 # fewer presses\nrestart 0\nlongest-wait 2.5\n", "" },
+        { "pres 5\n", ":1: unknown weight \"pres\"" },
+        { "\nwait -1\n", ":2: a weight is a whole number" },
+        { "wait\n", ":1: expected: NAME WEIGHT" },
+        { "longest-wait 0\n", ":1: longest-wait takes seconds" },
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file) << c.text;
+        auto weights = read_explore_weights(file);
+        if (*c.error) {
+            ASSERT_FALSE(weights) << c.text;
+            EXPECT_NE(weights.error().find(c.error), std::string::npos) << weights.error();
+        } else {
+            ASSERT_TRUE(weights) << weights.error();
+            EXPECT_EQ(weights->press, 5);
+            EXPECT_EQ(weights->restart, 0);
+            EXPECT_EQ(weights->longest_wait, 2.5);
+            EXPECT_EQ(weights->wait, ExploreWeights {}.wait);
+        }
+    }
+    fs::remove(file);
+}
+
+}
+}
