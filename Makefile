@@ -7,7 +7,7 @@ CMAKE_FLAGS += -DPITSTOP_WERROR=ON
 endif
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build demo test bench fuzz sanitize fault-test crash-test clean
+.PHONY: deps build demo test bench fuzz sanitize fault-test crash-test planted-test clean
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,13 @@ crash-test: build
 	$(BUILD)/pitstop-power-loss game
 	tools/full-disk-test $(BUILD)/pitstop
 
+# The explorer against the faults planted in a test-only build (the shipped program has none of them).
+planted-test: deps
+	cmake -S . -B build-planted -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPITSTOP_PLANTED_FAULTS=ON \
+	  -DPITSTOP_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-planted -j $(JOBS) --target pitstop
+	tools/planted-fault-test build-planted/pitstop $(BUILD)/pitstop
+
 bench: build
 	tools/run-benchmarks $(BUILD)
 
@@ -49,4 +56,4 @@ fuzz: deps
 	tools/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz build-planted

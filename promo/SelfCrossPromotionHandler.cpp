@@ -1,5 +1,7 @@
 #include <pitstop/promo/SelfCrossPromotionHandler.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/services/DataFolder.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/Http.h>
@@ -112,6 +114,13 @@ Task SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson)
     } else {
         info("SelfCrossPromo: First time file load");
     }
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("cache-written-in-place")) {
+        // In place, a piece at a time: a kill between the pieces leaves half a document.
+        files.write_text(DescriptorFileName, std::string_view(responseJson).substr(0, responseJson.size() / 2));
+        co_await next_frame();
+    }
+#endif
     if (!files.write_text(DescriptorFileName, responseJson))
         log_error("SelfCrossPromo: Could not write " + dataPath(DescriptorFileName));
     _currentDesc = std::move(desc);

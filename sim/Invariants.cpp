@@ -123,6 +123,15 @@ void Invariants::read_trace(Simulation& sim)
         if (e.kind == TraceKind::Sdk && e.name == "reward" && pays_coins(sim.trace(), e)) {
             ++approvals_;
             unanswered_.push_back(e.at.real_time);
+        } else if (e.kind == TraceKind::Sdk && e.name == "failed to load" && e.network
+            && sim.engine().active_scene_name() != "MainMenu") {
+            auto& window = failed_loads_[std::size_t(*e.network)];
+            window.push_back(e.at.real_time);
+            while (!window.empty() && e.at.real_time - window.front() > 60)
+                window.pop_front();
+            if (window.size() > failed_load_bound)
+                fail(sim, "liveness", std::string(network_word(*e.network)) + " failed to load "
+                    + std::to_string(window.size()) + " times within a minute and is still asked");
         } else if (e.kind == TraceKind::Reward && e.name == "credited") {
             ++credits_;
             coins_net_ += arg_number(e, "coins");

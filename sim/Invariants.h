@@ -14,7 +14,8 @@
 // within a bound, never more credits than approvals, the stored pending list matches the trace), "guns" (the
 // owned list holds each gun once, only guns granted at the start or bought), "stored data" (the typed arrays
 // and the JSON files written to the data folder decode), "liveness" (no loading panel stays up past a
-// bound), "no error escapes" (nothing reached the engine's last-resort guard).
+// bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
+// retry is unbounded by design), "no error escapes" (nothing reached the engine's last-resort guard).
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
     // Unscaled seconds an approved reward may wait to be credited or kept, and a loading panel may stay up.
     static constexpr double reward_bound = 5;
     static constexpr double panel_bound = 60;
+    // Failed loads of one network within a minute of simulated time beyond which it is retrying without end.
+    static constexpr std::size_t failed_load_bound = 1000;
 
     void check(Simulation& sim);
     // The scenario changed the store directly (`pref set`, a `call`): what is stored now is the new start.
@@ -68,6 +71,7 @@ private:
     std::set<int> guns_allowed_;
     std::optional<int> granted_; // the gun the store grants once, with its marker
     std::optional<double> panel_since_;
+    std::deque<double> failed_loads_[5]; // per network, the real times of the last minute's failed loads
     std::optional<InvariantViolation> violation_;
 };
 

@@ -1,5 +1,7 @@
 #include <pitstop/store/Store.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/services/Trace.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/GameData.h>
@@ -202,8 +204,16 @@ void Store::Buy()
 
     // The charge, the last bought gun and the owned list are written in one batch, so a failed write can
     // neither take the coins without the gun nor give the gun without the charge.
+    bool charged = false;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("purchase-in-two-steps")) {
+        start_task(charge_later(clamp_to_int32(std::int64_t(balance) - *cost))); // the charge saved a frame later
+        charged = true;
+    }
+#endif
     PrefTransaction purchase(services());
-    data->SetCoins(clamp_to_int32(std::int64_t(balance) - *cost));
+    if (!charged)
+        data->SetCoins(clamp_to_int32(std::int64_t(balance) - *cost));
     data->SetGuns(index);
     auto list = data->GetPurchaseItemList();
     list.push_back(index);
@@ -224,6 +234,15 @@ void Store::Buy()
     purchasedItemList = data->GetPurchaseItemList();
     click();
 }
+
+#ifdef PITSTOP_PLANTED_FAULTS
+Task Store::charge_later(int coins)
+{
+    co_await next_frame();
+    if (auto* data = GameData::Instance(engine()))
+        data->SetCoins(coins);
+}
+#endif
 
 void Store::CancelBtn()
 {

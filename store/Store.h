@@ -12,6 +12,7 @@
 // an error line and clamped to the catalogue; `Buy` refuses a gun that is already owned.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Task.h>
 #include <pitstop/engine/ui/Image.h>
 #include <pitstop/base/Picture.h>
 #include <pitstop/engine/Ref.h>
@@ -81,6 +82,9 @@ public:
     void ResetItem();
 
 private:
+#ifdef PITSTOP_PLANTED_FAULTS
+    Task charge_later(int coins);
+#endif
     int gun_count() const { return static_cast<int>(Items.size()); }
     bool owned(int gun) const;
     void show_gun(GameData& data); // the gun at `index`: picture, buttons, owned or for sale

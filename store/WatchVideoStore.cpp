@@ -1,5 +1,7 @@
 #include <pitstop/store/WatchVideoStore.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/engine/InRun.h>
 
 #include <pitstop/data/Data_GT.h>
@@ -68,6 +70,12 @@ void WatchVideoStore::pay_pending_rewards()
     auto pending = Data_GT::PendingRewards(engine());
     if (pending.empty())
         return;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("pending-reward-dropped")) {
+        Data_GT::SetPendingRewards(engine(), {}); // the list cleared as if it had been paid
+        return;
+    }
+#endif
     // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
     // payment is stored, so it is neither lost nor paid twice.
     PrefTransaction payment(services());
@@ -159,6 +167,10 @@ void WatchVideoStore::report_show_result(Engine& engine, UnityShowResult result)
         break;
     case UnityShowResult::Finished:
         Data_GT::RewardedAdWatched(engine);
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("reward-paid-twice"))
+            Data_GT::RewardedAdWatched(engine); // the duplicated result event handled as a second reward
+#endif
         engine.log().info("The ad was successfully shown.");
         break;
     }

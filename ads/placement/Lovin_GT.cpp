@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/Lovin_GT.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/ads/placement/AppLovinRewardText.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/services/ads/AppLovinSdk.h>
@@ -44,7 +46,12 @@ void Lovin_GT::onAppLovinEventReceived(std::string text)
     }
     if (text == "HIDDENINTER" || text == "VIDEOSTOPPED")
         engine().master_volume = 1;
-    if (text == "LOADFAILED" && count < kRetryBudget) {
+    bool budget_left = count < kRetryBudget;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("load-retried-forever"))
+        budget_left = true;
+#endif
+    if (text == "LOADFAILED" && budget_left) {
         ++count;
         sdk.load_rewarded_interstitial();
     }
