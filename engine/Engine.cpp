@@ -671,6 +671,8 @@ bool Engine::load_scene_now(const std::string& name)
     for (auto* o : old)
         remove(*o);
     scene_name_ = name;
+    if (services_.trace)
+        services_.trace->event({ .kind = TraceKind::Run, .name = "scene load", .args = { { "scene", name } } });
     if (!scene_builder_) {
         log().error("No scene builder: cannot load " + name);
         return false;

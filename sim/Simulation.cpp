@@ -71,10 +71,16 @@ Simulation::Simulation(SimulationOptions options)
     } else {
         auto sim_http = std::make_unique<SimHttp>();
         sim_http->set_clock(clock);
+        // The simulated client gives up where the real one would, with its defaults.
+        CurlHttpSettings real;
+        sim_http->set_timeouts(double(real.stall_timeout), real.deadline);
         server_ = sim_http.get();
         http_ = std::move(sim_http);
     }
+    traced_http_ = std::make_unique<TracingHttp>(*http_, trace_);
+    traced_files_ = std::make_unique<TracingDataFolder>(*files_, trace_);
     ping_.set_clock(clock);
+    ads_.set_trace(&trace_);
     loader_.set_server(server_->base_url());
     start_app();
 }
@@ -82,6 +88,7 @@ Simulation::Simulation(SimulationOptions options)
 Simulation::~Simulation()
 {
     engine_.reset();
+    traced_http_.reset();
     http_.reset();
     loopback_.reset();
     prefs_.reset();
@@ -97,8 +104,8 @@ void Simulation::start_app()
     Services services;
     services.device = &device_;
     services.prefs = prefs_.get();
-    services.http = http_.get();
-    services.files = files_.get();
+    services.http = traced_http_.get();
+    services.files = traced_files_.get();
     services.ping = &ping_;
     services.remote = &remote_;
     services.random = &random_;
@@ -121,6 +128,13 @@ void Simulation::start_app()
     ads_.attach(*engine_);
     if (has_game_)
         loader_.install(*engine_);
+    trace_.set_clock(frame_number, 0, time);
+    record_run(frame_number == 0 ? "app start" : "restart");
+}
+
+void Simulation::record_run(std::string name, std::vector<std::pair<std::string, std::string>> args)
+{
+    trace_.event({ .kind = TraceKind::Run, .name = std::move(name), .args = std::move(args) });
 }
 
 std::optional<std::string> Simulation::set_game(const fs::path& folder)
@@ -170,7 +184,7 @@ std::optional<std::string> Simulation::frame()
 
 void Simulation::restart()
 {
-    http_->cancel_all();
+    traced_http_->cancel_all();
     ads_.app_restarted();
     start_app();
 }
