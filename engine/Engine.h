@@ -58,6 +58,8 @@ class EngineHook {
 public:
     virtual ~EngineHook() = default;
     virtual void frame_boundary(Engine& engine) = 0;
+    // The engine of a new app run, once, before its first frame (see start_run in engine/AppRun.h).
+    virtual void run_started(Engine&) {}
 };
 
 class Engine {

@@ -1,5 +1,6 @@
 #include <pitstop/sim/Simulation.h>
 
+#include <pitstop/engine/AppRun.h>
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/sim/LoopbackServer.h>
@@ -92,30 +93,24 @@ Simulation::~Simulation()
 
 void Simulation::start_app()
 {
-    Services services;
-    services.device = &device_;
-    services.prefs = prefs_.get();
-    services.http = http_.get();
-    services.files = files_.get();
-    services.ping = &ping_;
-    services.remote = &remote_;
-    services.random = &random_;
-    services.opener = &opener_;
-    ads_.provide(services);
-
-    double time = 0;
-    std::int64_t frame_number = 0;
-    if (engine_) {
-        time = engine_->unscaled_time();
-        frame_number = engine_->frame_count();
+    RunSetup setup;
+    setup.services.device = &device_;
+    setup.services.prefs = prefs_.get();
+    setup.services.http = http_.get();
+    setup.services.files = files_.get();
+    setup.services.ping = &ping_;
+    setup.services.remote = &remote_;
+    setup.services.random = &random_;
+    setup.services.opener = &opener_;
+    setup.registry = &registry_;
+    setup.log = &log_;
+    setup.frame_step = frame_step_;
+    ads_.join(setup);
+    // Every service is made above, so a failure here is a wiring fault of this class, not of the scenario.
+    if (auto started = start_run(engine_, setup); !started) {
+        setup_error_ = started.error();
+        log_.error("Simulation: " + started.error());
     }
-    // The old run goes first: its components must not see the new one.
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(services, registry_);
-    engine_->set_log(log_);
-    engine_->set_unscaled_origin(time, frame_number);
-    engine_->set_frame_step(frame_step_);
-    ads_.attach(*engine_);
     if (has_game_)
         loader_.install(*engine_);
 }

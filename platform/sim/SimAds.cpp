@@ -47,9 +47,20 @@ SimAds::SimAds(std::function<double()> unscaled_now)
 
 void SimAds::attach(Engine& engine)
 {
+    engine.add_hook(*this);
+    run_started(engine);
+}
+
+void SimAds::run_started(Engine& engine)
+{
     engine_ = &engine;
     applovin_.set_engine(&engine);
-    engine.add_hook(*this);
+}
+
+void SimAds::join(RunSetup& setup)
+{
+    provide(setup.services);
+    setup.hooks.push_back(this);
 }
 
 void SimAds::app_restarted()

@@ -5,13 +5,14 @@
 // initialisation are gone then, while the scenario's sdk settings and every counter stay.
 //
 //   SimAds ads([&] { return clock; });
-//   services.admob = &ads.admob(); ...
-//   ads.attach(engine);
+//   ads.join(setup);                     // the SDKs in setup.services, the hook in setup.hooks
+//   start_run(engine, setup);
 //   if (auto error = ads.sdk_command(words)) report(*error);
 //
 // Everything runs on the main thread. Events and results are delivered at the start of a frame, never
 // inside the call that caused them; the networks keep unscaled time, so a time scale of 0 stops nothing.
 
+#include <pitstop/engine/AppRun.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/platform/sim/SimAdMob.h>
 #include <pitstop/platform/sim/SimAppLovin.h>
@@ -45,9 +46,13 @@ public:
     SimChartboost& sim_chartboost() { return chartboost_; }
     SimGameServices& sim_games() { return games_; }
 
+    // Registers with the engine of this app run (start_run does it for the hooks of its setup).
     void attach(Engine& engine);
+    void run_started(Engine& engine) override;
     // Points the services' four ad SDKs and the game services at these simulated ones.
-    void provide(Services& services); // the engine of this app run: registers itself with engine.add_hook(*this)
+    void provide(Services& services);
+    // provide, and this as a frame-boundary hook of the run.
+    void join(RunSetup& setup);
     void app_restarted();
 
     // Scenario commands: the words after "sdk" / "event". check_* validate at parse time (nullopt = ok); the

@@ -5,6 +5,8 @@
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/data/DataTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,19 +17,16 @@ using namespace pitstop;
 namespace {
 
 struct World {
-    Device device;
-    MemoryPrefStore prefs;
+    SimPlatform platform;
+    MemoryPrefStore& prefs = platform.prefs;
     Registry registry;
-    Services services;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Engine>& engine = platform.engine;
 
     World()
     {
         register_engine_types(registry);
         register_data_types(registry);
-        services.device = &device;
-        services.prefs = &prefs;
-        engine = std::make_unique<Engine>(services, registry);
+        fixture_started(platform, platform.setup(registry));
     }
 
     GameData& add(const std::string& name)
@@ -205,6 +204,6 @@ TEST(GameData, InstanceResetsWithTheApp)
 {
     World w;
     w.add("Data");
-    w.engine = std::make_unique<Engine>(w.services, w.registry); // a restart
+    fixture_restarted(w.platform);
     EXPECT_EQ(GameData::Instance(*w.engine), nullptr);
 }

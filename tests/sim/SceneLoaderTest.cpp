@@ -7,6 +7,8 @@
 #include <pitstop/engine/ui/Text.h>
 #include <pitstop/engine/ui/EngineTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <gtest/gtest.h>
 
 namespace pitstop {
@@ -41,7 +43,8 @@ protected:
     std::vector<std::string>& created() { return engine.globals<Seen>().created; }
 
     Registry registry;
-    Engine engine { Services {}, registry };
+    SimPlatform platform;
+    Engine& engine = fixture_started(platform, platform.setup(registry));
     SceneLoader loader;
 };
 
