@@ -102,6 +102,7 @@ void Simulation::start_app()
     setup.services.remote = &remote_;
     setup.services.random = &random_;
     setup.services.opener = &opener_;
+    setup.services.trace = &trace_;
     setup.registry = &registry_;
     setup.log = &log_;
     setup.frame_step = frame_step_;
