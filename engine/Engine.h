@@ -44,6 +44,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -142,6 +143,18 @@ public:
 
     // Timed calls of a component's public operation by name, in game time.
     void schedule(Component& owner, std::string operation, double delay, double period = 0);
+    // Timed calls of code the component schedules for itself: a member function or a callable, so that a
+    // misspelt name is a compile error. Both kinds share one queue and one order; the call dies with its
+    // owner, as a call by name does.
+    //   engine().schedule(*this, &Spawner::Spawn, 2.0, 0.5);
+    //   engine().schedule(*this, [this] { ++waves; }, 1.0);
+    void schedule(Component& owner, std::function<void()> call, double delay, double period = 0);
+    template<class T>
+    void schedule(T& owner, void (std::type_identity_t<T>::*member)(), double delay, double period = 0)
+    {
+        schedule(static_cast<Component&>(owner), std::function<void()>([&owner, member] { (owner.*member)(); }),
+            delay, period);
+    }
 
     // Audio, screen and the outside world.
     float master_volume = 1.0f;
@@ -191,6 +204,7 @@ private:
         std::string operation;
         const OperationInfo* op = nullptr; // found on the first call
         double period = 0;
+        std::shared_ptr<const std::function<void()>> call; // instead of `operation`; shared, as the slots move
     };
     // Where a timer stands in the queue: a heap of these small keys orders the timers, which stay in their
     // slots, so firing one costs a heap step and never a scan or a copy of the timer.
@@ -208,6 +222,7 @@ private:
     void run_updates();
     void run_timers();
     static bool fires_later(const TimerKey& a, const TimerKey& b);
+    void add_timer(Component& owner, Timer timer, double delay);
     void push_timer(double due, std::uint32_t slot);
     void purge_dead_timers();
     void run_waits(std::vector<Wait>& waits, bool end_of_frame);

@@ -184,6 +184,40 @@ TEST(EngineTime, TimedCallsDueTogetherRunByDueTimeThenSchedulingOrder)
     EXPECT_EQ(calls, second);
 }
 
+// Calls of a member function or a callable share the queue and the order of calls by name, repeat, and die
+// with their owner.
+TEST(EngineTime, MemberAndCallableTimedCallsShareTheOrderOfCallsByName)
+{
+    TimeWorld w;
+    std::vector<std::string> calls;
+    TypeBuilder<Caller>(w.registry, "Caller").op("Call", &Caller::Call);
+    w.engine->set_frame_step(1.0);
+    auto& o = w.engine->create_object("Callers");
+    auto& named = o.add_component<Caller>();
+    named.out = &calls;
+    named.tag = "by name";
+    auto& member = o.add_component<Caller>();
+    member.out = &calls;
+    member.tag = "member";
+    auto& doomed = w.engine->create_object("Doomed").add_component<Caller>();
+    w.frames(1);
+    calls.clear();
+
+    named.invoke("Call", 0.5);
+    w.engine->schedule(member, &Caller::Call, 0.5);
+    named.invoke([&] { calls.push_back("callable"); }, 0.25);
+    named.invoke_repeating([&] { calls.push_back("every frame"); }, 0.5, 1);
+    w.engine->schedule(doomed, [&] { calls.push_back("doomed"); }, 0.5);
+    w.engine->remove(doomed.object());
+    w.frames(1);
+    std::vector<std::string> first = { "callable", "by name", "member", "every frame" };
+    EXPECT_EQ(calls, first);
+    calls.clear();
+    w.frames(2);
+    std::vector<std::string> later = { "every frame", "every frame" };
+    EXPECT_EQ(calls, later);
+}
+
 TEST(EngineTime, ErrorInTaskIsLoggedAndFramesGoOn)
 {
     TimeWorld w;
