@@ -245,15 +245,24 @@ TEST(EngineTime, TasksAndTimersEndWithTheirComponent)
 namespace {
 class Holder : public Component {
 public:
+    // The library's form: the condition is named before it is awaited (engine/Task.h).
     Task waits_on(std::string name, std::shared_ptr<int> token)
+    {
+        auto arrived = wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
+        co_await arrived;
+    }
+#if !(defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13)
+    // The same condition as a temporary of the co_await expression, which GCC 12 destroys twice.
+    Task waits_on_temporary(std::string name, std::shared_ptr<int> token)
     {
         co_await wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
     }
+#endif
 };
 }
 
 // Removing a component while its task waits on a condition that owns strings and shared state frees each
-// exactly once.
+// exactly once. Run under GCC too (.ci/consumers): the named form is what keeps GCC 12 builds correct.
 TEST(EngineTime, RemovingAComponentWaitingOnAConditionFreesItOnce)
 {
     World w;
@@ -262,6 +271,9 @@ TEST(EngineTime, RemovingAComponentWaitingOnAConditionFreesItOnce)
     auto& h = o.add_component<Holder>();
     h.start_task(h.waits_on("a scene name longer than the small-string buffer", token));
     h.start_task(h.waits_on("short", token));
+#if !(defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13)
+    h.start_task(h.waits_on_temporary("a scene name longer than the small-string buffer", token));
+#endif
     w.frames(2);
     EXPECT_GT(token.use_count(), 1);
     w.engine->remove(o);
