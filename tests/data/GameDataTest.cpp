@@ -2,6 +2,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/services/SyncedPrefs.h>
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/data/DataTypes.h>
 
@@ -131,6 +132,26 @@ TEST(GameData, DamagedOwnedListReadsEmptyWithTheLogLine)
     EXPECT_TRUE(d.GetPurchaseItemList().empty());
     ASSERT_FALSE(w.engine->log().lines().empty());
     EXPECT_EQ(w.engine->log().lines().back().text, "PurchasedItem is not a Int32 array");
+}
+
+// The player's values written over another store (a batch a purchase commits) go to that store only, with
+// GameData's keys and encodings.
+TEST(GameData, PlayerValuesOverAnotherStoreLeaveTheRunsStoreAlone)
+{
+    World w;
+    auto& data = w.add("Data");
+    MemoryPrefStore other;
+    PlayerPrefsOver player(other, w.engine->log());
+    player.SetCoins(40);
+    player.SetPurchasedItemList(std::vector<int> { 0, 2 });
+    EXPECT_EQ(data.GetCoins(), 0);
+    EXPECT_EQ(data.GetPurchaseItemList(), std::vector<int> { 0 });
+    EXPECT_EQ(other.get_int("coins"), 40);
+    EXPECT_EQ(player.GetPurchaseItemList(), (std::vector<int> { 0, 2 }));
+    SyncedPrefs same(w.prefs);
+    PlayerPrefsOver through(same, w.engine->log());
+    through.SetCoins(7);
+    EXPECT_EQ(data.GetCoins(), 7);
 }
 
 TEST(GameData, DeleteDataClearsExactlyFourKeys)
