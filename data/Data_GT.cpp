@@ -1,5 +1,6 @@
 #include <pitstop/data/Data_GT.h>
 
+#include <pitstop/services/Trace.h>
 #include <pitstop/data/GameData.h>
 #include <pitstop/data/GlobalConstant.h>
 #include <pitstop/data/TypedPrefs.h>
@@ -91,9 +92,11 @@ void Data_GT::KeepPendingReward(Engine& engine, int tier)
     TypedPrefs prefs(synced, engine.log());
     auto pending = prefs.GetIntArray(pending_rewards_key);
     pending.push_back(tier);
-    if (prefs.SetIntArray(pending_rewards_key, pending))
+    if (prefs.SetIntArray(pending_rewards_key, pending)) {
+        record_event(engine.services().trace,
+            { .kind = TraceKind::Reward, .name = "pending", .args = { { "tier", std::to_string(tier) } } });
         engine.log().info("Reward for tier " + std::to_string(tier) + " kept until the rewarded-video store opens");
-    else
+    } else
         engine.log().error("Reward for tier " + std::to_string(tier) + " could not be kept");
 }
 

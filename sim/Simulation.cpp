@@ -53,7 +53,9 @@ Simulation::Simulation(SimulationOptions options)
     }
     std::unique_ptr<PrefStore> store;
     if (!setup_error_)
-        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
+        // A store that goes with the run's temporary directory is never synced.
+        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_,
+            own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
     else
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
@@ -70,10 +72,16 @@ Simulation::Simulation(SimulationOptions options)
     } else {
         auto sim_http = std::make_unique<SimHttp>();
         sim_http->set_clock(clock);
+        // The simulated client gives up where the real one would, with its defaults.
+        CurlHttpSettings real;
+        sim_http->set_timeouts(double(real.stall_timeout), real.deadline);
         server_ = sim_http.get();
         http_ = std::move(sim_http);
     }
+    traced_http_ = std::make_unique<TracingHttp>(*http_, trace_);
+    traced_files_ = std::make_unique<TracingDataFolder>(*files_, trace_);
     ping_.set_clock(clock);
+    ads_.set_trace(&trace_);
     loader_.set_server(server_->base_url());
     start_app();
 }
@@ -81,6 +89,7 @@ Simulation::Simulation(SimulationOptions options)
 Simulation::~Simulation()
 {
     engine_.reset();
+    traced_http_.reset();
     http_.reset();
     loopback_.reset();
     prefs_.reset();
@@ -96,8 +105,8 @@ void Simulation::start_app()
     RunSetup setup;
     setup.services.device = &device_;
     setup.services.prefs = prefs_.get();
-    setup.services.http = http_.get();
-    setup.services.files = files_.get();
+    setup.services.http = traced_http_.get();
+    setup.services.files = traced_files_.get();
     setup.services.ping = &ping_;
     setup.services.remote = &remote_;
     setup.services.random = &random_;
@@ -114,6 +123,14 @@ void Simulation::start_app()
     }
     if (has_game_)
         loader_.install(*engine_);
+    const std::int64_t frame_number = engine_->frame_count();
+    trace_.set_clock(frame_number, 0, engine_->unscaled_time());
+    record_run(frame_number == 0 ? "app start" : "restart");
+}
+
+void Simulation::record_run(std::string name, std::vector<std::pair<std::string, std::string>> args)
+{
+    trace_.event({ .kind = TraceKind::Run, .name = std::move(name), .args = std::move(args) });
 }
 
 std::optional<std::string> Simulation::set_game(const fs::path& folder)
@@ -163,7 +180,7 @@ std::optional<std::string> Simulation::frame()
 
 void Simulation::restart()
 {
-    http_->cancel_all();
+    traced_http_->cancel_all();
     ads_.app_restarted();
     start_app();
 }

@@ -1,5 +1,6 @@
 #include <pitstop/store/Store.h>
 
+#include <pitstop/services/Trace.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/GameData.h>
 #include <pitstop/data/GlobalConstant.h>
@@ -215,6 +216,10 @@ void Store::Buy()
         return;
     }
 
+    record_event(services().trace,
+        { .kind = TraceKind::Purchase, .name = "gun bought",
+            .args = { { "gun", std::to_string(index) }, { "price", std::to_string(*cost) },
+                { "balance", std::to_string(data->GetCoins()) } } });
     show_owned_state(true);
     purcaseItemindexList = std::move(list);
     GlobalConstant::get(engine()).isbuyItem = true;

@@ -71,18 +71,21 @@ void WatchVideoStore::pay_pending_rewards()
     // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
     // payment is stored, so it is neither lost nor paid twice.
     PrefBatch payment(*services().prefs);
-    std::vector<int> unpaid;
+    std::vector<int> unpaid, paid;
     for (int tier : pending)
-        if (!pay(tier, "WatchVideoSuccess", payment))
-            unpaid.push_back(tier);
-    if (unpaid.size() == pending.size())
+        (pay(tier, "WatchVideoSuccess", payment) ? paid : unpaid).push_back(tier);
+    if (paid.empty())
         return;
     Data_GT::SetPendingRewards(payment, engine().log(), unpaid);
     if (!payment.commit()) {
         log_error("Pending rewards could not be paid; they stay for the next visit");
         UpdateWatchedVideosCountText();
+        show_money();
+        return;
     }
-    show_money();
+    for (int tier : paid)
+        record_event(services().trace,
+            { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
 }
 
 void WatchVideoStore::on_update() { show_money(); }
@@ -186,10 +189,16 @@ bool WatchVideoStore::pay(int tier, const char* caller, PrefStore& store)
     auto i = static_cast<std::size_t>(tier);
     int watched = saturating_add(player.GetWatchedVideo(tier), 1);
     player.SetWatchedVideo(tier, watched);
+    int paid = 0;
     if (watched >= numberOfvideo[i]) {
         player.SetCoins(saturating_add(player.GetCoins(), watchVideoReward[i]));
         player.SetWatchedVideo(tier, 0);
+        paid = watchVideoReward[i];
     }
+    record_event(services().trace,
+        { .kind = TraceKind::Reward, .name = "credited",
+            .args = { { "tier", std::to_string(tier) }, { "watched", std::to_string(watched) },
+                { "coins", std::to_string(paid) }, { "balance", std::to_string(player.GetCoins()) } } });
     if (const auto* label = at(watchedVideosCountText, tier))
         set_text(*label, std::to_string(player.GetWatchedVideo(tier)));
     set_text(money, std::to_string(player.GetCoins()));

@@ -57,6 +57,8 @@ public:
     // provide, and this as a frame-boundary hook of the run.
     void join(RunSetup& setup);
     void app_restarted();
+    // Where the networks record their events; null for none.
+    void set_trace(Trace* trace) { queue_.set_trace(trace); }
 
     // Scenario commands: the words after "sdk" / "event", read into typed values (the error says what form
     // was expected), then applied. Events are delivered at once.

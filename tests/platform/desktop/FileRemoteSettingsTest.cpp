@@ -1,5 +1,7 @@
 #include <pitstop/platform/desktop/FileRemoteSettings.h>
 
+#include "tests/base/JsonFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,6 +37,16 @@ TEST(RemoteSettings, MissingFileLoadsNothingAndSaysSo)
     auto loaded = remote.load();
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error(), "cannot read /nonexistent/remote.json");
+}
+
+// The remote-settings file is an outside document: only a whole, valid JSON object loads.
+TEST(FileRemoteSettings, JsonFixturesHaveTheirVerdicts)
+{
+    for (const auto& f : test::json_fixtures()) {
+        FileRemoteSettings remote(test::json_fixture_path(f));
+        auto loaded = remote.load();
+        EXPECT_EQ(loaded.ok(), f.valid) << f.file << ": " << (loaded ? "" : loaded.error());
+    }
 }
 
 }
