@@ -82,11 +82,13 @@ void AdConfigRead20k(benchmark::State& state)
         for (int i = 0; i < 9; ++i) {
             auto t0 = Clock::now();
             auto scan = scan_ad_config(doc);
-            std::vector<AdIdsFromServer> records;
-            if (!scan || !read_ad_entries(scan->texts, records, nullptr) || records.size() != 20'000)
+            auto records = scan ? read_ad_entries(scan->texts) : Result<std::vector<AdIdsFromServer>>(Error {});
+            if (!records || records->size() != 20'000) {
                 state.SkipWithError("the document did not read into 20,000 entries");
-            benchmark::DoNotOptimize(records.data());
-            records = {};
+                break;
+            }
+            benchmark::DoNotOptimize(records->data());
+            *records = {};
             auto t1 = Clock::now();
             auto tree = nlohmann::json::parse(doc);
             benchmark::DoNotOptimize(tree);
