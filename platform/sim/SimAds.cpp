@@ -248,8 +248,7 @@ Result<SimEvent> SimAds::parse_event(Words words)
         return SimEvent { AppLovinEvent { words[1] } };
     }
     if (!words.empty() && words[0] == "chartboost") {
-        if (auto error = SimChartboost::check_event(words.subspan(1)))
-            return Error { *error };
+        PITSTOP_TRY(SimChartboost::check_event(words.subspan(1)));
         return SimEvent { ChartboostEventCall { { words.begin() + 1, words.end() } } };
     }
     return Error { "expected: event applovin TEXT or event chartboost EVENT ARG..." };
@@ -261,9 +260,7 @@ Result<void> SimAds::raise(const SimEvent& event)
         applovin_.send_now(applovin->text);
         return {};
     }
-    if (auto error = chartboost_.raise_event(std::get<ChartboostEventCall>(event).words))
-        return Error { *error };
-    return {};
+    return chartboost_.raise_event(std::get<ChartboostEventCall>(event).words);
 }
 
 void SimAds::provide(Services& services)
