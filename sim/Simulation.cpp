@@ -17,17 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> make_temporary_directory(std::string& error)
+Result<fs::path> make_temporary_directory()
 {
     std::error_code ec;
     auto base = fs::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
     std::string pattern = (base / "pitstop-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error = "cannot make a temporary directory under " + base.string();
-        return std::nullopt;
-    }
+    if (!::mkdtemp(pattern.data()))
+        return Error { "cannot make a temporary directory under " + base.string() };
     return fs::path(pattern);
 }
 
@@ -38,18 +36,17 @@ Simulation::Simulation(SimulationOptions options)
     , ads_([this] { return engine_ ? engine_->unscaled_time() : 0.0; })
 {
     register_game_types(registry_);
-    std::string error;
     if (options_.data_dir) {
         directory_ = *options_.data_dir;
         std::error_code ec;
         fs::create_directories(directory_, ec);
         if (ec)
             setup_error_ = directory_.string() + ": cannot be made: " + ec.message();
-    } else if (auto dir = make_temporary_directory(error)) {
+    } else if (auto dir = make_temporary_directory()) {
         directory_ = *dir;
         own_directory_ = true;
     } else {
-        setup_error_ = error;
+        setup_error_ = dir.error();
     }
     std::unique_ptr<PrefStore> store;
     if (!setup_error_)

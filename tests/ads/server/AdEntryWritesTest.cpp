@@ -116,7 +116,13 @@ TEST(ReadAdEntries, OnePassReadMatchesTheParsedRecord)
         auto json = parse_json(text);
         AdIdsFromServer expected;
         std::string expected_why = "not valid JSON";
-        bool expected_ok = json && read_record(*json, expected, &expected_why);
+        bool expected_ok = false;
+        if (json) {
+            auto read = read_record(*json, expected);
+            expected_ok = read.ok();
+            if (!read)
+                expected_why = read.error();
+        }
         ASSERT_EQ(ok, expected_ok) << text;
         if (!ok) {
             EXPECT_EQ(records.error(), "entry 1: " + expected_why) << text;
