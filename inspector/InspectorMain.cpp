@@ -1,0 +1,190 @@
+#include <pitstop/inspector/InspectorMain.h>
+
+#include <pitstop/base/ReadFile.h>
+#include <pitstop/inspector/CommandFiles.h>
+#include <pitstop/inspector/EventFeed.h>
+#include <pitstop/inspector/Inspector.h>
+#include <pitstop/inspector/InspectorServer.h>
+#include <pitstop/inspector/MainThreadQueue.h>
+#include <pitstop/sim/Simulation.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <ostream>
+#include <sstream>
+
+namespace pitstop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void on_inspector_interrupt(int) { interrupted = 1; }
+
+using Clock = std::chrono::steady_clock;
+// How long the loop may wait before it looks at Ctrl-C again.
+constexpr auto poll = std::chrono::milliseconds(100);
+// Fast mode runs frames for this long between looks at the queue.
+constexpr auto fast_slice = std::chrono::milliseconds(15);
+
+std::optional<std::string> first_scene(const fs::path& game)
+{
+    auto text = read_whole_file(game / "scenes.json");
+    if (!text)
+        return std::nullopt;
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (!parsed.is_object() || !parsed["scenes"].is_array() || parsed["scenes"].empty()
+        || !parsed["scenes"][0].is_string())
+        return std::nullopt;
+    return parsed["scenes"][0].get<std::string>();
+}
+
+// Plays a file's lines one by one, so the session records each of them.
+bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
+{
+    auto text = read_whole_file(file);
+    if (!text) {
+        err << file.string() << ": cannot be read\n";
+        return false;
+    }
+    std::istringstream lines(*text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        auto did = inspector.play_line(line, file.parent_path());
+        if (!did) {
+            err << file.string() << ":" << number << ": " << did.error() << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+class LogPrinter {
+public:
+    LogPrinter(const Log& log, std::ostream& out) : log_(log), out_(out) {}
+    void flush()
+    {
+        const auto& lines = log_.lines();
+        if (printed_ == lines.size())
+            return;
+        for (; printed_ < lines.size(); ++printed_)
+            out_ << format_log_line(lines[printed_]) << '\n';
+        out_.flush();
+    }
+
+private:
+    const Log& log_;
+    std::ostream& out_;
+    std::size_t printed_ = 0;
+};
+
+}
+
+int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostream& err)
+{
+    Simulation sim(SimulationOptions { options.data, options.real_http, std::nullopt });
+    if (sim.setup_error()) {
+        err << "pitstop inspect: " << *sim.setup_error() << '\n';
+        return 2;
+    }
+    auto scene = options.scene ? options.scene : first_scene(options.game);
+    if (!scene && !options.scenario) {
+        err << "pitstop inspect: " << (options.game / "scenes.json").string() << ": names no scene; use --scene\n";
+        return 2;
+    }
+    Inspector inspector(sim, InspectorSetup { options.game, scene.value_or("") });
+    LogPrinter printer(sim.log(), out);
+
+    MainThreadQueue queue;
+    EventFeed feed;
+    InspectorServer server(queue, feed);
+    auto port = server.start(options.port, options.token.value_or(make_inspector_token()));
+    if (!port) {
+        err << "pitstop inspect: " << port.error() << '\n';
+        return 2;
+    }
+    out << "inspector: http://127.0.0.1:" << *port << "/?token=" << server.token() << std::endl;
+
+    // The session starts as a scenario would, so that its recording replays from a fresh install.
+    bool ready = inspector.play_line(join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }), fs::current_path()).ok();
+    if (ready && options.scenario)
+        ready = play_file(inspector, *options.scenario, err);
+    else if (ready) {
+        if (options.setup)
+            ready = play_file(inspector, *options.setup, err);
+        if (ready) {
+            auto loaded = inspector.play_line("load " + *scene, options.game);
+            if (!loaded)
+                err << "pitstop inspect: " << loaded.error() << '\n';
+            ready = loaded.ok();
+        }
+    }
+    printer.flush();
+    if (!ready) {
+        server.stop();
+        return 2;
+    }
+
+    std::signal(SIGINT, on_inspector_interrupt);
+    std::signal(SIGTERM, on_inspector_interrupt);
+    auto handler = [&](const ApiRequest& request) { return inspector.handle(request); };
+    auto due = Clock::now();
+    while (!interrupted && !inspector.quit_requested()) {
+        if (queue.serve(handler) > 0) {
+            printer.flush();
+            if (feed.clients() > 0)
+                feed.publish(inspector.change_message());
+            continue;
+        }
+        long long ran = 0;
+        auto now = Clock::now();
+        switch (inspector.mode()) {
+        case ClockMode::Paused:
+            queue.wait_until(now + poll);
+            due = Clock::now();
+            break;
+        case ClockMode::RealTime: {
+            auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sim.frame_step()));
+            // A loop held up for long (a slow request) picks up from now instead of racing to catch up.
+            if (now - due > std::chrono::milliseconds(250))
+                due = now;
+            if (now < due) {
+                queue.wait_until(std::min(due, now + poll));
+                break;
+            }
+            if (auto error = sim.frame())
+                err << "pitstop inspect: " << *error << '\n';
+            ++ran;
+            due += step;
+            break;
+        }
+        case ClockMode::Fast: {
+            auto until = now + fast_slice;
+            while (Clock::now() < until && !queue.pending()) {
+                if (auto error = sim.frame())
+                    err << "pitstop inspect: " << *error << '\n';
+                ++ran;
+            }
+            due = Clock::now();
+            break;
+        }
+        }
+        if (ran == 0)
+            continue;
+        inspector.after_frames(ran);
+        printer.flush();
+        if (feed.clients() > 0)
+            feed.publish(inspector.change_message());
+    }
+    // Answers anything still waiting before the store closes with the Simulation.
+    queue.serve(handler);
+    server.stop();
+    printer.flush();
+    return 0;
+}
+
+}
