@@ -14,7 +14,7 @@ std::vector<std::size_t> command_file_words(const std::vector<std::string>& w)
         out.push_back(1);
     } else if (c == "file" && w.size() > 3 && w[1] == "copy") {
         out.push_back(3);
-    } else if (c == "expect" && w.size() > 4 && w[1] == "file" && w[3] == "bytes") {
+    } else if (c == "expect" && w.size() > 4 && w[1] == "file" && w[3] == "same") {
         out.push_back(4);
     } else if (c == "serve") {
         // The route's keys, as the runner reads them: two-word keys until the body.

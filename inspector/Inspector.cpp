@@ -85,14 +85,27 @@ void Inspector::record_outcomes()
     }
 }
 
+// The closing expectation of one preference, as `expect pref` reads it.
+static std::string expect_pref_line(const PrefStore& prefs, const std::string& key)
+{
+    auto value = prefs.get(key);
+    std::string want = "absent";
+    if (value) {
+        if (auto* i = std::get_if<std::int32_t>(&*value))
+            want = std::to_string(*i);
+        else if (auto* f = std::get_if<float>(&*value))
+            want = format_number(*f);
+        else
+            want = std::get<std::string>(*value);
+    }
+    return join_scenario_words({ "expect", "pref", key, want });
+}
+
 std::string Inspector::recording() const
 {
-    auto& prefs = sim_.prefs();
-    std::vector<std::string> closing { "expect pref coins " + std::to_string(prefs.get_int("coins", 0)) };
-    if (auto guns = prefs.find_string("PurchasedItem"))
-        closing.push_back(join_scenario_words({ "expect", "pref", "PurchasedItem", *guns }));
-    else
-        closing.push_back("expect pref PurchasedItem absent");
+    std::vector<std::string> closing;
+    for (const char* key : { "coins", "Guns", "PurchasedItem" })
+        closing.push_back(expect_pref_line(sim_.prefs(), key));
     return recorder_.text(closing);
 }
 
