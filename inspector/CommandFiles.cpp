@@ -30,21 +30,38 @@ std::vector<std::size_t> command_file_words(const std::vector<std::string>& w)
     return out;
 }
 
-Result<void> check_inside(const fs::path& folder, const std::vector<std::string>& words)
+namespace {
+
+// The files a parsed command reads, as written.
+std::vector<std::string> files_read(const ScenarioCommandValue& command)
 {
-    if (!words.empty() && words[0] == "game")
+    using namespace scenario;
+    if (auto* copy = std::get_if<FileCopy>(&command))
+        return { copy->source };
+    if (auto* serve = std::get_if<Serve>(&command); serve && serve->body != Serve::Body::Given)
+        return { serve->source };
+    if (auto* expect = std::get_if<ExpectFile>(&command); expect && expect->kind == ExpectFile::Kind::Same)
+        return { expect->argument };
+    return {};
+}
+
+}
+
+Result<void> check_inside(const fs::path& folder, const ScenarioCommandValue& command)
+{
+    if (std::holds_alternative<scenario::Game>(command))
         return Error { "the game folder is chosen when the inspector starts" };
     std::error_code ec;
     auto root = fs::weakly_canonical(folder, ec);
     if (ec)
         return Error { folder.string() + ": " + ec.message() };
-    for (auto i : command_file_words(words)) {
-        auto resolved = fs::weakly_canonical(root / words[i], ec);
+    for (const auto& file : files_read(command)) {
+        auto resolved = fs::weakly_canonical(root / file, ec);
         if (ec)
-            return Error { words[i] + ": " + ec.message() };
+            return Error { file + ": " + ec.message() };
         auto [end, rest] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
         if (end != root.end())
-            return Error { words[i] + ": outside the game folder " + root.string() };
+            return Error { file + ": outside the game folder " + root.string() };
     }
     return {};
 }

@@ -1,14 +1,18 @@
 #pragma once
 // Runs scenario command lines one at a time against the inspector's Simulation, as `pitstop run` runs them
-// from a file: the same parser, the same runner, the same log.
+// from a file: the one parser and the one session (ScenarioSession), the same log.
 //
 //   CommandSession session(sim);
-//   auto did = session.execute("press Canvas/MainMenuPanel/Selection", game_folder);
-//   if (!did) answer(400, did.error());  // the parser's message, or the failed expectation
+//   auto command = CommandSession::parse("press Canvas/MainMenuPanel/Selection");
+//   auto did = session.run(**command, game_folder);
+//   if (!did) answer(422, did.error());  // the failed expectation, or what stopped the command
 
 #include <pitstop/base/Result.h>
+#include <pitstop/sim/Scenario.h>
+#include <pitstop/sim/ScenarioSession.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +23,18 @@ class Simulation;
 
 class CommandSession {
 public:
-    explicit CommandSession(Simulation& sim) : sim_(sim) {}
+    explicit CommandSession(Simulation& sim) : session_(sim) {}
 
-    // Splits a line into words (nullopt words = a comment or empty line), or the parser's error.
-    static Result<std::vector<std::string>> words(std::string_view line);
+    // One line: nullopt for a blank or comment line, or the parser's error.
+    static Result<std::optional<ScenarioCommand>> parse(std::string_view line);
     // Whether the parser takes this command at all (for expectations newer than this build).
     static bool accepts(const std::vector<std::string>& words);
 
     // Runs one command; files it names are relative to `base`.
-    Result<std::string> execute(const std::vector<std::string>& words, const std::filesystem::path& base);
+    Result<std::string> run(const ScenarioCommand& command, const std::filesystem::path& base);
 
 private:
-    Simulation& sim_;
+    ScenarioSession session_;
 };
 
 }

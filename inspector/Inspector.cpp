@@ -38,12 +38,12 @@ Inspector::Inspector(Simulation& sim, InspectorSetup setup)
     expect_requests_ = CommandSession::accepts({ "expect", "request", "MainMenu", "none" });
 }
 
-const Trace* Inspector::trace() const { return nullptr; }
+const Trace* Inspector::trace() const { return &sim_.trace(); }
 
-Result<std::string> Inspector::run(std::vector<std::string> words, const std::filesystem::path& base)
+Result<std::string> Inspector::run(const ScenarioCommand& command, const std::filesystem::path& base)
 {
-    auto line = join_scenario_words(with_absolute_files(base, words));
-    auto did = session_.execute(words, base);
+    auto line = join_scenario_words(with_absolute_files(base, command.words));
+    auto did = session_.run(command, base);
     // A command that failed (a hidden button, an unmet expectation) would fail the replay too.
     if (did)
         recorder_.command(line);
@@ -53,12 +53,12 @@ Result<std::string> Inspector::run(std::vector<std::string> words, const std::fi
 
 Result<std::string> Inspector::play_line(std::string_view line, const std::filesystem::path& base)
 {
-    auto words = CommandSession::words(line);
-    if (!words)
-        return Error { words.error() };
-    if (words->empty())
+    auto command = CommandSession::parse(line);
+    if (!command)
+        return Error { command.error() };
+    if (!*command)
         return std::string();
-    return run(std::move(*words), base);
+    return run(**command, base);
 }
 
 void Inspector::after_frames(long long n)
@@ -125,14 +125,14 @@ ApiResponse Inspector::command(const std::string& body)
     auto parsed = json::parse(body, nullptr, false);
     if (!parsed.is_object() || !parsed.contains("line") || !parsed["line"].is_string())
         return error_response(400, R"(the body must be {"line": "a scenario command"})");
-    auto words = CommandSession::words(parsed["line"].get<std::string>());
-    if (!words)
-        return error_response(400, words.error());
-    if (words->empty())
+    auto command = CommandSession::parse(parsed["line"].get<std::string>());
+    if (!command)
+        return error_response(400, command.error());
+    if (!*command)
         return error_response(400, "the line holds no command");
-    if (auto inside = check_inside(setup_.game, *words); !inside)
+    if (auto inside = check_inside(setup_.game, (*command)->command); !inside)
         return error_response(403, inside.error());
-    auto did = run(std::move(*words), setup_.game);
+    auto did = run(**command, setup_.game);
     if (!did)
         return json_response({ { "ok", false }, { "error", did.error() }, { "state", state() } }, 422);
     return json_response({ { "ok", true }, { "output", *did }, { "state", state() } });

@@ -54,7 +54,7 @@ public:
 private:
     ApiResponse command(const std::string& body);
     ApiResponse clock(const std::string& body);
-    Result<std::string> run(std::vector<std::string> words, const std::filesystem::path& base);
+    Result<std::string> run(const ScenarioCommand& command, const std::filesystem::path& base);
     void record_outcomes();
     nlohmann::json state() const;
     const Trace* trace() const;

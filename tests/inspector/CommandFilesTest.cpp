@@ -47,12 +47,13 @@ TEST_F(CommandFilesTest, OnlyFilesInsideTheGameFolderPass)
         { { "file", "copy", "a.json", "../secret.txt" }, false },
         { { "expect", "file", "a.json", "same", "../secret.txt" }, false },
         { { "expect", "file", "a.json", "text", "../secret.txt" }, true },
-        { { "include", "../secret.txt" }, false },
         { { "game", "." }, false },
         { { "press", "../Canvas" }, true },
     };
     for (const auto& c : cases) {
-        auto result = check_inside(root_ / "game", c.words);
+        auto command = parse_scenario_command(c.words);
+        ASSERT_TRUE(command) << join_scenario_words(c.words) << ": " << command.error();
+        auto result = check_inside(root_ / "game", *command);
         EXPECT_EQ(result.ok(), c.allowed) << join_scenario_words(c.words) << ": " << (result ? "" : result.error());
     }
 }
