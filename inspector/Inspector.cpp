@@ -43,7 +43,14 @@ const Trace* Inspector::trace() const { return &sim_.trace(); }
 Result<std::string> Inspector::run(const ScenarioCommand& command, const std::filesystem::path& base)
 {
     auto line = join_scenario_words(with_absolute_files(base, command.words));
+    const auto before = sim_.log().lines().size();
     auto did = session_.run(command, base);
+    if (std::holds_alternative<scenario::Restart>(command.command))
+        marks_.emplace_back(before, "restart");
+    else if (auto* phase = std::get_if<scenario::Phase>(&command.command))
+        marks_.emplace_back(before, "phase " + phase->name);
+    else if (auto* load = std::get_if<scenario::Load>(&command.command))
+        marks_.emplace_back(before, "scene " + load->scene);
     // A command that failed (a hidden button, an unmet expectation) would fail the replay too.
     if (did)
         recorder_.command(line);
@@ -188,7 +195,13 @@ ApiResponse Inspector::handle(const ApiRequest& request)
                 return error_response(400, "since takes a line number");
             }
         }
-        return json_response(log_json(sim_.log(), since, log_page));
+        auto page = log_json(sim_.log(), since, log_page);
+        json marks = json::array();
+        for (const auto& [line, what] : marks_)
+            if (line >= since)
+                marks.push_back({ { "line", line }, { "text", what } });
+        page["marks"] = std::move(marks);
+        return json_response(page);
     }
     if (p == "/api/recording")
         return ApiResponse { 200, "text/plain; charset=utf-8", recording() };

@@ -66,6 +66,8 @@ private:
     ClockMode mode_ = ClockMode::RealTime;
     bool quit_ = false;
     bool expect_requests_ = false; // the parser knows `expect request`
+    // Where the log crosses a restart, a phase or a scene load the session made: {line, what}.
+    std::vector<std::pair<std::size_t, std::string>> marks_;
     std::uint64_t trace_seen_ = 0;
     std::size_t first_open_request_ = 0;
 };
