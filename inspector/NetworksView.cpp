@@ -118,7 +118,10 @@ json networks_json(SimAds& ads, const Trace* trace)
     networks.push_back(std::move(l));
 
     auto& chartboost = ads.sim_chartboost();
-    json c { { "word", "chartboost" }, { "title", "Chartboost" }, { "setUp", !chartboost.app_id().empty() },
+    // The game makes no start-up call to Chartboost: its ids are written into the SDK's settings when the game
+    // is built (`pitstop chartboost-settings`), so it takes calls from the first frame.
+    json c { { "word", "chartboost" }, { "title", "Chartboost" }, { "setUp", true },
+        { "note", "set up when the game is built (pitstop chartboost-settings)" },
         { "ids", { { "app", chartboost.app_id() }, { "signature", chartboost.app_signature() } } },
         { "latency", chartboost.settings.latency }, { "showTime", chartboost.settings.show_time },
         { "counters", counters_json(chartboost.counters()) } };

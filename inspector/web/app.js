@@ -16,7 +16,7 @@ function el(tag, attrs, ...children) {
     else if (key === 'className') node.className = value;
     else node.setAttribute(key, value === true ? '' : value);
   }
-  for (const child of children.flat()) {
+  for (const child of children.flat(Infinity)) {
     if (child === undefined || child === null || child === false) continue;
     node.append(child instanceof Node ? child : document.createTextNode(String(child)));
   }
@@ -57,6 +57,12 @@ async function command(line) {
     return false;
   }
 }
+
+document.getElementById('command-form').addEventListener('submit', async (e) => {
+  e.preventDefault();
+  const input = document.getElementById('command-line');
+  if (input.value.trim() && await command(input.value.trim())) input.value = '';
+});
 
 // ---- Clock ---------------------------------------------------------------------------------------------
 function updateStatus(status) {
@@ -137,7 +143,7 @@ function networkCard(network) {
   const counters = Object.entries(network.counters).map(([k, v]) => [k + ' ', el('code', {}, v), ' · ']);
   return el('div', { className: 'network', 'data-network': network.word },
     el('h3', {}, network.title, el('span', { className: 'badge ' + (network.setUp ? 'good' : '') }, network.setUp ? 'set up' : 'not set up')),
-    el('div', { className: 'ids' }, ids),
+    el('div', { className: 'ids' }, ids, network.note ? el('i', {}, network.note) : null),
     network.kinds.length ? el('table', { className: 'grid kinds' }, el('thead', {}, el('tr', {}, el('th', {}, 'Ad kind'),
       el('th', {}, 'Behaviour'), el('th', {}, 'Now'))), kinds) : null,
     controls.length ? el('p', {}, controls) : null,
@@ -308,6 +314,7 @@ function selectPanel(name) {
   state.panel = name;
   for (const tab of document.querySelectorAll('#tabs button')) tab.setAttribute('aria-selected', tab.dataset.panel === name);
   for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.id !== 'panel-' + name;
+  if (name === 'log') logFilter();
   refresh(true);
 }
 for (const tab of document.querySelectorAll('#tabs button')) tab.addEventListener('click', () => selectPanel(tab.dataset.panel));
