@@ -44,6 +44,14 @@ void InspectorFrame(benchmark::State& state)
     EventFeed feed;
     auto handler = [&](const ApiRequest& r) { return inspector.handle(r); };
     std::size_t log_seen = 0;
+    // The main loop's part after each frame, as run_inspector does it.
+    auto frame_with_inspector = [&] {
+        benchmark::DoNotOptimize(sim.frame());
+        queue.serve(handler);
+        inspector.after_frames(1);
+        if (feed.clients() > 0)
+            feed.publish(inspector.change_message());
+    };
 
     using Clock = std::chrono::steady_clock;
     constexpr int frames = 600;
@@ -53,21 +61,12 @@ void InspectorFrame(benchmark::State& state)
         for (int i = 0; i < frames; ++i)
             benchmark::DoNotOptimize(sim.frame());
         auto t1 = Clock::now();
-        for (int i = 0; i < frames; ++i) {
-            benchmark::DoNotOptimize(sim.frame());
-            queue.serve(handler);
-            inspector.after_frames(1);
-            if (feed.clients() > 0)
-                feed.publish(inspector.change_message());
-        }
+        for (int i = 0; i < frames; ++i)
+            frame_with_inspector();
         auto t2 = Clock::now();
         feed.join();
         for (int i = 0; i < frames; ++i) {
-            benchmark::DoNotOptimize(sim.frame());
-            queue.serve(handler);
-            inspector.after_frames(1);
-            if (feed.clients() > 0)
-                feed.publish(inspector.change_message());
+            frame_with_inspector();
             if (i % 15 == 0) {
                 auto tree = inspector.handle(ApiRequest { "GET", "/api/tree", {}, "" });
                 auto log = inspector.handle(ApiRequest { "GET", "/api/log", { { "since", std::to_string(log_seen) } }, "" });

@@ -180,8 +180,17 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         return json_response(tree_json(sim_.engine()));
     if (p == "/api/networks")
         return json_response(networks_json(sim_.ads(), trace()));
-    if (p == "/api/requests")
-        return json_response(requests_json(trace()));
+    if (p == "/api/requests") {
+        int from = 1;
+        if (auto it = request.params.find("from"); it != request.params.end()) {
+            try {
+                from = std::stoi(it->second);
+            } catch (...) {
+                return error_response(400, "from takes a request id");
+            }
+        }
+        return json_response(requests_json(trace(), from));
+    }
     if (p == "/api/prefs")
         return json_response(prefs_json(sim_.prefs()));
     if (p == "/api/downloads")

@@ -2,6 +2,8 @@
 
 #include <pitstop/services/Trace.h>
 
+#include <map>
+
 namespace pitstop {
 
 namespace {
@@ -21,9 +23,7 @@ json args_json(const TraceEvent& event)
     return args;
 }
 
-}
-
-json request_json(const AdRequest& request, const Trace& trace)
+json request_json(const AdRequest& request, json events)
 {
     json steps = json::array();
     for (const auto& step : request.steps)
@@ -31,7 +31,7 @@ json request_json(const AdRequest& request, const Trace& trace)
             { "answer", step.answer }, { "action", step.action }, { "at", stamp_json(step.at) } });
     json out { { "id", request.id }, { "label", request.label }, { "system", system_word(request.system) },
         { "order", request.order }, { "start", stamp_json(request.start) }, { "steps", std::move(steps) },
-        { "finished", request.finished } };
+        { "finished", request.finished }, { "events", std::move(events) } };
     if (request.finished) {
         out["end"] = stamp_json(request.end);
         out["latency"] = request.end.real_time - request.start.real_time;
@@ -40,23 +40,29 @@ json request_json(const AdRequest& request, const Trace& trace)
         else
             out["whyNone"] = request.why_none;
     }
-    json events = json::array();
-    for (const auto& event : trace.events())
-        if (event.request == request.id)
-            events.push_back({ { "name", event.name },
-                { "network", event.network ? json(network_word(*event.network)) : json() },
-                { "at", stamp_json(event.at) }, { "args", args_json(event) } });
-    out["events"] = std::move(events);
     return out;
 }
 
-json requests_json(const Trace* trace)
+}
+
+json requests_json(const Trace* trace, int from)
 {
     json requests = json::array();
-    if (trace)
-        for (auto it = trace->requests().rbegin(); it != trace->requests().rend(); ++it)
-            requests.push_back(request_json(*it, *trace));
-    return { { "version", trace ? trace->version() : 0 }, { "requests", std::move(requests) } };
+    if (!trace)
+        return { { "version", 0 }, { "total", 0 }, { "requests", std::move(requests) } };
+    // The events of the requests asked for, in one pass over the trace's events.
+    std::map<int, json> events;
+    for (const auto& event : trace->events())
+        if (event.request >= from)
+            events[event.request].push_back({ { "name", event.name },
+                { "network", event.network ? json(network_word(*event.network)) : json() },
+                { "at", stamp_json(event.at) }, { "args", args_json(event) } });
+    const auto& all = trace->requests();
+    for (auto it = all.rbegin(); it != all.rend() && it->id >= from; ++it) {
+        auto found = events.find(it->id);
+        requests.push_back(request_json(*it, found == events.end() ? json::array() : std::move(found->second)));
+    }
+    return { { "version", trace->version() }, { "total", all.size() }, { "requests", std::move(requests) } };
 }
 
 json downloads_json(const Trace* trace, const std::filesystem::path& data_folder)

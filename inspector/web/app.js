@@ -196,9 +196,15 @@ function renderRequests() {
   document.getElementById('request-count').textContent = shown.length + ' of ' + state.requests.length;
 }
 
+// Only requests that are new or still open are asked for again, so an hour's trace costs no more than a minute's.
+const requestsById = new Map();
 async function refreshRequests() {
-  const data = await api('/api/requests');
-  state.requests = data.requests;
+  let from = Infinity;
+  for (const r of requestsById.values()) if (!r.finished) from = Math.min(from, r.id);
+  if (from === Infinity) from = requestsById.size ? Math.max(...requestsById.keys()) + 1 : 1;
+  const data = await api('/api/requests?from=' + from);
+  for (const r of data.requests) requestsById.set(r.id, r);
+  state.requests = [...requestsById.values()].sort((a, b) => b.id - a.id);
   renderRequests();
 }
 document.getElementById('request-label').addEventListener('input', renderRequests);
