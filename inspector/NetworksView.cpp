@@ -30,8 +30,7 @@ std::string load_behaviour(const SimLoadOutcome& outcome)
     return outcome.fill ? "fill" : outcome.message == "No fill" ? "nofill" : "nofill " + outcome.message;
 }
 
-// What the trace last said of a kind: "loaded" makes it ready, "failed to load" failed with its reason,
-// a request asked of it and not yet answered loading.
+// The network's latest trace events, newest first.
 void apply_events(json& network, AdNetwork which, const Trace* trace)
 {
     json events = json::array();
@@ -50,22 +49,6 @@ void apply_events(json& network, AdNetwork which, const Trace* trace)
         events.push_back({ { "name", e.name }, { "request", e.request }, { "frame", e.at.frame },
             { "time", e.at.real_time }, { "args", std::move(args) } });
     }
-    for (auto& k : network["kinds"]) {
-        for (const auto& e : events) {
-            auto kind_arg = e["args"].value("kind", e["args"].value("placement", e["args"].value("location", "")));
-            if (kind_arg != k["kind"].get<std::string>())
-                continue;
-            auto name = e["name"].get<std::string>();
-            if (name == "failed to load") {
-                k["state"] = "failed";
-                k["reason"] = e["args"].value("reason", e["args"].value("error", ""));
-            } else if (name == "load" || name == "cache request") {
-                if (k["state"] != "ready")
-                    k["state"] = "loading";
-            }
-            break;
-        }
-    }
     network["events"] = std::move(events);
 }
 
@@ -81,11 +64,17 @@ json networks_json(SimAds& ads, const Trace* trace)
         { "ids", { { "app", admob.app_id() }, { "banner", banner ? banner->ad_unit_id : "" } } },
         { "latency", admob.settings.latency }, { "showTime", admob.settings.show_time },
         { "counters", counters_json(admob.counters()) } };
-    a["kinds"] = json::array({
-        kind("banner", load_behaviour(admob.settings.banner), banner && banner->on_screen ? "on screen" : "not shown"),
-        kind("interstitial", load_behaviour(admob.settings.interstitial), "-"),
-        kind("rewarded", load_behaviour(admob.settings.rewarded), "-"),
-    });
+    a["kinds"] = json::array();
+    for (auto [name, outcome] : { std::pair { "banner", &admob.settings.banner },
+             std::pair { "interstitial", &admob.settings.interstitial }, std::pair { "rewarded", &admob.settings.rewarded } }) {
+        auto now = admob.kind_state(name);
+        if (std::string_view(name) == "banner" && banner && banner->on_screen)
+            now.state = "on screen";
+        auto entry = kind(name, load_behaviour(*outcome), now.state);
+        if (!now.reason.empty())
+            entry["reason"] = now.reason;
+        a["kinds"].push_back(std::move(entry));
+    }
     a["reward"] = admob.settings.reward_type + " " + format_number(admob.settings.reward_amount);
     apply_events(a, AdNetwork::AdMob, trace);
     networks.push_back(std::move(a));

@@ -24,11 +24,14 @@ void SimAdMob::post_load(std::shared_ptr<Ad> ad, const char* counter, const SimL
     counters_.add(counter);
     if (!ad->alive())
         return;
+    std::string kind(counter, std::string_view(counter).find('.'));
+    kinds_[kind] = { "loading", "" };
     queue_.post(
         settings.latency,
-        [ad = std::move(ad), outcome] {
+        [this, ad = std::move(ad), outcome, kind] {
             if (!ad->alive())
                 return;
+            kinds_[kind] = outcome.fill ? KindState { "ready", "" } : KindState { "failed", outcome.message };
             ad->loaded_ = outcome.fill;
             if (outcome.fill)
                 raise(ad->events.loaded);
@@ -101,6 +104,7 @@ public:
         if (!is_loaded())
             return;
         loaded_ = false;
+        sdk_.kinds_["interstitial"] = { "shown", "" };
         auto self = shared_from_this();
         sdk_.queue_.post(0, [self] {
             if (self->alive())
@@ -136,6 +140,7 @@ public:
         if (!is_loaded())
             return;
         loaded_ = false;
+        sdk_.kinds_["rewarded"] = { "shown", "" };
         auto self = shared_from_this();
         sdk_.queue_.post(0, [self] {
             if (self->alive())
@@ -218,6 +223,13 @@ void SimAdMob::app_restarted()
     app_id_.clear();
     last_banner_.reset();
     rewarded_.reset();
+    kinds_.clear();
+}
+
+SimAdMob::KindState SimAdMob::kind_state(std::string_view kind) const
+{
+    auto it = kinds_.find(kind);
+    return it == kinds_.end() ? KindState { "not loaded", "" } : it->second;
 }
 
 }
