@@ -6,6 +6,7 @@
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/inspector/InspectorServer.h>
 #include <pitstop/inspector/MainThreadQueue.h>
+#include <pitstop/sim/Scenario.h>
 #include <pitstop/sim/Simulation.h>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,18 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
     return true;
 }
 
+bool names_a_game(const fs::path& scenario_file)
+{
+    auto text = read_whole_file(scenario_file);
+    Scenario scenario;
+    if (!text || parse_scenario(scenario_file.string(), *text, scenario))
+        return false; // play_file reports it
+    for (const auto& command : scenario.commands)
+        if (std::holds_alternative<scenario::Game>(command.command))
+            return true;
+    return false;
+}
+
 class LogPrinter {
 public:
     LogPrinter(const Log& log, std::ostream& out) : log_(log), out_(out) {}
@@ -109,8 +122,12 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
     }
     out << "inspector: http://127.0.0.1:" << *port << "/?token=" << server.token() << std::endl;
 
-    // The session starts as a scenario would, so that its recording replays from a fresh install.
-    bool ready = inspector.play_line(join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }), fs::current_path()).ok();
+    // The session starts as a scenario would, so that its recording replays from a fresh install; a scenario
+    // that names its own game folder keeps it.
+    bool ready = true;
+    if (!options.scenario || !names_a_game(*options.scenario))
+        ready = inspector.play_line(join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }),
+            fs::current_path()).ok();
     if (ready && options.scenario)
         ready = play_file(inspector, *options.scenario, err);
     else if (ready) {
