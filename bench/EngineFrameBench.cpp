@@ -3,6 +3,7 @@
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <benchmark/benchmark.h>
 

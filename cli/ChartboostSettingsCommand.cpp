@@ -1,7 +1,9 @@
 #include <pitstop/cli/ChartboostSettingsCommand.h>
 
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/Result.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,11 +15,17 @@ namespace pitstop {
 
 namespace {
 
-// The first AdsIds_GT of the scene's objects, depth first.
-const nlohmann::json* find_ads_ids(const nlohmann::json& objects)
+// Objects nested deeper than this are refused, as the scene loader refuses them: the walk recurses once
+// per level.
+constexpr int kMaxObjectDepth = 200;
+
+// The first AdsIds_GT of the scene's objects, depth first; null when there is none.
+Result<const nlohmann::json*> find_ads_ids(const nlohmann::json& objects, int depth = 0)
 {
     if (!objects.is_array())
         return nullptr;
+    if (depth > kMaxObjectDepth)
+        return Error { "objects nested deeper than " + std::to_string(kMaxObjectDepth) };
     for (const auto& o : objects) {
         if (!o.is_object())
             continue;
@@ -25,9 +33,11 @@ const nlohmann::json* find_ads_ids(const nlohmann::json& objects)
             for (const auto& c : *it)
                 if (c.is_object() && c.value("type", "") == "AdsIds_GT")
                     return &c;
-        if (auto it = o.find("children"); it != o.end())
-            if (auto* found = find_ads_ids(*it))
+        if (auto it = o.find("children"); it != o.end()) {
+            auto found = find_ads_ids(*it, depth + 1);
+            if (!found || *found)
                 return found;
+        }
     }
     return nullptr;
 }
@@ -45,13 +55,19 @@ int run_chartboost_settings_command(std::span<const std::string> args, std::ostr
         err << args[0] << ": cannot be read\n";
         return 2;
     }
-    auto scene = nlohmann::json::parse(*text, nullptr, false);
-    if (!scene.is_object()) {
+    auto parsed = parse_json_text(*text);
+    if (!parsed || !parsed->is_object()) {
         err << args[0] << ": not a scene file (not a JSON object)\n";
         return 2;
     }
+    const auto& scene = *parsed;
     auto objects = scene.find("objects");
-    const auto* ids = objects == scene.end() ? nullptr : find_ads_ids(*objects);
+    auto found = objects == scene.end() ? Result<const nlohmann::json*>(nullptr) : find_ads_ids(*objects);
+    if (!found) {
+        err << args[0] << ": " << found.error() << "\n";
+        return 2;
+    }
+    const auto* ids = *found;
     if (!ids) {
         err << args[0] << ": no AdsIds_GT in the scene\n";
         return 1;
@@ -68,8 +84,15 @@ int run_chartboost_settings_command(std::span<const std::string> args, std::ostr
         err << args[0] << ": AdsIds_GT sets no chartboostId and chartboostSignature strings\n";
         return 1;
     }
-    if (auto error = write_chartboost_settings(args[1], *id, *signature)) {
-        err << args[1] << ": " << *error << "\n";
+    // A settings file that cannot be read as settings is a file this command cannot parse; one that cannot
+    // be written is a failure of the step.
+    auto settings = read_chartboost_settings(args[1]);
+    if (!settings) {
+        err << args[1] << ": " << settings.error() << "\n";
+        return 2;
+    }
+    if (auto written = write_chartboost_settings(args[1], std::move(*settings), *id, *signature); !written) {
+        err << args[1] << ": " << written.error() << "\n";
         return 1;
     }
     out << "wrote the Chartboost app id and signature to " << args[1] << "\n";

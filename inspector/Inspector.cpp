@@ -1,6 +1,6 @@
 #include <pitstop/inspector/Inspector.h>
 
-#include <pitstop/base/PictureEncoder.h>
+#include <pitstop/base/pictures/PictureEncoder.h>
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/inspector/CommandFiles.h>
 #include <pitstop/inspector/NetworksView.h>

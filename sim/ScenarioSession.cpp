@@ -256,7 +256,7 @@ public:
     }
     Step operator()(const sc::Phase& c)
     {
-        s_.summary_.phase(c.name, sim_);
+        sim_.record_run("phase", { { "name", c.name } });
         return done();
     }
 
@@ -583,6 +583,10 @@ Result<void> ScenarioSession::check(const ScenarioCommand& command)
 
 Step ScenarioSession::run(const ScenarioCommand& command)
 {
+    std::string text;
+    for (const auto& word : command.words)
+        text += (text.empty() ? "" : " ") + word;
+    sim_->record_run("command", { { "line", std::to_string(command.line) }, { "text", text } });
     Visitor visitor(*this);
     auto step = std::visit(visitor, command.command);
     if (step.kind == Step::Kind::Failed)

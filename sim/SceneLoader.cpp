@@ -1,6 +1,8 @@
 #include <pitstop/sim/SceneLoader.h>
 
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 
 #include <pitstop/engine/Registry.h>
 
@@ -246,6 +248,18 @@ void remove_all(Engine& engine, const Build& build)
 
 }
 
+namespace {
+
+bool plain_scene_name(const std::string& name)
+{
+    if (name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(),
+        [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+}
+
+}
+
 SceneLoader::SceneLoader() : shared_(std::make_shared<Shared>()) {}
 
 const fs::path& SceneLoader::folder() const { return shared_->folder; }
@@ -261,17 +275,19 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
     auto text = read_whole_file(folder / "scenes.json");
     if (!text)
         return list_file + ": cannot be read";
-    Json list;
-    try {
-        list = Json::parse(*text);
-    } catch (const std::exception& e) {
-        return list_file + ": not valid JSON: " + e.what();
-    }
+    auto parsed = parse_json_text(*text);
+    if (!parsed)
+        return list_file + ": not valid JSON: " + parsed.error();
+    Json list = std::move(*parsed);
     if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array())
         return list_file + ": expected {\"scenes\": [\"Name\", ...]}";
     for (const auto& s : list["scenes"]) {
         if (!s.is_string() || s.get_ref<const std::string&>().empty())
             return list_file + ": member scenes: expected scene names";
+        // A scene name becomes a file name under scenes/: anything that could lead out of that folder (or
+        // name no file in it) is refused before any scene is read.
+        if (!plain_scene_name(s.get_ref<const std::string&>()))
+            return list_file + ": member scenes: " + in_quotes(s.get<std::string>()) + " is not a plain scene name";
         fresh->scenes.push_back(s.get<std::string>());
     }
     std::error_code ec;
@@ -325,12 +341,10 @@ std::optional<std::string> SceneLoader::build(Engine& engine, const std::string&
 
 std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::string& file, std::string_view text)
 {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        return file + ": not valid JSON: " + e.what();
-    }
+    auto parsed = parse_json_text(text);
+    if (!parsed)
+        return file + ": not valid JSON: " + parsed.error();
+    Json doc = std::move(*parsed);
     if (!doc.is_object())
         return file + ": expected {\"objects\": [...], \"templates\": [...]}";
     for (auto& [key, value] : doc.items()) {

@@ -22,6 +22,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 // The test device named by the requests until an AdMob_GT has started with its own setting.
 inline constexpr const char* kAdMobTestDevice = "358240051111110";
 
@@ -41,6 +43,8 @@ struct AdMobGlobals {
 
 class AdMob_GT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     // The one test device every request names (a 15-digit device identifier).
     std::string testDeviceId = kAdMobTestDevice;
 
@@ -50,6 +54,8 @@ public:
     static void RequestInterstitial(Engine& engine);
     static AdMobRequest createAdRequest(Engine& engine);
     static bool IsInterstitialReady(Engine& engine);
+    // What a "no" from IsInterstitialReady did, as the trace records it: "load" (a new load started) or "skip".
+    static const char* NotReadyAction(Engine& engine);
     static void ShowInterstitial(Engine& engine);
     static void HideBanner(Engine& engine);
     static void DestroyBanner(Engine& engine);

@@ -8,6 +8,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/PrefStore.h>
 #include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/engine/Registry.h>
 
 #include <cxxabi.h>
 
@@ -202,7 +203,7 @@ bool AdsCallerGT::chartboost_then_admob(std::string_view location)
         cb.cache_interstitial(location);
         remove_panel();
     }
-    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", "skip", kFormat)) {
+    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
         AdMob_GT::ShowInterstitial(engine());
         request_.shown(AdNetwork::AdMob);
         remove_panel();
@@ -229,7 +230,7 @@ void AdsCallerGT::pause_order(bool remove_panels)
         return;
     }
     lovin.preload_interstitial();
-    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", "skip", kFormat)) {
+    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
         if (remove_panels)
             remove_panel();
         AdMob_GT::ShowInterstitial(engine());
@@ -385,7 +386,7 @@ void AdsCallerGT::ChartBoostInterstitalMainMenuStart() { chartboost_step("MainMe
 void AdsCallerGT::AdmobInterstitail()
 {
     try {
-        if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", "skip", kFormat)) {
+        if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
             AdMob_GT::ShowInterstitial(engine());
             request_.shown(AdNetwork::AdMob);
             count = 0;
@@ -428,6 +429,33 @@ void AdsCallerGT::ApplovinInterstial()
     } catch (const std::exception& e) {
         walk_error(e);
     }
+}
+
+void AdsCallerGT::register_type(Registry& r)
+{
+    TypeBuilder<AdsCallerGT>(r, "AdsCallerGT")
+        .field("AdLoadingPannel", &AdsCallerGT::AdLoadingPannel)
+        .field("adLocation", &AdsCallerGT::adLocation)
+        .state("count", &AdsCallerGT::count)
+        .state("isMainMenuEnd", &AdsCallerGT::isMainMenuEnd)
+        .state("isMainMenuStart", &AdsCallerGT::isMainMenuStart)
+        .state("isGameLoopEnd", &AdsCallerGT::isGameLoopEnd)
+        .state("isStatic", &AdsCallerGT::isStatic)
+        .state("AdloadP", &AdsCallerGT::AdloadP)
+        .op("WaitToAdLoad", &AdsCallerGT::WaitToAdLoad)
+        .op("ShowMainMenuAd", &AdsCallerGT::ShowMainMenuAd)
+        .op("ShowSelectionAd", &AdsCallerGT::ShowSelectionAd)
+        .op("ShowPauseAd", &AdsCallerGT::ShowPauseAd)
+        .op("ShowGameEndAd", &AdsCallerGT::ShowGameEndAd)
+        .op("AdSequence", &AdsCallerGT::AdSequence)
+        .op("AdCallMnager", &AdsCallerGT::AdCallMnager)
+        .op("ChartBoostInterstitalGameLoopEnd", &AdsCallerGT::ChartBoostInterstitalGameLoopEnd)
+        .op("ChartBoostInterstitalStatic", &AdsCallerGT::ChartBoostInterstitalStatic)
+        .op("ChartBoostInterstitalMainMenuEnd", &AdsCallerGT::ChartBoostInterstitalMainMenuEnd)
+        .op("ChartBoostInterstitalMainMenuStart", &AdsCallerGT::ChartBoostInterstitalMainMenuStart)
+        .op("AdmobInterstitail", &AdsCallerGT::AdmobInterstitail)
+        .op("UnityInterstitail", &AdsCallerGT::UnityInterstitail)
+        .op("ApplovinInterstial", &AdsCallerGT::ApplovinInterstial);
 }
 
 }

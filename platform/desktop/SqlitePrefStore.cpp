@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 #include <unistd.h>
 
@@ -46,19 +47,110 @@ bool exec_rows(sqlite3* db, const char* sql, std::string& error,
 
 }
 
+namespace {
+
+const char* const side_suffixes[] = { "-wal", "-shm", "-journal" };
+
+// What the path names, without following a symbolic link: the reason it cannot be a store file, or empty.
+std::string refuse_kind(const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode))
+        return "a symbolic link, not a regular file";
+    if (S_ISDIR(info.st_mode))
+        return "a directory, not a regular file";
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    return {};
+}
+
+// The side files SQLite keeps beside the store that this open call made; a refused open removes them again,
+// as long as they hold nothing (a -shm file never holds anything that lasts).
+struct SideFiles {
+    std::string file;
+    bool existed[3] = {};
+
+    explicit SideFiles(std::string f) : file(std::move(f))
+    {
+        struct stat info;
+        for (int i = 0; i < 3; ++i)
+            existed[i] = ::lstat((file + side_suffixes[i]).c_str(), &info) == 0;
+    }
+    void remove_made() const
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (existed[i])
+                continue;
+            auto side = file + side_suffixes[i];
+            struct stat info;
+            if (::lstat(side.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (i == 1 || info.st_size == 0))
+                ::unlink(side.c_str());
+        }
+    }
+};
+
+void sync_folder_of(const std::string& file)
+{
+    auto slash = file.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}
+
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error)
 {
+    // Nothing but a regular file, reached without a symbolic link, is opened: a link planted in the data
+    // folder must not make the store write where it points, and a device or a pipe is no store.
+    struct stat info;
+    bool existed = ::lstat(file.c_str(), &info) == 0;
+    if (existed) {
+        if (error = refuse_kind(info); !error.empty())
+            return nullptr;
+    }
+    for (const char* suffix : side_suffixes) {
+        if (::lstat((file + suffix).c_str(), &info) == 0) {
+            if (auto why = refuse_kind(info); !why.empty()) {
+                error = file + suffix + " is " + why;
+                return nullptr;
+            }
+        }
+    }
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
     // private to the user from the start.
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
         return nullptr;
     }
     ::close(fd);
+    if (!existed)
+        sync_folder_of(file); // a power cut must not take the new file's name away from under its data
 
+    SideFiles sides(file);
+    auto store = open_sound(file, error);
+    if (!store) {
+        sides.remove_made();
+        if (!existed)
+            ::unlink(file.c_str());
+    }
+    return store;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error)
+{
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
-    int rc = sqlite3_open_v2(file.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    store->file_ = file;
+    int rc = sqlite3_open_v2(file.c_str(), &store->db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         error = sqlite_message(store->db_, rc);
         return nullptr;
@@ -168,6 +260,8 @@ bool SqlitePrefStore::prepare(std::string& error)
         { &rollback_, "ROLLBACK" },
         { &upsert_, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)" },
         { &erase_, "DELETE FROM prefs WHERE key = ?1" },
+        { &sync_full_, "PRAGMA synchronous=FULL" },
+        { &sync_normal_, "PRAGMA synchronous=NORMAL" },
     };
     for (auto& s : statements) {
         int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
@@ -181,18 +275,20 @@ bool SqlitePrefStore::prepare(std::string& error)
 
 SqlitePrefStore::~SqlitePrefStore()
 {
-    for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_ })
+    for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_, sync_full_, sync_normal_ })
         sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
-bool SqlitePrefStore::run(sqlite3_stmt* statement)
+int SqlitePrefStore::step(sqlite3_stmt* statement)
 {
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    return rc == SQLITE_DONE;
+    return rc;
 }
+
+bool SqlitePrefStore::run(sqlite3_stmt* statement) { return step(statement) == SQLITE_DONE; }
 
 bool SqlitePrefStore::apply(const PrefWrite& write)
 {
@@ -225,46 +321,115 @@ bool SqlitePrefStore::apply(const PrefWrite& write)
 
 bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes)
 {
-    if (!persist(writes))
-        return false;
-    cache_.write_batch(writes);
-    return true;
+    auto outcome = save(writes, false);
+    if (outcome != Outcome::Refused)
+        cache_.write_batch(writes);
+    return outcome == Outcome::Saved;
+}
+
+bool SqlitePrefStore::write_batch_synced(std::span<const PrefWrite> writes)
+{
+    auto outcome = save(writes, true);
+    if (outcome != Outcome::Refused)
+        cache_.write_batch(writes);
+    return outcome == Outcome::Saved;
 }
 
 bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
 {
     // The file gets the values first, so a failed transaction leaves them in `writes` untouched.
-    if (!persist(writes))
-        return false;
-    cache_.take_batch(writes);
-    return true;
+    auto outcome = save(writes, false);
+    if (outcome != Outcome::Refused)
+        cache_.take_batch(writes);
+    return outcome == Outcome::Saved;
 }
 
-// One transaction holding every write; false, with nothing of it applied, when it could not be made durable.
-bool SqlitePrefStore::persist(std::span<const PrefWrite> writes)
+namespace {
+
+// Failures of the device rather than of the batch: the disk is full, read-only or failing.
+bool device_failure(int code)
 {
-    if (!run(begin_))
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
         return false;
-    for (const auto& write : writes) {
-        if (!apply(write)) {
+    }
+}
+
+}
+
+SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
+{
+    int code = persist(writes, synced || unsaved_synced_);
+    if (code == SQLITE_OK) {
+        if (!unsaved_.empty() && log_)
+            log_->info("Preference store " + file_ + " can be written again; the " + std::to_string(unsaved_.size())
+                + " changes kept in memory are saved");
+        unsaved_.clear();
+        unsaved_synced_ = false;
+        failing_ = false;
+        return Outcome::Saved;
+    }
+    if (!device_failure(code))
+        return Outcome::Refused;
+    // The game goes on with the change in memory; the next write that reaches the file saves it too.
+    if (!failing_ && log_)
+        log_->error("Preference store " + file_ + " cannot be written (" + sqlite3_errstr(code)
+            + "); changes are kept in memory until it can be written again");
+    failing_ = true;
+    unsaved_.insert(unsaved_.end(), writes.begin(), writes.end());
+    unsaved_synced_ |= synced;
+    return Outcome::KeptInMemory;
+}
+
+// One transaction holding the changes still unsaved and every write: SQLITE_OK once durable (synced to the
+// device when `synced`), otherwise the failure's code with nothing of it applied.
+int SqlitePrefStore::persist(std::span<const PrefWrite> writes, bool synced)
+{
+    if (synced && step(sync_full_) != SQLITE_DONE)
+        return sqlite3_extended_errcode(db_);
+    int code = SQLITE_OK;
+    if (step(begin_) != SQLITE_DONE) {
+        code = sqlite3_extended_errcode(db_);
+    } else {
+        // The changes still unsaved go first, so the file never holds a later batch without an earlier one.
+        for (auto batch : { std::span<const PrefWrite>(unsaved_), writes }) {
+            for (const auto& write : batch) {
+                if (!apply(write)) {
+                    code = sqlite3_extended_errcode(db_);
+                    if (code == SQLITE_OK || code == SQLITE_DONE)
+                        code = SQLITE_TOOBIG;
+                    break;
+                }
+            }
+            if (code != SQLITE_OK)
+                break;
+        }
+        if (code != SQLITE_OK)
             run(rollback_);
-            return false;
+        else if (step(commit_) != SQLITE_DONE) {
+            code = sqlite3_extended_errcode(db_);
+            // A failed COMMIT can leave the transaction open (SQLITE_BUSY); make sure nothing of it stays.
+            if (!sqlite3_get_autocommit(db_))
+                run(rollback_);
         }
     }
-    if (!run(commit_)) {
-        // A failed COMMIT can leave the transaction open (SQLITE_BUSY); make sure nothing of it stays.
-        if (!sqlite3_get_autocommit(db_))
-            run(rollback_);
-        return false;
-    }
-    return true;
+    if (synced)
+        step(sync_normal_);
+    return code;
 }
 
 std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log)
 {
     std::string error;
-    if (auto store = SqlitePrefStore::open(file, error))
+    if (auto store = SqlitePrefStore::open(file, error)) {
+        store->set_log(log);
         return store;
+    }
     log.error("Preference store " + file + " cannot be used (" + error
         + "); the file is kept as it is and this run keeps its preferences in memory only");
     return std::make_unique<MemoryPrefStore>();

@@ -2,11 +2,19 @@
 // fresh and point into themselves, and a failed load leaves nothing behind.
 
 #include <pitstop/sim/SceneLoader.h>
+#include <pitstop/sim/ValueMatch.h>
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+
+#include "tests/base/JsonFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace pitstop {
 namespace {
@@ -117,6 +125,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneLoaderErrors,
         BadScene { R"({"object": []})", "s.json: member object: not a member of a scene (objects, templates)" },
         BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "Nope"}]}]})",
             "s.json: object A: member sprite: no picture asset \"Nope\"" }));
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// Scene files and the values that scenarios compare with are outside documents as well.
+TEST_F(SceneLoaderTest, JsonFixturesHaveTheirVerdicts)
+{
+    for (const auto& f : test::json_fixtures()) {
+        auto error = build(test::json_fixture_text(f));
+        EXPECT_EQ(!error, f.valid) << f.file << ": " << error.value_or("");
+        if (error)
+            EXPECT_TRUE(error->starts_with("s.json: not valid JSON: ")) << *error;
+        EXPECT_EQ(value_matches(nlohmann::json::object(), test::json_fixture_text(f)), f.valid) << "value " << f.file;
+    }
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// A scene name is a file name under scenes/: names that lead elsewhere are refused when the folder is read.
+TEST(SceneLoaderFolder, SceneNamesArePlainNames)
+{
+    namespace fs = std::filesystem;
+    const auto root = fs::temp_directory_path() / ("pitstop-scene-names-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "game" / "scenes");
+    std::ofstream(root / "outside.json") << R"({"objects":[]})";
+    struct Case {
+        const char* name; // as written in scenes.json
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        { "StartUp", true },
+        { "Main Menu", true },
+        { "caf\\u00e9", true },
+        { "v1.2", true },
+        { "../outside", false },
+        { "../../x", false },
+        { "..", false },
+        { ".", false },
+        { "a/b", false },
+        { "/etc/passwd", false },
+        { "a\\\\b", false },
+        { "a\\u0000b", false },
+        { "line\\nbreak", false },
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root / "game" / "scenes.json", std::ios::trunc) << R"({"scenes": [")" << c.name << "\"]}";
+        SceneLoader loader;
+        auto error = loader.open(root / "game");
+        EXPECT_EQ(!error, c.plain) << c.name << ": " << error.value_or("");
+        if (error)
+            EXPECT_NE(error->find("is not a plain scene name"), std::string::npos) << *error;
+    }
+    fs::remove_all(root);
+}
 
 }
 }
