@@ -241,6 +241,8 @@ async function refreshDownloads() {
   document.getElementById('downloads').replaceChildren(...(data.requests.length ? data.requests.map((d) => el('tr', {},
     el('td', {}, d.url || ''), el('td', {}, d.status || ''), el('td', {}, d.bytes || ''), el('td', {}, d.duration || ''),
     el('td', {}, d.error || ''))) : [el('tr', {}, el('td', { colspan: 5, className: 'hint' }, 'no HTTP request recorded yet'))]));
+  document.getElementById('writes').replaceChildren(...data.writes.map((w) => el('tr', {}, el('td', {}, w.file || ''),
+    el('td', {}, w.bytes || ''), el('td', {}, w.written || ''), el('td', {}, w.at.realTime.toFixed(2)))));
   document.getElementById('files').replaceChildren(...data.files.map((f) => el('tr', {}, el('td', {}, f.name), el('td', {}, f.bytes))));
 }
 
