@@ -255,11 +255,15 @@ function logFilter() {
   const text = document.getElementById('log-text').value.toLowerCase();
   const marks = new Map(state.logMarks.map((m) => [m.line, m.text]));
   logFiltered = [];
+  let shown = 0;
   state.logLines.forEach((line, i) => {
     if (marks.has(i)) logFiltered.push({ mark: marks.get(i) });
-    if ((!level || line.level === level) && (!text || line.text.toLowerCase().includes(text))) logFiltered.push(line);
+    if ((!level || line.level === level) && (!text || line.text.toLowerCase().includes(text))) {
+      logFiltered.push(line);
+      ++shown;
+    }
   });
-  document.getElementById('log-count').textContent = logFiltered.length + ' of ' + state.logLines.length + ' lines';
+  document.getElementById('log-count').textContent = shown + ' of ' + state.logLines.length + ' lines';
   renderLog();
 }
 
