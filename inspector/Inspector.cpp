@@ -45,6 +45,8 @@ Result<std::string> Inspector::run(const ScenarioCommand& command, const std::fi
     auto line = join_scenario_words(with_absolute_files(base, command.words));
     const auto before = sim_.log().lines().size();
     auto did = session_.run(command, base);
+    if (std::holds_alternative<scenario::Mark>(command.command))
+        request_mark_ = sim_.trace().requests().size();
     if (std::holds_alternative<scenario::Restart>(command.command))
         marks_.emplace_back(before, "restart");
     else if (auto* phase = std::get_if<scenario::Phase>(&command.command))
@@ -83,13 +85,20 @@ void Inspector::record_outcomes()
         return;
     trace_seen_ = t->version();
     const auto& requests = t->requests();
-    while (first_open_request_ < requests.size() && requests[first_open_request_].finished) {
-        const auto& r = requests[first_open_request_++];
-        if (!expect_requests_ || t->latest(r.label) != &r)
+    settled_.resize(requests.size(), false);
+    // A request left open (its app run quit under it) does not hold back the ones after it.
+    for (std::size_t i = first_open_request_; i < requests.size(); ++i) {
+        const auto& r = requests[i];
+        if (settled_[i] || !r.finished)
             continue;
-        auto outcome = r.shown_by ? "shown " + std::string(network_word(*r.shown_by)) : std::string("none");
-        recorder_.command(join_scenario_words({ "expect", "request", r.label }) + " " + outcome);
+        settled_[i] = true;
+        if (expect_requests_ && i >= request_mark_ && t->latest(r.label) == &r) {
+            auto outcome = r.shown_by ? "shown " + std::string(network_word(*r.shown_by)) : std::string("none");
+            recorder_.command(join_scenario_words({ "expect", "request", r.label }) + " " + outcome);
+        }
     }
+    while (first_open_request_ < settled_.size() && settled_[first_open_request_])
+        ++first_open_request_;
 }
 
 // The closing expectation of one preference, as `expect pref` reads it.

@@ -69,7 +69,9 @@ private:
     // Where the log crosses a restart, a phase or a scene load the session made: {line, what}.
     std::vector<std::pair<std::size_t, std::string>> marks_;
     std::uint64_t trace_seen_ = 0;
-    std::size_t first_open_request_ = 0;
+    std::vector<bool> settled_; // by request index: finished and looked at
+    std::size_t first_open_request_ = 0; // every request before it is settled
+    std::size_t request_mark_ = 0; // `expect request` sees only requests begun since the last `mark`
 };
 
 }
