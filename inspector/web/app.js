@@ -155,22 +155,31 @@ function networkCard(network) {
 async function refreshNetworks() {
   const data = await api('/api/networks');
   state.networks = data.networks;
-  const focused = document.activeElement && document.activeElement.closest('#networks');
-  if (focused) return; // a control being edited keeps its value until it is changed
+  // A number being typed keeps its text until it is changed.
+  if (document.activeElement && document.activeElement.matches('#networks input')) return;
   document.getElementById('networks').replaceChildren(...data.networks.map(networkCard));
   const select = document.getElementById('single-source');
   if (select.options.length === 1)
     for (const n of data.networks.filter((n) => n.kinds.length)) select.append(el('option', { value: n.word }, n.title));
 }
 
+// Single source: every other network answers no fill; "all networks" puts back what they answered before.
+let beforeSingleSource = null;
 document.getElementById('single-source').addEventListener('change', async (e) => {
   const only = e.target.value;
-  if (!only || !state.networks) return;
-  for (const network of state.networks) {
-    if (network.word === only || network.word === 'games') continue;
+  if (!state.networks) return;
+  if (!beforeSingleSource)
+    beforeSingleSource = state.networks.map((n) => ({ word: n.word, kinds: n.kinds.map((k) => [k.kind, k.behaviour]) }));
+  for (const network of beforeSingleSource) {
+    if (network.word === 'games') continue;
     const off = network.word === 'unity' ? 'unready' : 'nofill';
-    for (const k of network.kinds) await command(['sdk', network.word, k.kind, off].map(word).join(' '));
+    for (const [kind, behaviour] of network.kinds) {
+      const want = !only || network.word === only ? behaviour : off;
+      await command(['sdk', network.word, kind, ...want.split(' ').slice(0, 1), ...(want.startsWith('nofill ') ? [want.slice(7)] : [])]
+        .map(word).join(' '));
+    }
   }
+  if (!only) beforeSingleSource = null;
 });
 
 // ---- Requests ------------------------------------------------------------------------------------------
@@ -249,21 +258,31 @@ async function refreshDownloads() {
 // ---- Log -----------------------------------------------------------------------------------------------
 const rowHeight = 18;
 let logFiltered = [];
+let logFilterKey = null;
+let logScanned = 0;
+let logShown = 0;
 
+// New lines are filtered as they come; a changed filter starts again from the first line.
 function logFilter() {
   const level = document.getElementById('log-level').value;
   const text = document.getElementById('log-text').value.toLowerCase();
+  const key = level + '\u0000' + text + '\u0000' + state.logMarks.length;
+  if (key !== logFilterKey) {
+    logFilterKey = key;
+    logFiltered = [];
+    logScanned = 0;
+    logShown = 0;
+  }
   const marks = new Map(state.logMarks.map((m) => [m.line, m.text]));
-  logFiltered = [];
-  let shown = 0;
-  state.logLines.forEach((line, i) => {
-    if (marks.has(i)) logFiltered.push({ mark: marks.get(i) });
+  for (; logScanned < state.logLines.length; ++logScanned) {
+    const line = state.logLines[logScanned];
+    if (marks.has(logScanned)) logFiltered.push({ mark: marks.get(logScanned) });
     if ((!level || line.level === level) && (!text || line.text.toLowerCase().includes(text))) {
       logFiltered.push(line);
-      ++shown;
+      ++logShown;
     }
-  });
-  document.getElementById('log-count').textContent = shown + ' of ' + state.logLines.length + ' lines';
+  }
+  document.getElementById('log-count').textContent = logShown + ' of ' + state.logLines.length + ' lines';
   renderLog();
 }
 

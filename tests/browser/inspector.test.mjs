@@ -164,6 +164,19 @@ try {
   check(await page.locator('#log-rows .log-row.mark').count() + 1 > 0, 'the Log panel shows the log');
   await shot('log');
 
+  // Single source: the others answer no fill, and "all networks" gives them back their answers.
+  await tab('Networks');
+  const banner = '[data-network="admob"] select[data-kind="banner"]';
+  const bannerNow = async () => page.$eval(banner, (s) => s.value);
+  await page.selectOption('#single-source', 'chartboost');
+  await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'nofill', banner)
+    .catch(() => {});
+  check(await bannerNow() === 'nofill', 'single source Chartboost sets AdMob\'s banner to no fill');
+  await page.selectOption('#single-source', '');
+  await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'fill', banner)
+    .catch(() => {});
+  check(await bannerNow() === 'fill', 'all networks gives AdMob\'s banner its fill back');
+
   // The recording, saved and replayed.
   await tab('Recording');
   await page.waitForFunction(() => document.getElementById('recording').textContent.includes('press Canvas/MainMenuPanel/Store'));
