@@ -89,6 +89,9 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
     EXPECT_EQ(recording.find("Nothing/Here"), std::string::npos);
     EXPECT_NE(recording.find("expect pref coins 50"), std::string::npos) << recording;
+    // Each request's outcome is expected where it ended, once the parser knows the expectation.
+    if (CommandSession::accepts({ "expect", "request", "MainMenu", "none" }))
+        EXPECT_NE(recording.find("expect request MainMenu none\n"), std::string::npos) << recording;
 
     auto file = fs::temp_directory_path() / ("pitstop-recording-" + std::to_string(::getpid()) + ".scn");
     std::ofstream(file) << recording;
