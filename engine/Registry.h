@@ -182,7 +182,11 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 return std::nullopt;
             }
         }
-        return "not a member of the enumeration";
+        std::string members;
+        for (const auto& m : enum_members(E {}))
+            members += (members.empty() ? "" : ", ") + std::string(m.name);
+        return (v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump()) + " is not a member of the enumeration ("
+            + members + ")";
     }
     static Json encode(const E& v)
     {

@@ -63,6 +63,10 @@ public:
         return durability == Durability::PowerLoss ? write_batch_synced(writes) : write_batch(writes);
     }
 
+    // A text buffer the store no longer needs (the last large text a write replaced), to build the next
+    // large text in without a fresh allocation; empty when there is none. Its contents are unspecified.
+    virtual std::string reusable_text() { return {}; }
+
     bool has_key(std::string_view key) const { return get(key).has_value(); }
     std::optional<std::int32_t> find_int(std::string_view key) const;
     std::optional<float> find_float(std::string_view key) const;

@@ -14,7 +14,7 @@ namespace {
 
 std::string where(const Scenario& scenario, const ScenarioCommand& command)
 {
-    return scenario.file + ":" + std::to_string(command.line) + ": ";
+    return (command.file.empty() ? scenario.file : command.file) + ":" + std::to_string(command.line) + ": ";
 }
 
 // Every command of a file through one session: names are checked before anything runs, a failed step is
@@ -30,6 +30,7 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
         }
     for (const auto& command : scenario.commands) {
         auto step = session.run(command);
+        out << step.output;
         if (step.kind == ScenarioSession::Step::Kind::Failed) {
             out << where(scenario, command) << step.text << std::endl;
         } else if (step.kind == ScenarioSession::Step::Kind::Stopped) {
@@ -47,6 +48,14 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
 ScenarioOutcome ScenarioRunner::run(
     const Scenario& scenario, Simulation& sim, const fs::path& base, const RunnerOptions& options)
 {
+    // A real server cannot choose the text of the client's error; that fault is the simulation's own.
+    if (options.real_http)
+        for (const auto& command : scenario.commands)
+            if (command.words.size() > 2 && command.words[0] == "serve" && command.words[2] == "error") {
+                err_ << scenario.file << ":" << command.line
+                     << ": serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
+                return ScenarioOutcome { 0, true };
+            }
     if (sim.setup_error()) {
         err_ << scenario.file << ": " << *sim.setup_error() << '\n';
         return ScenarioOutcome { 0, true };
@@ -56,6 +65,9 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << scenario.file << ": " << *error << '\n';
             return ScenarioOutcome { 0, true };
         }
+    // Lines written while the device was set up (a store that cannot be used) come first.
+    for (const auto& line : sim.log().lines())
+        out_ << format_log_line(line) << '\n';
     sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << '\n'; });
     ScenarioSession session(sim);
     session.set_base(base);
@@ -69,19 +81,13 @@ ScenarioOutcome ScenarioRunner::run(
 
 ScenarioOutcome ScenarioRunner::run_file(const fs::path& file, const RunnerOptions& options)
 {
-    auto label = file.string();
-    auto text = read_whole_file(file);
-    if (!text) {
-        err_ << label << ": cannot be read\n";
-        return ScenarioOutcome { 0, true };
-    }
-    Scenario scenario;
-    if (auto error = parse_scenario(label, *text, scenario)) {
-        err_ << *error << '\n';
+    auto scenario = read_scenario_file(file);
+    if (!scenario) {
+        err_ << scenario.error() << '\n';
         return ScenarioOutcome { 0, true };
     }
     Simulation sim(SimulationOptions { options.data_dir, options.real_http, options.journal });
-    return run(scenario, sim, file.parent_path(), options);
+    return run(*scenario, sim, file.parent_path(), options);
 }
 
 int run_scenario_files(

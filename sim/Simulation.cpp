@@ -52,7 +52,9 @@ Simulation::Simulation(SimulationOptions options)
     }
     std::unique_ptr<PrefStore> store;
     if (!setup_error_)
-        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
+        // A store that goes with the run's temporary directory is never synced.
+        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_,
+            own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
     else
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
@@ -69,6 +71,9 @@ Simulation::Simulation(SimulationOptions options)
     } else {
         auto sim_http = std::make_unique<SimHttp>();
         sim_http->set_clock(clock);
+        // The simulated client gives up where the real one would, with its defaults.
+        CurlHttpSettings real;
+        sim_http->set_timeouts(double(real.stall_timeout), real.deadline);
         server_ = sim_http.get();
         http_ = std::move(sim_http);
     }

@@ -101,7 +101,8 @@ void sync_folder_of(const std::string& file)
 
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error)
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error,
+    StoreDurability durability)
 {
     // Nothing but a regular file, reached without a symbolic link, is opened: a link planted in the data
     // folder must not make the store write where it points, and a device or a pipe is no store.
@@ -132,11 +133,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
         return nullptr;
     }
     ::close(fd);
-    if (!existed)
+    if (!existed && durability == StoreDurability::Durable)
         sync_folder_of(file); // a power cut must not take the new file's name away from under its data
 
     SideFiles sides(file);
-    auto store = open_sound(file, error);
+    auto store = open_sound(file, error, durability);
     if (!store) {
         sides.remove_made();
         if (!existed)
@@ -145,10 +146,12 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
     return store;
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error)
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error,
+    StoreDurability durability)
 {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
     store->file_ = file;
+    store->throwaway_ = durability == StoreDurability::Throwaway;
     int rc = sqlite3_open_v2(file.c_str(), &store->db_,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
@@ -190,8 +193,10 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
     if (has_table && !store->load(error))
         return nullptr;
 
-    if (!exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
-        || !exec_rows(store->db_, "PRAGMA synchronous=NORMAL", error)
+    // The sync level comes first, so that even switching a new file to WAL does not wait for a throwaway one.
+    const char* sync = durability == StoreDurability::Throwaway ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
+    if (!exec_rows(store->db_, sync, error)
+        || !exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
         || !exec_rows(store->db_,
             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
             "WITHOUT ROWID",
@@ -204,8 +209,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
 
 bool SqlitePrefStore::load(std::string& error)
 {
-    std::vector<PrefWrite> rows;
-    bool ok = exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
+    // Each row goes straight into the in-memory copy: a million keys are never held twice. A failed load
+    // throws the whole store away, so what it has put by then does not matter.
+    return exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
             error = "a key that is not text";
             return false;
@@ -219,34 +225,30 @@ bool SqlitePrefStore::load(std::string& error)
             if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min()
                 || v > std::numeric_limits<std::int32_t>::max())
                 break;
-            rows.push_back({ std::move(key), PrefValue(std::int32_t(v)) });
+            cache_.put(std::move(key), PrefValue(std::int32_t(v)));
             return true;
         }
         case KindFloat:
             // SQLite keeps a NaN as NULL.
             if (type == SQLITE_NULL) {
-                rows.push_back({ std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()) });
+                cache_.put(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
                 return true;
             }
             if (type != SQLITE_FLOAT)
                 break;
-            rows.push_back({ std::move(key), PrefValue(float(sqlite3_column_double(row, 2))) });
+            cache_.put(std::move(key), PrefValue(float(sqlite3_column_double(row, 2))));
             return true;
         case KindString:
             if (type != SQLITE_TEXT)
                 break;
-            rows.push_back({ std::move(key),
+            cache_.put(std::move(key),
                 PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)),
-                    std::size_t(sqlite3_column_bytes(row, 2)))) });
+                    std::size_t(sqlite3_column_bytes(row, 2)))));
             return true;
         }
         error = "a bad value under key \"" + key + "\"";
         return false;
     });
-    if (!ok)
-        return false;
-    cache_.take_batch(rows);
-    return true;
 }
 
 bool SqlitePrefStore::prepare(std::string& error)
@@ -390,10 +392,19 @@ SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes
 // device when `synced`), otherwise the failure's code with nothing of it applied.
 int SqlitePrefStore::persist(std::span<const PrefWrite> writes, bool synced)
 {
+    // A throwaway store owes nothing to the disk, not even for the writes that others sync.
+    synced = synced && !throwaway_;
     if (synced && step(sync_full_) != SQLITE_DONE)
         return sqlite3_extended_errcode(db_);
     int code = SQLITE_OK;
-    if (step(begin_) != SQLITE_DONE) {
+    if (unsaved_.empty() && writes.size() == 1) {
+        // A single statement is a transaction of its own: a lone write needs no BEGIN and COMMIT around it.
+        if (!apply(writes.front())) {
+            code = sqlite3_extended_errcode(db_);
+            if (code == SQLITE_OK || code == SQLITE_DONE)
+                code = SQLITE_TOOBIG;
+        }
+    } else if (step(begin_) != SQLITE_DONE) {
         code = sqlite3_extended_errcode(db_);
     } else {
         // The changes still unsaved go first, so the file never holds a later batch without an earlier one.
@@ -423,10 +434,10 @@ int SqlitePrefStore::persist(std::span<const PrefWrite> writes, bool synced)
     return code;
 }
 
-std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log)
+std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, StoreDurability durability)
 {
     std::string error;
-    if (auto store = SqlitePrefStore::open(file, error)) {
+    if (auto store = SqlitePrefStore::open(file, error, durability)) {
         store->set_log(log);
         return store;
     }

@@ -36,12 +36,19 @@ struct sqlite3_stmt;
 
 namespace pitstop {
 
-std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log);
+// How much a store's writes owe the disk. A throwaway store (a run that deletes its files when it ends)
+// never waits for the disk: the file is written the same way but never synced, so a kill of the process
+// still keeps every write that returned and only a crash of the whole machine can lose them.
+enum class StoreDurability { Durable, Throwaway };
+
+std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log,
+    StoreDurability durability = StoreDurability::Durable);
 
 class SqlitePrefStore : public PrefStore {
 public:
     // Null, with the reason in `error`, when the file cannot be used as a preference store.
-    static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error);
+    static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error,
+        StoreDurability durability = StoreDurability::Durable);
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -52,13 +59,15 @@ public:
     bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
+    std::string reusable_text() override { return cache_.reusable_text(); }
 
     // Where the error line of a file that cannot be written, and the line when it can again, go.
     void set_log(Log& log) { log_ = &log; }
 
 private:
     SqlitePrefStore() = default;
-    static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error);
+    static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
+        StoreDurability durability);
     bool prepare(std::string& error);
     bool load(std::string& error);
     int step(sqlite3_stmt* statement);
@@ -84,6 +93,7 @@ private:
     std::vector<PrefWrite> unsaved_;
     bool unsaved_synced_ = false;
     bool failing_ = false;
+    bool throwaway_ = false; // never synced: see StoreDurability
 };
 
 }

@@ -27,6 +27,9 @@ TEST(JsonText, ErrorsSayWhere)
     auto nul = parse_json_text(std::string("{\n  \"a\": 1}\0junk", 16));
     ASSERT_FALSE(nul);
     EXPECT_EQ(nul.error(), "line 2, column 10: a NUL byte, which no JSON text holds");
+    auto overflow = parse_json_text(R"({"a":1e999})");
+    ASSERT_FALSE(overflow);
+    EXPECT_EQ(overflow.error(), "number overflow parsing '1e999'");
     auto junk = parse_json_text("{} x");
     ASSERT_FALSE(junk);
     EXPECT_NE(junk.error().find("line 1, column 4"), std::string::npos) << junk.error();
@@ -54,6 +57,22 @@ TEST(JsonText, DepthLimit)
         EXPECT_EQ(parsed.ok(), c.valid) << c.text.substr(0, 40) << " limit " << c.max_depth;
         if (!c.valid && c.text.size() > 100)
             EXPECT_EQ(parsed.error(), "arrays and objects nested deeper than 200");
+    }
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// A number past the range of a double is refused like any other bad text, never thrown at the reader.
+TEST(JsonText, NumberOutOfRangeIsAnError)
+{
+    for (const char* text : { "1e999", R"({"BundleId":-1e999})", "[1e400]" }) {
+        auto parsed = parse_json_text(text);
+        ASSERT_FALSE(parsed) << text;
+        EXPECT_NE(parsed.error().find("number overflow"), std::string::npos) << parsed.error();
     }
 }
 

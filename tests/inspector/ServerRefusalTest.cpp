@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -183,9 +186,18 @@ TEST_F(ServerRefusalTest, ListensOnLoopbackOnly)
     ::close(probe);
     if (!has_other)
         GTEST_SKIP() << "this machine has no address but loopback";
-    auto fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Refused at once, or never answered: either way no connection within two seconds.
+    auto fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     local.sin_port = htons(static_cast<std::uint16_t>(port_));
-    EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd wait { fd, POLLOUT, 0 };
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = ::poll(&wait, 1, 2000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0
+            && error == 0;
+    }
+    EXPECT_FALSE(connected);
     ::close(fd);
 }
 

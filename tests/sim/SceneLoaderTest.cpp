@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -23,10 +25,18 @@ struct Seen {
     std::vector<std::string> created; // "Object:other-state" as on_create found it
 };
 
+enum class Mood { Calm, Angry };
+std::span<const EnumMember<Mood>> enum_members(Mood)
+{
+    static constexpr EnumMember<Mood> members[] = { { Mood::Calm, "Calm" }, { Mood::Angry, "Angry" } };
+    return members;
+}
+
 class Probe : public Component {
 public:
     ObjectRef other;
     std::string note;
+    Mood mood = Mood::Calm;
     void on_create() override
     {
         auto& seen = engine().globals<Seen>();
@@ -40,7 +50,7 @@ protected:
     SceneLoaderTest()
     {
         register_engine_types(registry);
-        TypeBuilder<Probe>(registry, "Probe").field("other", &Probe::other).field("note", &Probe::note);
+        TypeBuilder<Probe>(registry, "Probe").field("other", &Probe::other).field("note", &Probe::note).field("mood", &Probe::mood);
         loader.set_server("http://127.0.0.1:9000");
     }
 
@@ -124,7 +134,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneLoaderErrors,
             "s.json: object T: another template has this name" },
         BadScene { R"({"object": []})", "s.json: member object: not a member of a scene (objects, templates)" },
         BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "Nope"}]}]})",
-            "s.json: object A: member sprite: no picture asset \"Nope\"" }));
+            "s.json: object A: member sprite: no picture asset \"Nope\"" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mood": "Happy"}]}]})",
+            "s.json: object A: member mood: \"Happy\" is not a member of the enumeration (Calm, Angry)" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mood": 7}]}]})",
+            "s.json: object A: member mood: 7 is not a member of the enumeration (Calm, Angry)" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Prob"}, {"type": "Probe", "notes": "x"}]}]})",
+            "s.json: object A: member type: unknown component type \"Prob\"; did you mean \"Probe\"?\n"
+            "s.json: object A: member notes: no such field of Probe; did you mean \"note\"?" },
+        // Every mistake of a file in one load: the structure, the components and the settings, in order.
+        BadScene { R"({"objects": [{"name": "A", "activ": true, "components": [{"type": "Text", "text": 5}],
+                     "children": [{"name": "", "components": []}, {"name": "B", "children": 3}]},
+                     {"name": "C", "components": [{"type": "Probe", "other": "@Nowhere", "mood": "Sad"}]}]})",
+            "s.json: object A: member activ: not a member of an object (name, active, children, components); did you "
+            "mean \"active\"?\n"
+            "s.json: object A/(unnamed): member name: expected a non-empty string\n"
+            "s.json: object A/B: member children: expected an array\n"
+            "s.json: object A: member text: expected a string\n"
+            "s.json: object C: member mood: \"Sad\" is not a member of the enumeration (Calm, Angry)\n"
+            "s.json: object C: member other: no object \"Nowhere\"" }));
+
+TEST_F(SceneLoaderTest, ReportsTwentyErrorsAndCountsTheRest)
+{
+    std::string objects;
+    for (int i = 0; i < 25; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"(", "colour": 1})";
+    auto error = build(R"({"objects": [)" + objects + "]}");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(std::count(error->begin(), error->end(), '\n'), 20) << *error;
+    EXPECT_NE(error->find("object O19: member colour"), std::string::npos) << *error;
+    EXPECT_EQ(error->find("object O20:"), std::string::npos) << *error;
+    EXPECT_TRUE(error->ends_with("\n(and 5 more error(s))")) << *error;
+    EXPECT_TRUE(engine.roots().empty());
+}
 
 }
 }
