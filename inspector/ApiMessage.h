@@ -18,6 +18,7 @@ struct ApiResponse {
     int status = 200;
     std::string content_type = "application/json";
     std::string body;
+    std::string cache_control = "no-store"; // the game's state changes every frame
 };
 
 }

@@ -229,7 +229,8 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         if (!picture)
             return error_response(404, "no picture at that path");
         auto png = encode_png(*picture);
-        return ApiResponse { 200, "image/png", std::string(png.begin(), png.end()) };
+        // The page names a picture by its identity in the tree, so the same picture is encoded once.
+        return ApiResponse { 200, "image/png", std::string(png.begin(), png.end()), "private, max-age=86400" };
     }
     return error_response(404, "no such API call");
 }

@@ -138,7 +138,7 @@ void InspectorServer::add_routes()
         if (answer)
             result = answer->get();
         response.status = result.status;
-        response.set_header("Cache-Control", "no-store");
+        response.set_header("Cache-Control", result.cache_control);
         response.set_content(result.body, result.content_type);
     };
     http_->Get(R"(/api/[a-z]+)", api);

@@ -44,7 +44,8 @@ json object_json(const GameObject& object)
         o["text"] = text->text;
     if (auto picture = shown_picture(object))
         o["picture"] = { { "asset", picture->asset }, { "downloaded", picture->downloaded },
-            { "width", picture->width }, { "height", picture->height } };
+            { "width", picture->width }, { "height", picture->height },
+            { "id", std::to_string(reinterpret_cast<std::uintptr_t>(picture.get())) } };
     if (auto* button = object.get_component<Button>(); button && !button->removed())
         o["button"] = { { "pressable", button->active_and_enabled() } };
     json children = json::array();

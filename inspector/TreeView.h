@@ -2,10 +2,10 @@
 // The Screen panel's data: the live object tree of the app run, as JSON.
 //
 //   {"scene": "MainMenu", "objects": [{"name", "path", "active", "self", "components": [{"type",
-//     "enabled", "fields": {...}}], "text"?, "picture"?: {"asset", "downloaded", "width", "height"},
+//     "enabled", "fields": {...}}], "text"?, "picture"?: {"asset", "downloaded", "width", "height", "id"},
 //     "button"?: {"pressable"}, "children": [...]}]}
 //
-// A button is pressable when a scenario `press` would be taken: active in the hierarchy and enabled.
+// A picture's id stays the same while the object shows the same picture. A button is pressable when a scenario `press` would be taken: active in the hierarchy and enabled.
 
 #include <pitstop/base/Picture.h>
 

@@ -99,7 +99,7 @@ function treeNode(object) {
   if (object.text !== undefined) parts.push(el('span', { className: 'text' }, '“' + object.text + '”'));
   if (object.picture) {
     const src = '/api/picture?path=' + encodeURIComponent(object.path) + '&token=' + encodeURIComponent(token)
-      + '&v=' + (object.picture.downloaded ? 'd' : '') + encodeURIComponent(object.picture.asset) + object.picture.width;
+      + '&v=' + object.picture.id + '-' + object.picture.width + 'x' + object.picture.height;
     parts.push(el('img', { src, alt: object.picture.asset || 'downloaded picture',
       title: (object.picture.asset || 'downloaded') + ' ' + object.picture.width + '×' + object.picture.height }));
   }
@@ -111,8 +111,13 @@ function treeNode(object) {
     object.children.length ? el('ul', {}, object.children.map(treeNode)) : null);
 }
 
+let shownTree = '';
 async function refreshTree() {
   const tree = await api('/api/tree');
+  // An unchanged tree keeps its elements, so a button under the pointer is not replaced mid-click.
+  const text = JSON.stringify(tree);
+  if (text === shownTree) return;
+  shownTree = text;
   const box = document.getElementById('tree');
   const scroll = document.scrollingElement.scrollTop;
   box.replaceChildren(el('ul', {}, tree.objects.map(treeNode)));
