@@ -47,15 +47,19 @@ std::vector<std::string> files_read(const ScenarioCommandValue& command)
 
 }
 
-Result<void> check_inside(const fs::path& folder, const ScenarioCommandValue& command)
+Result<void> check_inside(const fs::path& folder, const ScenarioCommand& parsed)
 {
+    const auto& command = parsed.command;
     if (std::holds_alternative<scenario::Game>(command))
         return Error { "the game folder is chosen when the inspector starts" };
     std::error_code ec;
     auto root = fs::weakly_canonical(folder, ec);
     if (ec)
         return Error { folder.string() + ": " + ec.message() };
-    for (const auto& file : files_read(command)) {
+    auto files = files_read(command);
+    for (auto i : command_file_words(parsed.words))
+        files.push_back(parsed.words[i]);
+    for (const auto& file : files) {
         auto resolved = fs::weakly_canonical(root / file, ec);
         if (ec)
             return Error { file + ": " + ec.message() };

@@ -146,7 +146,7 @@ ApiResponse Inspector::command(const std::string& body)
         return error_response(400, command.error());
     if (!*command)
         return error_response(400, "the line holds no command");
-    if (auto inside = check_inside(setup_.game, (*command)->command); !inside)
+    if (auto inside = check_inside(setup_.game, **command); !inside)
         return error_response(403, inside.error());
     auto did = run(**command, setup_.game);
     if (!did)

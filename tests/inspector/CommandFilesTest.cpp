@@ -53,7 +53,7 @@ TEST_F(CommandFilesTest, OnlyFilesInsideTheGameFolderPass)
     for (const auto& c : cases) {
         auto command = parse_scenario_command(c.words);
         ASSERT_TRUE(command) << join_scenario_words(c.words) << ": " << command.error();
-        auto result = check_inside(root_ / "game", *command);
+        auto result = check_inside(root_ / "game", ScenarioCommand { 1, c.words, *command });
         EXPECT_EQ(result.ok(), c.allowed) << join_scenario_words(c.words) << ": " << (result ? "" : result.error());
     }
 }
@@ -63,6 +63,8 @@ TEST_F(CommandFilesTest, RecordedFilesAreAbsoluteAndWordsQuoted)
     auto words = with_absolute_files(root_ / "game", { "serve", "/a b", "file", "docs/a.json" });
     EXPECT_EQ(words[3], (root_ / "game" / "docs" / "a.json").string());
     EXPECT_EQ(words[1], "/a b");
+    // A command the word list knows before the parser's list of files does.
+    EXPECT_EQ(command_file_words({ "include", "../shared.scn" }), std::vector<std::size_t> { 1 });
     EXPECT_EQ(join_scenario_words({ "press", "A B/C", "say \"hi\"", "#x", "" }), R"(press "A B/C" "say \"hi\"" "#x" "")");
 }
 
