@@ -1,5 +1,6 @@
 #include <pitstop/cli/AdConfigCommand.h>
 
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/ads/server/AdConfigScanner.h>
 #include <pitstop/ads/server/AdEntryWrites.h>
 #include <pitstop/ads/server/AdIdScheme.h>
@@ -37,18 +38,6 @@ int usage(std::ostream& err, const std::string& why)
 {
     err << "adconfig: " << why << "\n" << kUsageText;
     return kUsage;
-}
-
-std::optional<std::string> read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
 }
 
 // "--name value" pairs; every flag in `known`, none twice.
@@ -161,9 +150,9 @@ int document(std::span<const std::string> files, std::ostream& out, std::ostream
         return usage(err, "document needs at least one file of entries");
     std::vector<std::string> entries;
     for (const auto& file : files) {
-        auto text = read_file(file);
+        auto text = read_file(file, max_text_file_bytes);
         if (!text) {
-            err << "adconfig document: cannot read " << file << "\n";
+            err << "adconfig document: " << text.error() << "\n";
             return kUsage;
         }
         std::string why;
@@ -196,9 +185,9 @@ int decode(std::span<const std::string> args, std::ostream& out, std::ostream& e
     if (!flags->contains("--bundle"))
         return usage(err, "--bundle is missing");
     const auto& bundle = flags->at("--bundle");
-    auto text = read_file(args[0]);
+    auto text = read_file(args[0], max_text_file_bytes);
     if (!text) {
-        err << "adconfig decode: cannot read " << args[0] << "\n";
+        err << "adconfig decode: " << text.error() << "\n";
         return kUsage;
     }
 

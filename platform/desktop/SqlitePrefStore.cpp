@@ -366,6 +366,10 @@ bool device_failure(int code)
 
 SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
 {
+    // The in-memory copy is updated after the file; its memory is asked for now, so that it is in the cache
+    // by the time the write to the file has come back.
+    if (writes.size() == 1)
+        cache_.prefetch(writes.front().key);
     int code = persist(writes, synced || unsaved_synced_);
     if (code == SQLITE_OK) {
         if (!unsaved_.empty() && log_)
