@@ -3,6 +3,7 @@
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/inspector/CommandFiles.h>
 #include <pitstop/inspector/EventFeed.h>
+#include <pitstop/inspector/FramePacer.h>
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/inspector/InspectorServer.h>
 #include <pitstop/inspector/MainThreadQueue.h>
@@ -11,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <csignal>
 #include <ostream>
 #include <sstream>
@@ -25,11 +25,6 @@ namespace {
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void on_inspector_interrupt(int) { interrupted = 1; }
 
-using Clock = std::chrono::steady_clock;
-// How long the loop may wait before it looks at Ctrl-C again.
-constexpr auto poll = std::chrono::milliseconds(100);
-// Fast mode runs frames for this long between looks at the queue.
-constexpr auto fast_slice = std::chrono::milliseconds(15);
 
 std::optional<std::string> first_scene(const fs::path& game)
 {
@@ -149,7 +144,7 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
     std::signal(SIGINT, on_inspector_interrupt);
     std::signal(SIGTERM, on_inspector_interrupt);
     auto handler = [&](const ApiRequest& request) { return inspector.handle(request); };
-    auto due = Clock::now();
+    FramePacer pacer;
     while (!interrupted && !inspector.quit_requested()) {
         if (queue.serve(handler) > 0) {
             printer.flush();
@@ -157,39 +152,7 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
                 feed.publish(inspector.change_message());
             continue;
         }
-        long long ran = 0;
-        auto now = Clock::now();
-        switch (inspector.mode()) {
-        case ClockMode::Paused:
-            queue.wait_until(now + poll);
-            due = Clock::now();
-            break;
-        case ClockMode::RealTime: {
-            auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sim.frame_step()));
-            // A loop held up for long (a slow request) picks up from now instead of racing to catch up.
-            if (now - due > std::chrono::milliseconds(250))
-                due = now;
-            if (now < due) {
-                queue.wait_until(std::min(due, now + poll));
-                break;
-            }
-            if (auto error = sim.frame())
-                err << "pitstop inspect: " << *error << '\n';
-            ++ran;
-            due += step;
-            break;
-        }
-        case ClockMode::Fast: {
-            auto until = now + fast_slice;
-            while (Clock::now() < until && !queue.pending()) {
-                if (auto error = sim.frame())
-                    err << "pitstop inspect: " << *error << '\n';
-                ++ran;
-            }
-            due = Clock::now();
-            break;
-        }
-        }
+        long long ran = pacer.run(inspector.mode(), sim, queue, err);
         if (ran == 0)
             continue;
         inspector.after_frames(ran);
