@@ -118,9 +118,10 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
     out << "inspector: http://127.0.0.1:" << *port << "/?token=" << server.token() << std::endl;
 
     // The session starts as a scenario would, so that its recording replays from a fresh install; a scenario
-    // that names its own game folder keeps it.
+    // or set-up that names its own game folder keeps it.
     bool ready = true;
-    if (!options.scenario || !names_a_game(*options.scenario))
+    const auto& first_file = options.scenario ? options.scenario : options.setup;
+    if (!first_file || !names_a_game(*first_file))
         ready = inspector.play_line(join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }),
             fs::current_path()).ok();
     if (ready && options.scenario)
