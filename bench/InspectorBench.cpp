@@ -31,11 +31,11 @@ void InspectorFrame(benchmark::State& state)
 {
     Simulation sim;
     Inspector inspector(sim, InspectorSetup { game, "StartUp" });
-    bool ok = inspector.play_line("game " + game.string(), fs::current_path()).ok();
+    bool ok = done(inspector.play_line("game " + game.string(), fs::current_path()));
     std::ifstream setup(game / "inspect.scn");
     for (std::string line; ok && std::getline(setup, line);)
-        ok = inspector.play_line(line, game).ok();
-    ok = ok && inspector.play_line("load StartUp", game).ok() && inspector.play_line("wait 4", game).ok();
+        ok = done(inspector.play_line(line, game));
+    ok = ok && done(inspector.play_line("load StartUp", game)) && done(inspector.play_line("wait 4", game));
     if (!ok || sim.engine().active_scene_name() != "MainMenu") {
         state.SkipWithError("the bundled game did not reach its main menu");
         return;

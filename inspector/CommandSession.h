@@ -5,7 +5,7 @@
 //   CommandSession session(sim);
 //   auto command = CommandSession::parse("press Canvas/MainMenuPanel/Selection");
 //   auto did = session.run(**command, game_folder);
-//   if (!did) answer(422, did.error());  // the failed expectation, or what stopped the command
+//   if (did.kind != CommandSession::Step::Kind::Done) answer(422, did.text); // failed, or could not run
 
 #include <pitstop/base/Result.h>
 #include <pitstop/sim/Scenario.h>
@@ -30,8 +30,10 @@ public:
     // Whether the parser takes this command at all (for expectations newer than this build).
     static bool accepts(const std::vector<std::string>& words);
 
-    // Runs one command; files it names are relative to `base`.
-    Result<std::string> run(const ScenarioCommand& command, const std::filesystem::path& base);
+    using Step = ScenarioSession::Step;
+
+    // Runs one command; files it names are relative to `base`. A name the registry does not know stops it.
+    Step run(const ScenarioCommand& command, const std::filesystem::path& base);
 
 private:
     ScenarioSession session_;

@@ -40,7 +40,7 @@ Inspector::Inspector(Simulation& sim, InspectorSetup setup)
 
 const Trace* Inspector::trace() const { return &sim_.trace(); }
 
-Result<std::string> Inspector::run(const ScenarioCommand& command, const std::filesystem::path& base)
+Inspector::Step Inspector::run(const ScenarioCommand& command, const std::filesystem::path& base)
 {
     auto line = join_scenario_words(with_absolute_files(base, command.words));
     const auto before = sim_.log().lines().size();
@@ -54,19 +54,19 @@ Result<std::string> Inspector::run(const ScenarioCommand& command, const std::fi
     else if (auto* load = std::get_if<scenario::Load>(&command.command))
         marks_.emplace_back(before, "scene " + load->scene);
     // A command that failed (a hidden button, an unmet expectation) would fail the replay too.
-    if (did)
+    if (done(did))
         recorder_.command(line);
     record_outcomes();
     return did;
 }
 
-Result<std::string> Inspector::play_line(std::string_view line, const std::filesystem::path& base)
+Inspector::Step Inspector::play_line(std::string_view line, const std::filesystem::path& base)
 {
     auto command = CommandSession::parse(line);
     if (!command)
-        return Error { command.error() };
+        return Step { Step::Kind::Stopped, command.error() };
     if (!*command)
-        return std::string();
+        return Step {};
     return run(**command, base);
 }
 
@@ -149,9 +149,11 @@ ApiResponse Inspector::command(const std::string& body)
     if (auto inside = check_inside(setup_.game, **command); !inside)
         return error_response(403, inside.error());
     auto did = run(**command, setup_.game);
-    if (!did)
-        return json_response({ { "ok", false }, { "error", did.error() }, { "state", state() } }, 422);
-    return json_response({ { "ok", true }, { "output", *did }, { "state", state() } });
+    if (!done(did))
+        return json_response({ { "ok", false }, { "error", did.text },
+                                   { "stopped", did.kind == Step::Kind::Stopped }, { "state", state() } },
+            422);
+    return json_response({ { "ok", true }, { "output", did.text }, { "state", state() } });
 }
 
 ApiResponse Inspector::clock(const std::string& body)

@@ -27,6 +27,8 @@ class Trace;
 
 enum class ClockMode { Paused, RealTime, Fast };
 
+inline bool done(const CommandSession::Step& step) { return step.kind == CommandSession::Step::Kind::Done; }
+
 struct InspectorSetup {
     std::filesystem::path game;  // the game folder: every file the API reads is inside it
     std::string start_scene;     // what "restart" loads again
@@ -38,9 +40,11 @@ public:
 
     ApiResponse handle(const ApiRequest& request);
 
+    using Step = CommandSession::Step;
+
     // Runs one command line on behalf of the session itself (set-up, --scenario), relative to `base`;
-    // recorded with its files made absolute.
-    Result<std::string> play_line(std::string_view line, const std::filesystem::path& base);
+    // recorded with its files made absolute when it was done. A line the parser refuses is Stopped.
+    Step play_line(std::string_view line, const std::filesystem::path& base);
 
     void after_frames(long long n);
     ClockMode mode() const { return mode_; }
@@ -54,7 +58,7 @@ public:
 private:
     ApiResponse command(const std::string& body);
     ApiResponse clock(const std::string& body);
-    Result<std::string> run(const ScenarioCommand& command, const std::filesystem::path& base);
+    Step run(const ScenarioCommand& command, const std::filesystem::path& base);
     void record_outcomes();
     nlohmann::json state() const;
     const Trace* trace() const;

@@ -38,7 +38,9 @@ std::optional<std::string> first_scene(const fs::path& game)
     return parsed["scenes"][0].get<std::string>();
 }
 
-// Plays a file's lines one by one, so the session records each of them.
+// Plays a file's lines one by one, so the session records each of them. A failed expectation or action is
+// reported and the file goes on, as in `pitstop run`, so a failing scenario can be looked into; a line that
+// cannot run stops it.
 bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
 {
     auto text = read_whole_file(file);
@@ -51,10 +53,10 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
     for (std::string line; std::getline(lines, line);) {
         ++number;
         auto did = inspector.play_line(line, file.parent_path());
-        if (!did) {
-            err << file.string() << ":" << number << ": " << did.error() << '\n';
+        if (!done(did))
+            err << file.string() << ":" << number << ": " << did.text << '\n';
+        if (did.kind == Inspector::Step::Kind::Stopped)
             return false;
-        }
     }
     return true;
 }
@@ -122,8 +124,8 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
     bool ready = true;
     const auto& first_file = options.scenario ? options.scenario : options.setup;
     if (!first_file || !names_a_game(*first_file))
-        ready = inspector.play_line(join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }),
-            fs::current_path()).ok();
+        ready = done(inspector.play_line(
+            join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }), fs::current_path()));
     if (ready && options.scenario)
         ready = play_file(inspector, *options.scenario, err);
     else if (ready) {
@@ -131,9 +133,9 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
             ready = play_file(inspector, *options.setup, err);
         if (ready) {
             auto loaded = inspector.play_line("load " + *scene, options.game);
-            if (!loaded)
-                err << "pitstop inspect: " << loaded.error() << '\n';
-            ready = loaded.ok();
+            if (!done(loaded))
+                err << "pitstop inspect: " << loaded.text << '\n';
+            ready = done(loaded);
         }
     }
     printer.flush();

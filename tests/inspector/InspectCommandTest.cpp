@@ -78,7 +78,7 @@ TEST(InspectCommandTest, PlaysAScenarioFirstThenStaysLive)
 {
     auto file = fs::temp_directory_path() / ("pitstop-inspect-" + std::to_string(::getpid()) + ".scn");
     std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nload StartUp\nframes 2\nexpect scene MainMenu\n"
-                        << "pref set coins int 70\n";
+                        << "pref set coins int 70\nexpect pref coins 1\n";
     auto s = start("--token t --scenario " + file.string());
     ASSERT_GT(s.port, 0) << s.first_line;
     auto answer = post(s.port, "/api/command", R"({"line": "expect pref coins 70"})", "t");
@@ -92,7 +92,19 @@ TEST(InspectCommandTest, PlaysAScenarioFirstThenStaysLive)
     EXPECT_NE(set, std::string::npos) << body;
     EXPECT_NE(body.find("expect pref coins 70\n", set), std::string::npos) << body;
     post(s.port, "/api/quit", "", "t");
-    EXPECT_EQ(finish(s), 0);
+    // The failed expectation is reported and the session goes on, to be looked into.
+    std::string rest;
+    EXPECT_EQ(finish(s, &rest), 0);
+    EXPECT_NE(rest.find(file.string() + ":6: expected preference \"coins\" to be 1; found int 70"), std::string::npos)
+        << rest;
+    EXPECT_EQ(body.find("expect pref coins 1\n"), std::string::npos) << body;
+
+    // A line that cannot run ends the start.
+    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nload Nowhere\n";
+    auto stopped = start("--scenario " + file.string());
+    std::string said;
+    EXPECT_EQ(finish(stopped, &said), 2);
+    EXPECT_NE((stopped.first_line + said).find(file.string() + ":2: "), std::string::npos) << said;
     fs::remove(file);
 }
 

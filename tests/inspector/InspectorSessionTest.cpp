@@ -25,11 +25,11 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(sim_.setup_error());
-        ASSERT_TRUE(inspector_.play_line("game " + game.string(), fs::current_path()));
+        ASSERT_TRUE(done(inspector_.play_line("game " + game.string(), fs::current_path())));
         std::ifstream setup(game / "inspect.scn");
         for (std::string line; std::getline(setup, line);)
-            ASSERT_TRUE(inspector_.play_line(line, game)) << line;
-        ASSERT_TRUE(inspector_.play_line("load StartUp", game));
+            ASSERT_TRUE(done(inspector_.play_line(line, game))) << line;
+        ASSERT_TRUE(done(inspector_.play_line("load StartUp", game)));
     }
 
     // The main loop's part: frames run on their own, one at a time.
