@@ -1,7 +1,9 @@
 // pitstop: runs scenarios against the headless game, the bundled demo, and the store and config tools.
 
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
+#include <pitstop/cli/BundledGame.h>
 #include <pitstop/cli/ChartboostSettingsCommand.h>
+#include <pitstop/cli/InspectCommand.h>
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsCommand.h>
 #include <pitstop/sim/ScenarioRunner.h>
@@ -27,7 +29,8 @@ constexpr const char* usage_text =
     "  pitstop prefs --store PATH CMD ...               read and change a preference store\n"
     "  pitstop adconfig ...                             work with ad configuration documents\n"
     "  pitstop live --game DIR --scene NAME [...]       run a game folder in real time on real services\n"
-    "  pitstop chartboost-settings SCENE_FILE FILE      write the scene's Chartboost ids into the SDK settings\n";
+    "  pitstop chartboost-settings SCENE_FILE FILE      write the scene's Chartboost ids into the SDK settings\n"
+    "  pitstop inspect [--game DIR] [--port N] [...]    serve a page on 127.0.0.1 that shows and drives the game\n";
 
 int usage(const std::string& problem)
 {
@@ -60,20 +63,6 @@ int run_command(const std::vector<std::string>& args)
     return pitstop::run_scenario_files(files, options, std::cout, std::cerr);
 }
 
-// The bundled game folder: next to the working directory, or beside the build folder of this binary.
-std::optional<fs::path> bundled_game()
-{
-    std::error_code ec;
-    std::vector<fs::path> candidates { "game" };
-    auto self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        candidates.push_back(self.parent_path().parent_path() / "game");
-    for (const auto& c : candidates)
-        if (fs::exists(c / "demo.scn", ec))
-            return c;
-    return std::nullopt;
-}
-
 int demo_command(const std::vector<std::string>& args)
 {
     // The demo is the real thing: the libcurl client against the embedded loopback server.
@@ -90,7 +79,7 @@ int demo_command(const std::vector<std::string>& args)
         else
             return usage("unknown demo argument " + args[i]);
     }
-    auto game = bundled_game();
+    auto game = pitstop::bundled_game("demo.scn");
     if (!game) {
         std::cerr << "pitstop demo: the bundled game folder (game/demo.scn) was not found\n";
         return 2;
@@ -144,6 +133,8 @@ int main(int argc, char** argv)
         return adconfig_command(args);
     if (command == "live")
         return pitstop::run_live_command(args, std::cout, std::cerr);
+    if (command == "inspect")
+        return pitstop::run_inspect_command(args, std::cout, std::cerr);
     if (command == "chartboost-settings")
         return pitstop::run_chartboost_settings_command(args, std::cout, std::cerr);
     if (command == "--help" || command == "-h" || command == "help") {
