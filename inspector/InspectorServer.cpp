@@ -45,7 +45,10 @@ Result<int> InspectorServer::start(int port, std::string token)
         return Error { "the inspector cannot listen on 127.0.0.1:" + std::to_string(port) };
     }
     rules_.port = port;
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        http_->listen_after_bind();
+        listened_ = true;
+    });
     return port;
 }
 
@@ -54,6 +57,10 @@ void InspectorServer::stop()
     feed_.close();
     queue_.close();
     if (thread_.joinable()) {
+        // httplib only stops a server whose loop is running: a stop before the thread got there would be lost
+        // and the join would wait for ever (an inspector whose scenario fails at once).
+        while (!http_->is_running() && !listened_)
+            std::this_thread::yield();
         http_->stop();
         thread_.join();
     }
