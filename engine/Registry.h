@@ -55,11 +55,15 @@ struct FieldInfo {
     std::string name;
     std::function<FieldError(Component&, const Json&, LoadContext&)> set; // empty for read-only state
     std::function<Json(const Component&)> get;
+    // For `pitstop types`: the value's type (int, string, list of ...) and an enumeration's member names.
+    std::string kind = "value";
+    std::vector<std::string> members;
 };
 
 struct OperationInfo {
     std::string name;
     std::function<void(Component&, const Json& arg)> call; // arg is null, a number or a string
+    std::string argument; // the parameter's kind as `pitstop types` names it; empty for none
 };
 
 struct StaticFieldInfo {
@@ -274,6 +278,42 @@ std::decay_t<A> operation_argument(const Json& arg)
     }
 }
 
+// How `pitstop types` names a field's or an argument's C++ type, and the members of an enumeration.
+template<class T>
+struct IsRef : std::false_type {};
+template<class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+template<class F>
+void describe_kind(std::string& kind, std::vector<std::string>& members)
+{
+    using D = std::decay_t<F>;
+    if constexpr (std::is_same_v<D, bool>) {
+        kind = "bool";
+    } else if constexpr (std::is_enum_v<D>) {
+        kind = "enum";
+        for (const auto& m : enum_members(D {}))
+            members.emplace_back(m.name);
+    } else if constexpr (std::is_integral_v<D>) {
+        kind = sizeof(D) > 4 ? "long" : "int";
+    } else if constexpr (std::is_floating_point_v<D>) {
+        kind = "number";
+    } else if constexpr (std::is_same_v<D, std::string>) {
+        kind = "string";
+    } else if constexpr (std::is_same_v<D, ObjectRef>) {
+        kind = "object reference";
+    } else if constexpr (IsRef<D>::value) {
+        kind = "component reference";
+    } else if constexpr (std::is_same_v<D, PictureRef>) {
+        kind = "picture";
+    } else if constexpr (std::is_same_v<D, AudioClipRef>) {
+        kind = "audio clip";
+    } else if constexpr (requires { typename D::value_type; typename D::allocator_type; }) {
+        describe_kind<typename D::value_type>(kind, members);
+        kind = "list of " + kind;
+    }
+}
+
 template<class T>
 class TypeBuilder {
 public:
@@ -293,6 +333,7 @@ public:
             },
             [member](const Component& c) { return FieldCodec<F>::encode(static_cast<const T&>(c).*member); },
         });
+        describe_kind<F>(info_.fields.back().kind, info_.fields.back().members);
         return *this;
     }
     // Working state, read only.
@@ -301,6 +342,7 @@ public:
     {
         info_.fields.push_back(FieldInfo { std::move(name), {},
             [member](const Component& c) { return FieldCodec<F>::encode(static_cast<const T&>(c).*member); } });
+        describe_kind<F>(info_.fields.back().kind, info_.fields.back().members);
         return *this;
     }
     TypeBuilder& state(std::string name, std::function<Json(const T&)> get)
@@ -322,6 +364,8 @@ public:
         info_.operations.push_back(OperationInfo { std::move(name), [fn](Component& c, const Json& arg) {
                                                       (static_cast<T&>(c).*fn)(operation_argument<A>(arg));
                                                   } });
+        std::vector<std::string> no_members;
+        describe_kind<A>(info_.operations.back().argument, no_members);
         return *this;
     }
 

@@ -52,8 +52,8 @@ struct Stop {
 
 class Run {
 public:
-    Run(const Scenario& scenario, Simulation& sim, const fs::path& base, std::ostream& out)
-        : scenario_(scenario), sim_(sim), base_(base), out_(out)
+    Run(const Scenario& scenario, Simulation& sim, const fs::path& base, std::ostream& out, bool quiet)
+        : scenario_(scenario), sim_(sim), base_(base), out_(out), quiet_(quiet)
     {
     }
 
@@ -85,6 +85,13 @@ private:
     using Result = std::optional<Stop>;
 
     std::string where() const { return scenario_.file + ":" + std::to_string(line_) + ": "; }
+
+    // Where the session's structure changes, so that a reader of the printed log can find the runs and phases.
+    void mark_printed(const std::string& what)
+    {
+        if (!quiet_)
+            out_ << "-- " << what << std::endl;
+    }
 
     void fail(const std::string& message)
     {
@@ -324,10 +331,12 @@ private:
             if (auto* o = object_at(w[1], c.c_str()))
                 o->set_active(c == "show");
         } else if (c == "restart") {
+            mark_printed("restart");
             sim_.restart();
         } else if (c == "mark") {
             mark_ = lines().size();
         } else if (c == "phase") {
+            mark_printed("phase " + w[1]);
             summary_.phase(w[1], sim_);
         } else if (c == "expect") {
             return expect(w);
@@ -587,6 +596,7 @@ private:
     SessionSummary summary_;
     fs::path base_;
     std::ostream& out_;
+    bool quiet_ = false;
     int line_ = 0;
     int failed_ = 0;
     std::size_t mark_ = 0;
@@ -606,8 +616,9 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << scenario.file << ": " << *error << '\n';
             return ScenarioOutcome { 0, true };
         }
-    sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << '\n'; });
-    Run run(scenario, sim, base, out_);
+    if (!options.quiet)
+        sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << std::endl; });
+    Run run(scenario, sim, base, out_, options.quiet);
     auto outcome = run.go(err_);
     sim.log().set_sink({});
     if (options.summary && !outcome.stopped)
@@ -619,6 +630,8 @@ ScenarioOutcome ScenarioRunner::run(
 ScenarioOutcome ScenarioRunner::run_file(const fs::path& file, const RunnerOptions& options)
 {
     auto label = file.string();
+    if (!options.quiet)
+        out_ << "== " << label << std::endl;
     auto text = read_whole_file(file);
     if (!text) {
         err_ << label << ": cannot be read\n";
@@ -649,7 +662,8 @@ int run_scenario_files(
             out << "FAIL " << file << " (" << (outcome.failed + (outcome.stopped ? 1 : 0)) << " failed)" << std::endl;
         } else {
             ++passed;
-            out << "PASS " << file << std::endl;
+            if (!options.quiet)
+                out << "PASS " << file << std::endl;
         }
     }
     out << passed << " passed, " << failed << " failed" << std::endl;

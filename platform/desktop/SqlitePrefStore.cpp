@@ -46,19 +46,24 @@ bool exec_rows(sqlite3* db, const char* sql, std::string& error,
 
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error)
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error, Access access)
 {
+    const bool read_only = access == Access::ReadOnly;
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
-    // private to the user from the start.
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // private to the user from the start. A reader only checks that the file is there.
+    int fd = ::open(file.c_str(), read_only ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = std::strerror(errno);
         return nullptr;
     }
     ::close(fd);
 
+    // A reader of a file it may write opens it as the game does (no create), so that closing tidies the WAL
+    // as the game's own close would; only a file it may not write is opened read-only.
+    int flags = read_only && ::access(file.c_str(), W_OK) != 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
-    int rc = sqlite3_open_v2(file.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    store->read_only_ = read_only;
+    int rc = sqlite3_open_v2(file.c_str(), &store->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = sqlite_message(store->db_, rc);
         return nullptr;
@@ -97,6 +102,10 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
     }
     if (has_table && !store->load(error))
         return nullptr;
+    if (read_only) {
+        sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return store;
+    }
 
     if (!exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
         || !exec_rows(store->db_, "PRAGMA synchronous=NORMAL", error)
@@ -189,6 +198,8 @@ SqlitePrefStore::~SqlitePrefStore()
 bool SqlitePrefStore::run(sqlite3_stmt* statement)
 {
     int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        last_error_ = sqlite3_errmsg(db_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     return rc == SQLITE_DONE;
@@ -243,6 +254,10 @@ bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
 // One transaction holding every write; false, with nothing of it applied, when it could not be made durable.
 bool SqlitePrefStore::persist(std::span<const PrefWrite> writes)
 {
+    if (read_only_) {
+        last_error_ = "the store was opened for reading only";
+        return false;
+    }
     if (!run(begin_))
         return false;
     for (const auto& write : writes) {

@@ -32,8 +32,13 @@ std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log);
 
 class SqlitePrefStore : public PrefStore {
 public:
+    // ReadOnly opens an existing file for reading: it never creates the file, never changes its contents,
+    // works on a file the user may not write, and refuses every write.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Null, with the reason in `error`, when the file cannot be used as a preference store.
-    static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error);
+    static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error,
+        Access access = Access::ReadWrite);
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -43,6 +48,7 @@ public:
     bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
+    std::string refusal() const override { return last_error_; }
 
 private:
     SqlitePrefStore() = default;
@@ -58,6 +64,8 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
+    bool read_only_ = false;
+    std::string last_error_;
     MemoryPrefStore cache_;
 };
 
