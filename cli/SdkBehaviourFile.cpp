@@ -17,18 +17,15 @@ Result<void> apply_sdk_file(SimAds& ads, const std::filesystem::path& file)
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         auto at = file.string() + ":" + std::to_string(number) + ": ";
-        std::vector<std::string> words;
-        if (auto error = split_scenario_words(line, words))
-            return Error { at + *error };
-        if (words.empty())
+        auto command = parse_scenario_line(line, number);
+        if (!command)
+            return Error { at + command.error() };
+        if (!*command)
             continue;
-        if (words[0] != "sdk")
-            return Error { at + "only sdk lines belong here, not \"" + words[0] + "\"" };
-        std::span<const std::string> rest(words.data() + 1, words.size() - 1);
-        if (auto error = SimAds::check_sdk_command(rest))
-            return Error { at + *error };
-        if (auto error = ads.sdk_command(rest))
-            return Error { at + *error };
+        auto* sdk = std::get_if<scenario::Sdk>(&(*command)->command);
+        if (!sdk)
+            return Error { at + "only sdk lines belong here, not \"" + (*command)->words[0] + "\"" };
+        ads.apply(sdk->setting);
     }
     return {};
 }

@@ -80,6 +80,11 @@ void Data_GT::RewardedAdWatched(Engine& engine)
             return;
         }
     }
+    KeepPendingReward(engine, tier);
+}
+
+void Data_GT::KeepPendingReward(Engine& engine, int tier)
+{
     TypedPrefs prefs(*engine.services().prefs, engine.log());
     auto pending = prefs.GetIntArray(pending_rewards_key);
     pending.push_back(tier);
@@ -89,19 +94,20 @@ void Data_GT::RewardedAdWatched(Engine& engine)
         engine.log().error("Reward for tier " + std::to_string(tier) + " could not be kept");
 }
 
-std::vector<int> Data_GT::TakePendingRewards(Engine& engine)
+std::vector<int> Data_GT::PendingRewards(Engine& engine)
 {
     auto& store = *engine.services().prefs;
     if (!store.has_key(pending_rewards_key))
         return {};
-    auto pending = TypedPrefs(store, engine.log()).GetIntArray(pending_rewards_key);
-    // Cleared before they are applied: a reward that could not be cleared is not handed out, so it can never
-    // be paid twice.
-    if (!store.delete_key(pending_rewards_key)) {
-        engine.log().error("Pending rewards could not be cleared; they stay for the next visit");
-        return {};
-    }
-    return pending;
+    return TypedPrefs(store, engine.log()).GetIntArray(pending_rewards_key);
+}
+
+bool Data_GT::SetPendingRewards(Engine& engine, std::span<const int> tiers)
+{
+    auto& store = *engine.services().prefs;
+    if (tiers.empty())
+        return !store.has_key(pending_rewards_key) || store.delete_key(pending_rewards_key);
+    return TypedPrefs(store, engine.log()).SetIntArray(pending_rewards_key, tiers);
 }
 
 }

@@ -5,9 +5,10 @@
 //   Data_GT::RewardedAdWatched(engine);    // an ad network approved a rewarded video
 //
 // `RewardedAdWatched` hands the reward to the active rewarded-video store for the tier last chosen
-// (`GlobalConstant::watchVideo`). When no such store is active, the tier is kept in the preference store
-// and the next rewarded-video store that starts applies it (`TakePendingRewards`), so an approval that
-// arrives on another screen is not lost.
+// (`GlobalConstant::watchVideo`). When no such store is active, or the store cannot pay it (it lacks the
+// tier, or no GameData exists yet), the tier is kept in the preference store (`KeepPendingReward`); each
+// rewarded-video store that starts pays the pending rewards it can and leaves the others on the list, so
+// an approval the player earned is never lost.
 //
 // Balances saturate at the limits of a 32-bit int instead of wrapping. All of this runs on the main thread.
 // The component only keeps its object across scene changes; the operations work without it.
@@ -15,6 +16,7 @@
 #include <pitstop/engine/Component.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pitstop {
@@ -35,9 +37,13 @@ public:
     static void CashAddition(Engine& engine, int cash);
     static void RewardedAdWatched(Engine& engine);
 
-    // The tiers of rewards approved while no rewarded-video store was active, oldest first; they are
-    // removed from the store before they are returned, so each is handed out once.
-    static std::vector<int> TakePendingRewards(Engine& engine);
+    // Appends a reward that could not be paid now to the pending list, with its tier.
+    static void KeepPendingReward(Engine& engine, int tier);
+    // The tiers of rewards not paid yet, oldest first. Reading leaves them on the list: a store takes a
+    // reward off only once it has paid it, by writing the rest back with `SetPendingRewards` in the same
+    // batch as the payment.
+    static std::vector<int> PendingRewards(Engine& engine);
+    static bool SetPendingRewards(Engine& engine, std::span<const int> tiers);
 
     // The same operations for buttons and scenarios.
     void CoinsAddition(int coins) { CoinsAddition(engine(), coins); }

@@ -1,6 +1,6 @@
 #include <pitstop/data/TypedPrefs.h>
 
-#include <pitstop/data/Utf16Units.h>
+#include <pitstop/base/Utf16Units.h>
 #include <pitstop/base/Base64.h>
 #include <pitstop/base/Log.h>
 #include <pitstop/services/PrefStore.h>

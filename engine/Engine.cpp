@@ -2,6 +2,7 @@
 
 #include <pitstop/services/Http.h>
 #include <pitstop/services/Ping.h>
+#include <pitstop/services/Trace.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/UrlOpener.h>
 
@@ -43,6 +44,8 @@ void Engine::frame()
     delta_ = frame_step_ * time_scale_;
     game_time_ += delta_;
     log_->set_clock(frame_, unscaled_time_);
+    if (services_.trace)
+        services_.trace->set_clock(frame_, game_time_, unscaled_time_);
 
     for (auto* hook : hooks_)
         hook->frame_boundary(*this);

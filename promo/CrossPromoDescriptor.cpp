@@ -93,7 +93,7 @@ std::optional<CrossPromoDescriptor> parse_descriptor(std::string_view text)
         desc.Version = read_descriptor_version(*it);
     auto list_key = std::string(KEY_APPLIST) + std::string(KEY_ANDROID);
     auto list = json->find(list_key);
-    if (list == json->end() || list->is_null())
+    if (list == json->end())
         return desc;
     if (!list->is_array())
         return std::nullopt;

@@ -5,7 +5,8 @@
 //
 // Reading rules: the document is one JSON object; "Version" is an integer given as a number or as a
 // string (anything else reads as 0); the Android list is the member "AppsList-Android" (missing reads as an
-// empty list); other members are ignored at both levels.
+// empty list; null or any other value that is not an array is a parse error); other members are ignored at
+// both levels.
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,7 @@ std::int32_t read_descriptor_version(const nlohmann::json& value);
 std::optional<AppItem> parse_app_item(const nlohmann::json& value);
 
 // The whole document; nullopt when it is not a JSON object, a list entry is not an app object, or the
-// Android list is something other than an array.
+// Android list is present and something other than an array (null included).
 std::optional<CrossPromoDescriptor> parse_descriptor(std::string_view text);
 
 }

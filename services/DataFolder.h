@@ -13,7 +13,7 @@ namespace pitstop {
 class DataFolder {
 public:
     virtual ~DataFolder() = default;
-    virtual std::string path() const = 0; // the folder itself, for building the names the Parts log
+    virtual std::string path() const = 0; // the folder itself, for the file paths that log lines name
     virtual bool exists(std::string_view name) const = 0;
     virtual std::optional<std::string> read_text(std::string_view name) const = 0;
     virtual bool write_text(std::string_view name, std::string_view text) = 0;

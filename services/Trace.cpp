@@ -58,12 +58,31 @@ const AdRequest* Trace::latest(std::string_view label) const
     return nullptr;
 }
 
-void Trace::step(int id, AdNetwork network, std::string question, std::string answer, std::string action)
+void Trace::step(int id, AdNetwork network, std::string question, std::string answer, std::string action,
+    std::string format)
 {
     if (auto* request = find(id)) {
-        request->steps.push_back({network, std::move(question), std::move(answer), std::move(action), now_});
+        request->steps.push_back(
+            {network, std::move(question), std::move(answer), std::move(action), now_, std::move(format)});
         ++version_;
     }
+}
+
+void Trace::set_order(int id, std::vector<std::string> order)
+{
+    if (auto* request = find(id)) {
+        request->order = std::move(order);
+        ++version_;
+    }
+}
+
+int Trace::acting_on(AdNetwork network) const
+{
+    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+        for (const auto& step : it->steps)
+            if (step.network == network && step.action != "skip" && !step.action.empty())
+                return it->id;
+    return 0;
 }
 
 void Trace::shown(int id, AdNetwork network)
@@ -91,6 +110,59 @@ void Trace::event(TraceEvent event)
     event.at = now_;
     events_.push_back(std::move(event));
     ++version_;
+}
+
+// ---- RequestTrace ---------------------------------------------------------------------------------------
+
+RequestTrace RequestTrace::begin(Trace* trace, std::string label, AdSystem system, std::vector<std::string> order)
+{
+    RequestTrace request;
+    if (trace) {
+        request.trace_ = trace;
+        request.id_ = trace->begin_request(std::move(label), system, std::move(order));
+    }
+    return request;
+}
+
+bool RequestTrace::ask(AdNetwork network, std::string question, bool answer, std::string if_yes, std::string if_no,
+    std::string format)
+{
+    if (trace_)
+        trace_->step(id_, network, std::move(question), answer ? "yes" : "no", answer ? std::move(if_yes) : std::move(if_no),
+            std::move(format));
+    return answer;
+}
+
+void RequestTrace::step(AdNetwork network, std::string question, std::string answer, std::string action, std::string format)
+{
+    if (trace_)
+        trace_->step(id_, network, std::move(question), std::move(answer), std::move(action), std::move(format));
+}
+
+void RequestTrace::set_order(std::vector<std::string> order)
+{
+    if (trace_)
+        trace_->set_order(id_, std::move(order));
+}
+
+void RequestTrace::shown(AdNetwork network)
+{
+    if (trace_)
+        trace_->shown(id_, network);
+}
+
+void RequestTrace::none(std::string why)
+{
+    if (trace_)
+        trace_->nothing_shown(id_, std::move(why));
+}
+
+bool RequestTrace::open() const
+{
+    if (!trace_)
+        return false;
+    const auto* request = trace_->request(id_);
+    return request && !request->finished;
 }
 
 }

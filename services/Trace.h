@@ -44,6 +44,7 @@ struct TraceStep {
     std::string answer;   // "yes", "no", or the SDK's own word
     std::string action;   // "show", "load", "cache", "skip"
     TraceStamp at;
+    std::string format;   // "banner", "interstitial", "video", "rewarded"; empty when the step does not say
 };
 
 struct AdRequest {
@@ -82,7 +83,10 @@ public:
     void set_clock(std::int64_t frame, double game_time, double real_time);
 
     int begin_request(std::string label, AdSystem system, std::vector<std::string> order);
-    void step(int request, AdNetwork network, std::string question, std::string answer, std::string action);
+    void step(int request, AdNetwork network, std::string question, std::string answer, std::string action,
+        std::string format = {});
+    // The order is known only once the flow reaches its networks (the remote order of a game-end walk).
+    void set_order(int request, std::vector<std::string> order);
     void shown(int request, AdNetwork network);
     void nothing_shown(int request, std::string why);
     void event(TraceEvent event);
@@ -92,6 +96,9 @@ public:
     const AdRequest* request(int id) const;
     // The newest request with this label, or null.
     const AdRequest* latest(std::string_view label) const;
+    // The newest request that acted on this network (show, load or cache), or 0: the request an SDK
+    // callback of that network answers.
+    int acting_on(AdNetwork network) const;
     // Counts every change, so a viewer can tell cheaply whether anything happened since it last looked.
     std::uint64_t version() const { return version_; }
 
@@ -102,6 +109,35 @@ private:
     std::vector<TraceEvent> events_;
     TraceStamp now_;
     std::uint64_t version_ = 0;
+};
+
+// One request as a component records it. Every call does nothing without a trace, so components work the
+// same whether or not anybody keeps one.
+//
+//   request_ = RequestTrace::begin(services().trace, "Pause", AdSystem::Placement, {"unity", "applovin", "admob"});
+//   if (request_.ask(AdNetwork::Unity, "ready?", unity.is_ready(), "show", "skip", "interstitial")) ...
+//   request_.shown(AdNetwork::Unity);
+//   request_.none("nobody ready");   // no effect once the request has finished
+class RequestTrace {
+public:
+    RequestTrace() = default;
+    static RequestTrace begin(Trace* trace, std::string label, AdSystem system, std::vector<std::string> order = {});
+
+    // Records the question with its answer and the action each answer leads to; returns the answer.
+    bool ask(AdNetwork network, std::string question, bool answer, std::string if_yes, std::string if_no = "skip",
+        std::string format = {});
+    void step(AdNetwork network, std::string question, std::string answer, std::string action, std::string format = {});
+    void set_order(std::vector<std::string> order);
+    void shown(AdNetwork network);
+    void none(std::string why);
+
+    int id() const { return id_; }
+    // True while the request has begun and not yet finished.
+    bool open() const;
+
+private:
+    Trace* trace_ = nullptr;
+    int id_ = 0;
 };
 
 }

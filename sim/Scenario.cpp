@@ -83,310 +83,434 @@ std::optional<std::string> split_scenario_words(std::string_view line, std::vect
 
 namespace {
 
+namespace sc = scenario;
 using Words = std::span<const std::string>;
+using Parsed = Result<ScenarioCommandValue>;
 using Check = std::optional<std::string>;
 
-Check count(Words w, std::size_t min, std::size_t max, const char* usage)
+Check count(Words w, std::size_t min, std::size_t max, const std::string& usage)
 {
     if (w.size() < min || w.size() > max)
-        return std::string("expected: ") + usage;
+        return "expected: " + usage;
     return std::nullopt;
 }
 
-Check number(const std::string& word, const char* what)
+Result<double> number(const std::string& word, const char* what)
 {
-    if (!scenario_number(word))
-        return std::string(what) + " must be a number, got \"" + word + "\"";
-    return std::nullopt;
+    if (auto v = scenario_number(word))
+        return *v;
+    return Error { std::string(what) + " must be a number, got \"" + word + "\"" };
 }
 
-Check non_negative(const std::string& word, const char* what)
+Result<double> non_negative(const std::string& word, const char* what)
 {
     auto v = scenario_number(word);
     if (!v || *v < 0)
-        return std::string(what) + " must be a number of at least 0, got \"" + word + "\"";
-    return std::nullopt;
+        return Error { std::string(what) + " must be a number of at least 0, got \"" + word + "\"" };
+    return *v;
 }
 
-Check integer(const std::string& word, const char* what, long long min = LLONG_MIN, long long max = LLONG_MAX)
+Result<long long> integer(const std::string& word, const char* what, long long min = LLONG_MIN, long long max = LLONG_MAX)
 {
     auto v = scenario_integer(word);
     if (!v || *v < min || *v > max)
-        return std::string(what) + " must be a whole number"
-            + (min == 0 ? " of at least 0" : min == 1 ? " of at least 1" : "") + ", got \"" + word + "\"";
-    return std::nullopt;
+        return Error { std::string(what) + " must be a whole number"
+            + (min == 0 ? " of at least 0" : min == 1 ? " of at least 1" : "") + ", got \"" + word + "\"" };
+    return *v;
 }
 
-Check one_of(const std::string& word, std::initializer_list<const char*> options, const char* what)
+Result<std::size_t> one_of(const std::string& word, std::initializer_list<const char*> options, const char* what)
 {
     std::string list;
+    std::size_t index = 0;
     for (auto* o : options) {
         if (word == o)
-            return std::nullopt;
+            return index;
         list += (list.empty() ? "" : "|") + std::string(o);
+        ++index;
     }
-    return std::string(what) + " must be " + list + ", got \"" + word + "\"";
+    return Error { std::string(what) + " must be " + list + ", got \"" + word + "\"" };
+}
+
+Result<bool> truth(const std::string& word, const char* what)
+{
+    auto index = one_of(word, { "true", "false" }, what);
+    if (!index)
+        return Error { index.error() };
+    return *index == 0;
 }
 
 // "PATH#Type.member": a path, a type and a member, each non-empty.
-Check component_member(const std::string& word, const char* what)
+Result<MemberPath> component_member(const std::string& word, const char* what)
 {
     auto hash = word.rfind('#');
     auto dot = hash == std::string::npos ? std::string::npos : word.find('.', hash);
     if (hash == std::string::npos || hash == 0 || dot == std::string::npos || dot == hash + 1 || dot + 1 == word.size())
-        return std::string("expected PATH#Type.") + what + ", got \"" + word + "\"";
-    return std::nullopt;
+        return Error { std::string("expected PATH#Type.") + what + ", got \"" + word + "\"" };
+    return MemberPath { word.substr(0, hash), word.substr(hash + 1, dot - hash - 1), word.substr(dot + 1) };
 }
 
-Check serve(Words w)
+// The value of a Result, or its error returned from the enclosing parse function.
+#define SCENARIO_GET(name, expression)                                                                     \
+    auto name##_result = (expression);                                                                     \
+    if (!name##_result)                                                                                    \
+        return Error { name##_result.error() };                                                            \
+    auto name = *name##_result
+
+#define SCENARIO_COUNT(...)                                                                                \
+    if (auto count_error = count(__VA_ARGS__))                                                             \
+    return Error { *count_error }
+
+Parsed serve(Words w)
 {
     const char* usage = "serve PATH [status CODE] [after SECONDS] (file FILE | template FILE | text TEXT | empty), "
                         "serve PATH error TEXT, or serve PATH hang";
     if (w.size() < 3)
-        return std::string("expected: ") + usage;
+        return Error { std::string("expected: ") + usage };
     if (w[1].empty() || w[1][0] != '/')
-        return "the served path must start with '/', got \"" + w[1] + "\"";
+        return Error { "the served path must start with '/', got \"" + w[1] + "\"" };
+    sc::Serve out;
+    out.path = w[1];
     std::size_t i = 2;
-    if (w[i] == "error")
-        return w.size() == 4 ? std::nullopt : Check(std::string("expected: serve PATH error TEXT"));
-    if (w[i] == "hang")
-        return w.size() == 3 ? std::nullopt : Check(std::string("expected: serve PATH hang"));
+    if (w[i] == "error") {
+        if (w.size() != 4)
+            return Error { "expected: serve PATH error TEXT" };
+        out.route.kind = SimRoute::Kind::Error;
+        out.route.error = w[3];
+        return ScenarioCommandValue { out };
+    }
+    if (w[i] == "hang") {
+        if (w.size() != 3)
+            return Error { "expected: serve PATH hang" };
+        out.route.kind = SimRoute::Kind::Hang;
+        return ScenarioCommandValue { out };
+    }
     bool status = false, after = false, fault = false;
     while (i < w.size()) {
         const auto& key = w[i];
         if (key == "status" && !status) {
             if (i + 1 >= w.size())
-                return std::string("expected: ") + usage;
-            if (auto e = integer(w[i + 1], "the status", 100, 599))
-                return e;
+                return Error { std::string("expected: ") + usage };
+            SCENARIO_GET(code, integer(w[i + 1], "the status", 100, 599));
+            out.route.status = static_cast<int>(code);
             status = true;
             i += 2;
         } else if (key == "after" && !after) {
             if (i + 1 >= w.size())
-                return std::string("expected: ") + usage;
-            if (auto e = non_negative(w[i + 1], "the delay"))
-                return e;
+                return Error { std::string("expected: ") + usage };
+            SCENARIO_GET(delay, non_negative(w[i + 1], "the delay"));
+            out.route.after = delay;
             after = true;
             i += 2;
         } else if ((key == "reset" || key == "truncate" || key == "stall") && !fault) {
             if (i + 1 >= w.size())
-                return "expected: " + key + " BYTES before the body";
-            if (auto e = integer(w[i + 1], "the byte count", 0))
-                return e;
+                return Error { "expected: " + key + " BYTES before the body" };
+            SCENARIO_GET(cut, integer(w[i + 1], "the byte count", 0));
+            out.route.kind = key == "reset" ? SimRoute::Kind::Reset
+                : key == "truncate"         ? SimRoute::Kind::Truncate
+                                            : SimRoute::Kind::Stall;
+            out.route.cut = static_cast<std::size_t>(cut);
             fault = true;
             i += 2;
         } else if (key == "file" || key == "template" || key == "text") {
-            return i + 2 == w.size() ? std::nullopt : Check(std::string("expected: ") + usage);
+            if (i + 2 != w.size())
+                return Error { std::string("expected: ") + usage };
+            if (key == "text") {
+                out.route.body = w[i + 1];
+                out.expand = true;
+            } else {
+                out.body = key == "file" ? sc::Serve::Body::File : sc::Serve::Body::Template;
+                out.source = w[i + 1];
+            }
+            return ScenarioCommandValue { out };
         } else if (key == "empty") {
-            return i + 1 == w.size() ? std::nullopt : Check(std::string("expected: ") + usage);
+            if (i + 1 != w.size())
+                return Error { std::string("expected: ") + usage };
+            return ScenarioCommandValue { out };
         } else {
-            return "unexpected \"" + key + "\"; expected: " + usage;
+            return Error { "unexpected \"" + key + "\"; expected: " + usage };
         }
     }
-    return std::string("a body is missing; expected: ") + usage;
+    return Error { std::string("a body is missing; expected: ") + usage };
 }
 
-Check pref(Words w)
+Parsed pref(Words w)
 {
-    if (w.size() >= 2 && w[1] == "delete")
-        return count(w, 3, 3, "pref delete KEY");
+    if (w.size() >= 2 && w[1] == "delete") {
+        SCENARIO_COUNT(w, 3, 3, "pref delete KEY");
+        return ScenarioCommandValue { sc::PrefDelete { w[2] } };
+    }
     if (w.size() < 2 || w[1] != "set" || w.size() != 5)
-        return std::string("expected: pref set KEY int|float|string VALUE, or pref delete KEY");
-    if (auto e = one_of(w[3], { "int", "float", "string" }, "the kind"))
-        return e;
-    if (w[3] == "int")
-        return integer(w[4], "an int value", INT32_MIN, INT32_MAX);
-    if (w[3] == "float")
-        return number(w[4], "a float value");
-    return std::nullopt;
+        return Error { "expected: pref set KEY int|float|string VALUE, or pref delete KEY" };
+    SCENARIO_GET(kind, one_of(w[3], { "int", "float", "string" }, "the kind"));
+    if (kind == 0) {
+        SCENARIO_GET(value, integer(w[4], "an int value", INT32_MIN, INT32_MAX));
+        return ScenarioCommandValue { sc::PrefSet { w[2], static_cast<std::int32_t>(value) } };
+    }
+    if (kind == 1) {
+        SCENARIO_GET(value, number(w[4], "a float value"));
+        return ScenarioCommandValue { sc::PrefSet { w[2], static_cast<float>(value) } };
+    }
+    return ScenarioCommandValue { sc::PrefSet { w[2], w[4] } };
 }
 
-Check file(Words w)
+Parsed file(Words w)
 {
-    if (w.size() >= 2 && w[1] == "write")
-        return count(w, 4, 4, "file write NAME TEXT");
-    if (w.size() >= 2 && w[1] == "copy")
-        return count(w, 4, 4, "file copy NAME PATH");
-    if (w.size() >= 2 && w[1] == "delete")
-        return count(w, 3, 3, "file delete NAME");
-    return std::string("expected: file write NAME TEXT, file copy NAME PATH, or file delete NAME");
+    if (w.size() >= 2 && w[1] == "write") {
+        SCENARIO_COUNT(w, 4, 4, "file write NAME TEXT");
+        return ScenarioCommandValue { sc::FileWrite { w[2], w[3] } };
+    }
+    if (w.size() >= 2 && w[1] == "copy") {
+        SCENARIO_COUNT(w, 4, 4, "file copy NAME PATH");
+        return ScenarioCommandValue { sc::FileCopy { w[2], w[3] } };
+    }
+    if (w.size() >= 2 && w[1] == "delete") {
+        SCENARIO_COUNT(w, 3, 3, "file delete NAME");
+        return ScenarioCommandValue { sc::FileDelete { w[2] } };
+    }
+    return Error { "expected: file write NAME TEXT, file copy NAME PATH, or file delete NAME" };
 }
 
-Check truth(const std::string& word, const char* what) { return one_of(word, { "true", "false" }, what); }
-
-Check expect(Words w)
+Parsed expect(Words w)
 {
     if (w.size() < 2)
-        return std::string("expected: expect WHAT ...");
+        return Error { "expected: expect WHAT ..." };
     const auto& what = w[1];
     auto n = w.size();
-    if (what == "log" || what == "error" || what == "no-log")
-        return count(w, 3, 3, ("expect " + what + " TEXT").c_str());
-    if (what == "log-count") {
-        if (auto e = count(w, 4, 4, "expect log-count TEXT N"))
-            return e;
-        return integer(w[3], "the count", 0);
+    if (what == "log" || what == "error") {
+        SCENARIO_COUNT(w, 3, 3, "expect " + what + " TEXT");
+        return ScenarioCommandValue { sc::ExpectLog { w[2], what == "error" } };
     }
-    if (what == "order")
-        return count(w, 4, SIZE_MAX, "expect order TEXT TEXT...");
-    if (what == "pref")
-        return count(w, 4, 4, "expect pref KEY VALUE, or expect pref KEY absent");
-    if (what == "active" || what == "inactive" || what == "exists" || what == "gone")
-        return count(w, 3, 3, ("expect " + what + " PATH").c_str());
-    if (what == "text")
-        return count(w, 4, 4, "expect text PATH TEXT");
-    if (what == "picture")
-        return count(w, 4, 4, "expect picture PATH ASSET|downloaded|none");
+    if (what == "no-log") {
+        SCENARIO_COUNT(w, 3, 3, "expect no-log TEXT");
+        return ScenarioCommandValue { sc::ExpectNoLog { w[2] } };
+    }
+    if (what == "log-count") {
+        SCENARIO_COUNT(w, 4, 4, "expect log-count TEXT N");
+        SCENARIO_GET(want, integer(w[3], "the count", 0));
+        return ScenarioCommandValue { sc::ExpectLogCount { w[2], want } };
+    }
+    if (what == "order") {
+        SCENARIO_COUNT(w, 4, SIZE_MAX, "expect order TEXT TEXT...");
+        return ScenarioCommandValue { sc::ExpectOrder { { w.begin() + 2, w.end() } } };
+    }
+    if (what == "pref") {
+        SCENARIO_COUNT(w, 4, 4, "expect pref KEY VALUE, or expect pref KEY absent");
+        return ScenarioCommandValue { sc::ExpectPref { w[2], w[3] } };
+    }
+    if (what == "active" || what == "inactive") {
+        SCENARIO_COUNT(w, 3, 3, "expect " + what + " PATH");
+        return ScenarioCommandValue { sc::ExpectActive { w[2], what == "active" } };
+    }
+    if (what == "exists" || what == "gone") {
+        SCENARIO_COUNT(w, 3, 3, "expect " + what + " PATH");
+        return ScenarioCommandValue { sc::ExpectExists { w[2], what == "exists" } };
+    }
+    if (what == "text") {
+        SCENARIO_COUNT(w, 4, 4, "expect text PATH TEXT");
+        return ScenarioCommandValue { sc::ExpectText { w[2], w[3] } };
+    }
+    if (what == "picture") {
+        SCENARIO_COUNT(w, 4, 4, "expect picture PATH ASSET|downloaded|none");
+        return ScenarioCommandValue { sc::ExpectPicture { w[2], w[3] } };
+    }
     if (what == "field") {
-        if (auto e = count(w, 4, 4, "expect field PATH#Type.field VALUE"))
-            return e;
-        return component_member(w[2], "field");
+        SCENARIO_COUNT(w, 4, 4, "expect field PATH#Type.field VALUE");
+        SCENARIO_GET(field, component_member(w[2], "field"));
+        return ScenarioCommandValue { sc::ExpectField { field, w[3] } };
     }
     if (what == "static") {
-        if (auto e = count(w, 4, 4, "expect static Type.field VALUE"))
-            return e;
+        SCENARIO_COUNT(w, 4, 4, "expect static Type.field VALUE");
         auto dot = w[2].find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == w[2].size())
-            return "expected Type.field, got \"" + w[2] + "\"";
-        return std::nullopt;
+            return Error { "expected Type.field, got \"" + w[2] + "\"" };
+        return ScenarioCommandValue { sc::ExpectStatic { w[2].substr(0, dot), w[2].substr(dot + 1), w[3] } };
     }
     if (what == "timescale" || what == "volume") {
-        if (auto e = count(w, 3, 3, ("expect " + what + " V").c_str()))
-            return e;
-        return number(w[2], "the value");
+        SCENARIO_COUNT(w, 3, 3, "expect " + what + " V");
+        SCENARIO_GET(value, number(w[2], "the value"));
+        if (what == "timescale")
+            return ScenarioCommandValue { sc::ExpectTimescale { value } };
+        return ScenarioCommandValue { sc::ExpectVolume { value } };
     }
     if (what == "audio-paused") {
-        if (auto e = count(w, 3, 3, "expect audio-paused true|false"))
-            return e;
-        return truth(w[2], "the value");
+        SCENARIO_COUNT(w, 3, 3, "expect audio-paused true|false");
+        SCENARIO_GET(paused, truth(w[2], "the value"));
+        return ScenarioCommandValue { sc::ExpectAudioPaused { paused } };
     }
     if (what == "sdk") {
-        if (auto e = count(w, 5, 5, "expect sdk NET COUNTER N"))
-            return e;
-        if (auto e = one_of(w[2], { "admob", "unity", "applovin", "chartboost", "playgames" }, "the network"))
-            return e;
-        return integer(w[4], "the count");
+        SCENARIO_COUNT(w, 5, 5, "expect sdk NET COUNTER N");
+        SCENARIO_GET(net, one_of(w[2], { "admob", "unity", "applovin", "chartboost", "playgames" }, "the network"));
+        (void)net;
+        SCENARIO_GET(want, integer(w[4], "the count"));
+        return ScenarioCommandValue { sc::ExpectSdk { w[2], w[3], want } };
     }
-    if (what == "opened")
-        return count(w, 3, 3, "expect opened URL");
+    if (what == "opened") {
+        SCENARIO_COUNT(w, 3, 3, "expect opened URL");
+        return ScenarioCommandValue { sc::ExpectOpened { w[2] } };
+    }
     if (what == "opened-count") {
-        if (auto e = count(w, 3, 3, "expect opened-count N"))
-            return e;
-        return integer(w[2], "the count", 0);
+        SCENARIO_COUNT(w, 3, 3, "expect opened-count N");
+        SCENARIO_GET(want, integer(w[2], "the count", 0));
+        return ScenarioCommandValue { sc::ExpectOpenedCount { want } };
     }
     if (what == "file") {
         const char* usage = "expect file NAME absent|exists, expect file NAME text TEXT, or expect file NAME same FILE";
+        using Kind = sc::ExpectFile::Kind;
         if (n == 4 && (w[3] == "absent" || w[3] == "exists"))
-            return std::nullopt;
+            return ScenarioCommandValue { sc::ExpectFile { w[2], w[3] == "absent" ? Kind::Absent : Kind::Exists, {} } };
         if (n == 5 && (w[3] == "text" || w[3] == "same"))
-            return std::nullopt;
-        return std::string("expected: ") + usage;
+            return ScenarioCommandValue { sc::ExpectFile { w[2], w[3] == "text" ? Kind::Text : Kind::Same, w[4] } };
+        return Error { std::string("expected: ") + usage };
     }
     if (what == "requests") {
-        if (auto e = count(w, 4, 4, "expect requests PATH N"))
-            return e;
-        return integer(w[3], "the count", 0);
+        SCENARIO_COUNT(w, 4, 4, "expect requests PATH N");
+        SCENARIO_GET(want, integer(w[3], "the count", 0));
+        return ScenarioCommandValue { sc::ExpectRequests { w[2], want } };
     }
-    if (what == "scene")
-        return count(w, 3, 3, "expect scene NAME");
-    return "unknown expectation \"" + what + "\"";
+    if (what == "scene") {
+        SCENARIO_COUNT(w, 3, 3, "expect scene NAME");
+        return ScenarioCommandValue { sc::ExpectScene { w[2] } };
+    }
+    return Error { "unknown expectation \"" + what + "\"" };
 }
 
 }
 
-std::optional<std::string> check_scenario_command(const std::vector<std::string>& all)
+Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::string>& all)
 {
     Words w(all);
     const auto& c = w[0];
-    if (c == "game")
-        return count(w, 2, 2, "game DIR");
-    if (c == "app")
-        return count(w, 2, 2, "app ID");
+    if (c == "game") {
+        SCENARIO_COUNT(w, 2, 2, "game DIR");
+        return ScenarioCommandValue { sc::Game { w[1] } };
+    }
+    if (c == "app") {
+        SCENARIO_COUNT(w, 2, 2, "app ID");
+        return ScenarioCommandValue { sc::App { w[1] } };
+    }
     if (c == "net") {
-        if (auto e = count(w, 2, 2, "net none|carrier|wifi"))
-            return e;
-        return one_of(w[1], { "none", "carrier", "wifi" }, "the reachability");
+        SCENARIO_COUNT(w, 2, 2, "net none|carrier|wifi");
+        SCENARIO_GET(index, one_of(w[1], { "none", "carrier", "wifi" }, "the reachability"));
+        constexpr Reachability kinds[] = { Reachability::NotReachable, Reachability::CarrierData,
+            Reachability::LocalNetwork };
+        return ScenarioCommandValue { sc::Net { kinds[index] } };
     }
     if (c == "screen") {
-        if (auto e = count(w, 3, 3, "screen W H"))
-            return e;
-        if (auto e = integer(w[1], "the width", 1, INT32_MAX))
-            return e;
-        return integer(w[2], "the height", 1, INT32_MAX);
+        SCENARIO_COUNT(w, 3, 3, "screen W H");
+        SCENARIO_GET(width, integer(w[1], "the width", 1, INT32_MAX));
+        SCENARIO_GET(height, integer(w[2], "the height", 1, INT32_MAX));
+        return ScenarioCommandValue { sc::Screen { static_cast<int>(width), static_cast<int>(height) } };
     }
     if (c == "frame-step") {
-        if (auto e = count(w, 2, 2, "frame-step SECONDS"))
-            return e;
+        SCENARIO_COUNT(w, 2, 2, "frame-step SECONDS");
         auto v = scenario_number(w[1]);
         if (!v || *v <= 0)
-            return "the frame step must be a number above 0, got \"" + w[1] + "\"";
-        return std::nullopt;
+            return Error { "the frame step must be a number above 0, got \"" + w[1] + "\"" };
+        return ScenarioCommandValue { sc::FrameStep { *v } };
     }
     if (c == "random") {
-        if (auto e = count(w, 2, 2, "random SEED"))
-            return e;
-        return integer(w[1], "the seed", 0);
+        SCENARIO_COUNT(w, 2, 2, "random SEED");
+        SCENARIO_GET(seed, integer(w[1], "the seed", 0));
+        return ScenarioCommandValue { sc::RandomSeed { static_cast<std::uint64_t>(seed) } };
     }
     if (c == "pref")
         return pref(w);
     if (c == "file")
         return file(w);
     if (c == "remote") {
-        if (auto e = count(w, 3, 3, "remote KEY VALUE"))
-            return e;
+        SCENARIO_COUNT(w, 3, 3, "remote KEY VALUE");
         if (w[2] == "true" || w[2] == "false")
-            return std::nullopt;
-        return integer(w[2], "the value (an integer, or true / false)", INT32_MIN, INT32_MAX);
+            return ScenarioCommandValue { sc::Remote { w[1], w[2] == "true" } };
+        SCENARIO_GET(value, integer(w[2], "the value (an integer, or true / false)", INT32_MIN, INT32_MAX));
+        return ScenarioCommandValue { sc::Remote { w[1], static_cast<int>(value) } };
     }
     if (c == "ping") {
-        if (auto e = count(w, 2, 2, "ping MS, or ping lost"))
-            return e;
+        SCENARIO_COUNT(w, 2, 2, "ping MS, or ping lost");
         if (w[1] == "lost")
-            return std::nullopt;
-        return integer(w[1], "the reply time in milliseconds", 0, INT32_MAX);
+            return ScenarioCommandValue { sc::Ping { std::nullopt } };
+        SCENARIO_GET(ms, integer(w[1], "the reply time in milliseconds", 0, INT32_MAX));
+        return ScenarioCommandValue { sc::Ping { static_cast<int>(ms) } };
     }
     if (c == "serve")
         return serve(w);
-    if (c == "sdk")
-        return SimAds::check_sdk_command(w.subspan(1));
-    if (c == "event")
-        return SimAds::check_event_command(w.subspan(1));
-    if (c == "load")
-        return count(w, 2, 2, "load SCENE");
+    if (c == "sdk") {
+        SCENARIO_GET(setting, SimAds::parse_sdk(w.subspan(1)));
+        return ScenarioCommandValue { sc::Sdk { setting } };
+    }
+    if (c == "event") {
+        SCENARIO_GET(event, SimAds::parse_event(w.subspan(1)));
+        return ScenarioCommandValue { sc::Event { event } };
+    }
+    if (c == "load") {
+        SCENARIO_COUNT(w, 2, 2, "load SCENE");
+        return ScenarioCommandValue { sc::Load { w[1] } };
+    }
     if (c == "frames") {
-        if (auto e = count(w, 2, 2, "frames N"))
-            return e;
-        return integer(w[1], "the frame count", 0);
+        SCENARIO_COUNT(w, 2, 2, "frames N");
+        SCENARIO_GET(n, integer(w[1], "the frame count", 0));
+        return ScenarioCommandValue { sc::Frames { n } };
     }
     if (c == "wait") {
-        if (auto e = count(w, 2, 2, "wait SECONDS"))
-            return e;
-        return non_negative(w[1], "the time");
+        SCENARIO_COUNT(w, 2, 2, "wait SECONDS");
+        SCENARIO_GET(seconds, non_negative(w[1], "the time"));
+        return ScenarioCommandValue { sc::Wait { seconds } };
     }
     if (c == "until") {
         const char* usage = "until log TEXT [within SECONDS]";
         if (w.size() < 2 || w[1] != "log")
-            return std::string("expected: ") + usage;
+            return Error { std::string("expected: ") + usage };
         if (w.size() == 3)
-            return std::nullopt;
-        if (w.size() == 5 && w[3] == "within")
-            return non_negative(w[4], "the limit");
-        return std::string("expected: ") + usage;
+            return ScenarioCommandValue { sc::UntilLog { w[2] } };
+        if (w.size() == 5 && w[3] == "within") {
+            SCENARIO_GET(limit, non_negative(w[4], "the limit"));
+            return ScenarioCommandValue { sc::UntilLog { w[2], limit } };
+        }
+        return Error { std::string("expected: ") + usage };
     }
-    if (c == "press" || c == "show" || c == "hide")
-        return count(w, 2, 2, (c + " PATH").c_str());
+    if (c == "press") {
+        SCENARIO_COUNT(w, 2, 2, "press PATH");
+        return ScenarioCommandValue { sc::Press { w[1] } };
+    }
+    if (c == "show" || c == "hide") {
+        SCENARIO_COUNT(w, 2, 2, c + " PATH");
+        return ScenarioCommandValue { sc::SetActive { w[1], c == "show" } };
+    }
     if (c == "call") {
-        if (auto e = count(w, 2, 3, "call PATH#Type.Operation [ARG]"))
-            return e;
-        return component_member(w[1], "Operation");
+        SCENARIO_COUNT(w, 2, 3, "call PATH#Type.Operation [ARG]");
+        SCENARIO_GET(target, component_member(w[1], "Operation"));
+        return ScenarioCommandValue { sc::Call { target, w.size() == 3 ? std::optional<std::string>(w[2]) : std::nullopt } };
     }
-    if (c == "restart" || c == "mark")
-        return count(w, 1, 1, c.c_str());
-    if (c == "phase")
-        return count(w, 2, 2, "phase NAME");
+    if (c == "restart") {
+        SCENARIO_COUNT(w, 1, 1, "restart");
+        return ScenarioCommandValue { sc::Restart {} };
+    }
+    if (c == "mark") {
+        SCENARIO_COUNT(w, 1, 1, "mark");
+        return ScenarioCommandValue { sc::Mark {} };
+    }
+    if (c == "phase") {
+        SCENARIO_COUNT(w, 2, 2, "phase NAME");
+        return ScenarioCommandValue { sc::Phase { w[1] } };
+    }
     if (c == "expect")
         return expect(w);
-    return "unknown command \"" + c + "\"";
+    return Error { "unknown command \"" + c + "\"" };
+}
+
+Result<std::optional<ScenarioCommand>> parse_scenario_line(std::string_view line, int line_number)
+{
+    if (line.find('\0') != std::string_view::npos)
+        return Error { "the line holds a NUL byte" };
+    std::vector<std::string> words;
+    if (auto error = split_scenario_words(line, words))
+        return Error { *error };
+    if (words.empty())
+        return std::optional<ScenarioCommand> {};
+    auto command = parse_scenario_command(words);
+    if (!command)
+        return Error { command.error() };
+    return std::optional<ScenarioCommand> { ScenarioCommand { line_number, std::move(words), std::move(*command) } };
 }
 
 std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out)
@@ -395,7 +519,6 @@ std::optional<std::string> parse_scenario(std::string_view file, std::string_vie
     out.commands.clear();
     int line_number = 0;
     std::size_t pos = 0;
-    std::vector<std::string> words;
     while (pos <= text.size()) {
         auto end = text.find('\n', pos);
         if (end == std::string_view::npos)
@@ -403,16 +526,11 @@ std::optional<std::string> parse_scenario(std::string_view file, std::string_vie
         auto line = text.substr(pos, end - pos);
         ++line_number;
         pos = end + 1;
-        auto where = std::string(file) + ":" + std::to_string(line_number) + ": ";
-        if (line.find('\0') != std::string_view::npos)
-            return where + "the line holds a NUL byte";
-        if (auto error = split_scenario_words(line, words))
-            return where + *error;
-        if (words.empty())
-            continue;
-        if (auto error = check_scenario_command(words))
-            return where + *error;
-        out.commands.push_back(ScenarioCommand { line_number, words });
+        auto command = parse_scenario_line(line, line_number);
+        if (!command)
+            return std::string(file) + ":" + std::to_string(line_number) + ": " + command.error();
+        if (*command)
+            out.commands.push_back(std::move(**command));
         if (end == text.size())
             break;
     }

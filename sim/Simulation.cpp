@@ -108,6 +108,7 @@ void Simulation::start_app()
     services.remote = &remote_;
     services.random = &random_;
     services.opener = &opener_;
+    services.trace = &trace_;
     ads_.provide(services);
 
     double time = 0;

@@ -10,7 +10,7 @@
 //
 // Everything a scenario's device and world commands change lives here and outlives a restart: the device,
 // the preference store (SQLite, on disk), the data folder, the HTTP server's routes, ping, remote settings,
-// the random source, the recorded addresses, the ad networks and one log. The engine is made anew on each
+// the random source, the recorded addresses, the ad networks, one log and one trace. The engine is made anew on each
 // restart, with the unscaled clock and frame numbers continuing.
 
 #include <pitstop/engine/Engine.h>
@@ -19,6 +19,7 @@
 #include <pitstop/base/Random.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/Services.h>
+#include <pitstop/services/Trace.h>
 #include <pitstop/platform/desktop/DiskDataFolder.h>
 #include <pitstop/platform/sim/RecordingUrlOpener.h>
 #include <pitstop/platform/sim/SimAds.h>
@@ -69,6 +70,8 @@ public:
     RecordingUrlOpener& opener() { return opener_; }
     SimAds& ads() { return ads_; }
     Log& log() { return log_; }
+    Trace& trace() { return trace_; }
+    const Trace& trace() const { return trace_; }
     const std::filesystem::path& directory() const { return directory_; }
 
     // The game folder whose scenes `load` builds.
@@ -95,6 +98,7 @@ private:
     bool own_directory_ = false;
 
     Log log_;
+    Trace trace_;
     Device device_;
     std::unique_ptr<LedgerPrefStore> prefs_;
     std::unique_ptr<DiskDataFolder> files_;

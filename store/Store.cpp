@@ -129,8 +129,11 @@ void Store::SelectedGun(int gun)
         return;
     }
     if (gun < 0) {
+        // The index falls back to the first gun, so the screen must show that gun too: a Buy after this
+        // acts on what the player sees.
         log_error("SelectedGun: gun " + std::to_string(gun) + " is outside the catalogue");
         index = 0;
+        show_gun(*data);
         return;
     }
     index = gun;
@@ -139,7 +142,14 @@ void Store::SelectedGun(int gun)
         index = std::max(gun_count() - 1, 0);
         return;
     }
+    show_gun(*data);
+    click();
+}
 
+void Store::show_gun(GameData& data)
+{
+    if (index >= gun_count())
+        return;
     if (const auto* detail = at(sprit_Detail, index))
         if (auto* image = imageDetail.get())
             image->sprite = *detail;
@@ -152,7 +162,7 @@ void Store::SelectedGun(int gun)
             image->sprite = hoverImageGunBtn;
     set_active(Items[static_cast<std::size_t>(index)], true);
 
-    purchasedItemList = data->GetPurchaseItemList();
+    purchasedItemList = data.GetPurchaseItemList();
     if (!owned(index)) {
         show_owned_state(false);
         if (const auto* cost = at(price, index))
@@ -160,7 +170,6 @@ void Store::SelectedGun(int gun)
     } else {
         show_owned_state(true);
     }
-    click();
 }
 
 void Store::Buy()
@@ -169,6 +178,16 @@ void Store::Buy()
     const int* cost = at(price, index);
     if (!data || !cost || index >= gun_count()) {
         log_error("Buy: gun " + std::to_string(index) + " has no price in the catalogue");
+        click();
+        return;
+    }
+    // The index can name an owned gun while the screen still offers it for sale (the past-the-last-gun clamp
+    // does not redraw): an owned gun is never charged again nor listed twice, and the screen is brought back
+    // to the gun the press acted on.
+    purchasedItemList = data->GetPurchaseItemList();
+    if (owned(index)) {
+        log_error("Buy: gun " + std::to_string(index) + " is already owned");
+        show_gun(*data);
         click();
         return;
     }

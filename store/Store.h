@@ -9,7 +9,7 @@
 //
 // A purchase writes the new balance, the last bought gun and the owned list in one batch: a failed write
 // changes none of them. A negative gun number, or a stored chosen gun outside the catalogue, is refused with
-// an error line and clamped to the catalogue.
+// an error line and clamped to the catalogue; `Buy` refuses a gun that is already owned.
 
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/ui/Image.h>
@@ -24,6 +24,8 @@
 #include <vector>
 
 namespace pitstop {
+
+class GameData;
 
 class Store : public Component {
 public:
@@ -78,6 +80,7 @@ public:
 private:
     int gun_count() const { return static_cast<int>(Items.size()); }
     bool owned(int gun) const;
+    void show_gun(GameData& data); // the gun at `index`: picture, buttons, owned or for sale
     void show_owned_state(bool is_owned);
     void hide_items();
     void click();

@@ -8,7 +8,9 @@
 #include <pitstop/services/ads/AppLovinSdk.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
+#include <pitstop/services/Trace.h>
 
+#include <pitstop/store/PrefTransaction.h>
 #include <pitstop/store/ScreenHelpers.h>
 
 #include <algorithm>
@@ -57,8 +59,29 @@ void WatchVideoStore::on_start()
     }
     soundmanager = engine().find_component<SoundManager>();
 
-    for (int tier : Data_GT::TakePendingRewards(engine()))
-        WatchVideoSuccess(tier);
+    pay_pending_rewards();
+}
+
+void WatchVideoStore::pay_pending_rewards()
+{
+    auto pending = Data_GT::PendingRewards(engine());
+    if (pending.empty())
+        return;
+    // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
+    // payment is stored, so it is neither lost nor paid twice.
+    PrefTransaction payment(services());
+    std::vector<int> unpaid;
+    for (int tier : pending)
+        if (!pay(tier, "WatchVideoSuccess"))
+            unpaid.push_back(tier);
+    if (unpaid.size() == pending.size())
+        return;
+    Data_GT::SetPendingRewards(engine(), unpaid);
+    if (!payment.commit()) {
+        log_error("Pending rewards could not be paid; they stay for the next visit");
+        UpdateWatchedVideosCountText();
+        show_money();
+    }
 }
 
 void WatchVideoStore::on_update() { show_money(); }
@@ -83,6 +106,7 @@ void WatchVideoStore::WatchVideoBtnClicked(int tier)
     if (!valid_tier(tier, "WatchVideoBtnClicked"))
         return;
     if (engine().reachability() == Reachability::NotReachable) {
+        RequestTrace::begin(services().trace, "ShowRewardedAd", AdSystem::Store).none("offline");
         set_active(erroPanel, true);
     } else {
         GlobalConstant::get(engine()).watchVideo = tier;
@@ -94,15 +118,20 @@ void WatchVideoStore::WatchVideoBtnClicked(int tier)
 void WatchVideoStore::ShowRewardedAd()
 {
     auto& s = services();
-    if (s.unity && s.unity->is_ready(unity_placement)) {
+    auto request = RequestTrace::begin(s.trace, "ShowRewardedAd", AdSystem::Store, { "unity", "applovin" });
+    if (s.unity && request.ask(AdNetwork::Unity, "ready?", s.unity->is_ready(unity_placement), "show", "skip", "rewarded")) {
         // The result outlives this screen: a video finished after the player left it still earns its reward
         // (kept as pending until a rewarded-video store opens), for as long as the app runs.
         s.unity->show(unity_placement,
             UnityShowOptions { in_run(engine(), [](Engine& e, UnityShowResult r) { report_show_result(e, r); }) });
+        request.shown(AdNetwork::Unity);
         return;
     }
-    if (s.applovin && s.applovin->is_rewarded_interstitial_ready())
+    if (s.applovin && request.ask(AdNetwork::AppLovin, "ready?", s.applovin->is_rewarded_interstitial_ready(), "show", "skip", "rewarded")) {
         s.applovin->show_rewarded_interstitial();
+        request.shown(AdNetwork::AppLovin);
+    }
+    request.none("nobody ready");
 }
 
 void WatchVideoStore::HandleShowResult(UnityShowResult result) { report_show_result(engine(), result); }
@@ -138,12 +167,20 @@ void WatchVideoStore::HandleShowResult(std::string result)
 
 void WatchVideoStore::WatchVideoSuccess(int tier)
 {
-    if (!valid_tier(tier, "WatchVideoSuccess"))
-        return;
+    // The player watched the video: a reward this screen cannot pay waits for one that can. A negative tier
+    // is no screen's, so there is nothing to wait for.
+    if (!pay(tier, "WatchVideoSuccess") && tier >= 0)
+        Data_GT::KeepPendingReward(engine(), tier);
+}
+
+bool WatchVideoStore::pay(int tier, const char* caller)
+{
+    if (!valid_tier(tier, caller))
+        return false;
     auto* data = GameData::Instance(engine());
     if (!data) {
-        log_error("WatchVideoSuccess: no GameData in the scene");
-        return;
+        log_error(std::string(caller) + ": no GameData in the scene");
+        return false;
     }
     auto i = static_cast<std::size_t>(tier);
     int watched = saturating_add(data->GetWatchedVideo(tier), 1);
@@ -155,6 +192,7 @@ void WatchVideoStore::WatchVideoSuccess(int tier)
     if (const auto* label = at(watchedVideosCountText, tier))
         set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
     show_money();
+    return true;
 }
 
 void WatchVideoStore::BtnClick(std::string name)

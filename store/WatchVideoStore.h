@@ -5,8 +5,9 @@
 //
 // A tier button calls `WatchVideoBtnClicked(tier)`: Unity Ads' "rewardedVideo" is shown when ready, else an
 // AppLovin rewarded video, else nothing. A finished video reaches `Data_GT::RewardedAdWatched`, which comes
-// back here through `WatchVideoSuccess` with the tier last chosen. Rewards approved while this screen was not
-// active are applied, oldest first, when it starts.
+// back here through `WatchVideoSuccess` with the tier last chosen. A reward this screen cannot pay (a tier it
+// lacks, no GameData yet) is kept pending with its tier; pending rewards are paid, oldest first, by the next
+// screen that starts and can pay them, and the others stay pending.
 //
 // The panel's open, cancel and notice buttons call `BtnClick` with their names ("BtnWatchVideoPannel",
 // "btnCancel", "btnErrorOk"). Opening from the main panel stops game time; cancelling back to it restarts
@@ -55,6 +56,8 @@ public:
 
 private:
     bool valid_tier(int tier, const char* caller) const;
+    bool pay(int tier, const char* caller); // false, with its error line, when this screen cannot pay it
+    void pay_pending_rewards();
     void show_money();
     void click();
 };

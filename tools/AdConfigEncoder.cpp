@@ -3,6 +3,7 @@
 #include <pitstop/ads/server/AdIdDecoder.h>
 #include <pitstop/ads/server/AdIdScheme.h>
 #include <pitstop/ads/server/AdIdsConstants.h>
+#include <pitstop/base/Utf16Units.h>
 
 #include <nlohmann/json.hpp>
 
@@ -43,19 +44,34 @@ std::string_view priority_text(const std::optional<AdNetworkFirst>& first)
 std::optional<std::string> encode_unity_id(std::string_view game_id, std::string* error)
 {
     using namespace ad_id_scheme;
-    if (game_id.size() < 2)
+    // The decoder counts positions in UTF-16 units, so each character of the id takes one slot; a character
+    // outside the Basic Multilingual Plane would need two, which the scheme's positions cannot hold.
+    std::vector<std::string_view> characters;
+    for (std::size_t pos = 0; pos < game_id.size();) {
+        const auto c = utf8_character_at(game_id, pos);
+        if (!c)
+            return fail(error, "the Unity Ads game id is not valid UTF-8");
+        if (c->units != 1)
+            return fail(error, "the Unity Ads game id holds a character outside the Basic Multilingual Plane");
+        characters.push_back(game_id.substr(pos, c->bytes));
+        pos += c->bytes;
+    }
+    if (characters.size() < 2)
         return fail(error, "a Unity Ads game id needs at least 2 characters");
-    const std::size_t last = game_id.size() == 2
+    const std::size_t last = characters.size() == 2
         ? static_cast<std::size_t>(kSecondPosition)
-        : static_cast<std::size_t>(kRunStart) + (game_id.size() - 3) * static_cast<std::size_t>(kRunStep);
+        : static_cast<std::size_t>(kRunStart) + (characters.size() - 3) * static_cast<std::size_t>(kRunStep);
     // Filler digits: a fixed pattern, so the same id always encodes the same way.
-    std::string encoded(last + 1, '0');
-    for (std::size_t p = 0; p < encoded.size(); ++p)
-        encoded[p] = static_cast<char>('0' + (p * 7 + 3) % 10);
-    encoded[kFirstPosition] = game_id[0];
-    encoded[kSecondPosition] = game_id[1];
-    for (std::size_t i = 2; i < game_id.size(); ++i)
-        encoded[kRunStart + (i - 2) * kRunStep] = game_id[i];
+    std::vector<std::string> slots(last + 1);
+    for (std::size_t p = 0; p < slots.size(); ++p)
+        slots[p] = std::string(1, static_cast<char>('0' + (p * 7 + 3) % 10));
+    slots[kFirstPosition] = characters[0];
+    slots[kSecondPosition] = characters[1];
+    for (std::size_t i = 2; i < characters.size(); ++i)
+        slots[kRunStart + (i - 2) * kRunStep] = characters[i];
+    std::string encoded;
+    for (const auto& slot : slots)
+        encoded += slot;
     if (decode_unity_id(encoded) != game_id)
         return fail(error, "the Unity Ads game id does not survive encoding");
     return encoded;
@@ -64,11 +80,19 @@ std::optional<std::string> encode_unity_id(std::string_view game_id, std::string
 std::optional<std::string> encode_number_id(std::string_view id, char separator, std::string* error)
 {
     using namespace ad_id_scheme;
-    if (id.size() <= static_cast<std::size_t>(kPrefixLength))
+    const auto units = utf16_length(id);
+    if (!units)
+        return fail(error, "the identifier is not valid UTF-8");
+    // The prefix is counted in UTF-16 units, as the decoder counts it.
+    const auto prefix_bytes = utf8_prefix_bytes(id, kPrefixLength);
+    if (*units > static_cast<std::size_t>(kPrefixLength) && !prefix_bytes)
+        return fail(error, "\"" + std::string(id) + "\" splits a character at the end of its "
+                + std::to_string(kPrefixLength) + " prefix characters");
+    if (!prefix_bytes || id.size() <= *prefix_bytes)
         return fail(error, "\"" + std::string(id) + "\" is too short for " + std::to_string(kPrefixLength)
                 + " prefix characters and two numbers");
-    const auto prefix = id.substr(0, kPrefixLength);
-    const auto rest = id.substr(kPrefixLength);
+    const auto prefix = id.substr(0, *prefix_bytes);
+    const auto rest = id.substr(*prefix_bytes);
     const auto cut = rest.find(separator);
     if (cut == std::string_view::npos || rest.find(separator, cut + 1) != std::string_view::npos)
         return fail(error, "\"" + std::string(id) + "\" is not two numbers joined by '" + separator + "' after the prefix");

@@ -119,6 +119,11 @@ bool AdMob_GT::IsInterstitialReady(Engine& engine)
     return false;
 }
 
+const char* AdMob_GT::NotReadyAction(Engine& engine)
+{
+    return engine.globals<AdMobGlobals>().interstitial ? "load" : "skip";
+}
+
 void AdMob_GT::ShowInterstitial(Engine& engine)
 {
     auto& g = engine.globals<AdMobGlobals>();

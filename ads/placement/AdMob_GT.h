@@ -50,6 +50,8 @@ public:
     static void RequestInterstitial(Engine& engine);
     static AdMobRequest createAdRequest(Engine& engine);
     static bool IsInterstitialReady(Engine& engine);
+    // What a "no" from IsInterstitialReady did, as the trace records it: "load" (a new load started) or "skip".
+    static const char* NotReadyAction(Engine& engine);
     static void ShowInterstitial(Engine& engine);
     static void HideBanner(Engine& engine);
     static void DestroyBanner(Engine& engine);

@@ -11,6 +11,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,6 +22,36 @@ namespace pitstop {
 namespace {
 
 constexpr const char* kAdsShowKey = "AdsShow";
+constexpr const char* kFormat = "interstitial";
+
+// The walk's slot numbers: 0 Chartboost, 1 AdMob, 2 Unity Ads, 3 AppLovin; anything else ends the walk.
+std::vector<std::string> walk_order(const AdsIdsGlobals& g, int from)
+{
+    std::vector<std::string> order;
+    const int slots[] = { g.AdPriority0, g.AdPriority1, g.AdPriority2, g.AdPriority3 };
+    for (int i = std::max(from, 0); i < 4; ++i) {
+        switch (slots[i]) {
+        case 0: order.emplace_back(network_word(AdNetwork::Chartboost)); break;
+        case 1: order.emplace_back(network_word(AdNetwork::AdMob)); break;
+        case 2: order.emplace_back(network_word(AdNetwork::Unity)); break;
+        case 3: order.emplace_back(network_word(AdNetwork::AppLovin)); break;
+        default: return order;
+        }
+    }
+    return order;
+}
+
+std::string label(AdLocation location)
+{
+    for (const auto& member : enum_members(location))
+        if (member.value == location)
+            return std::string(member.name);
+    return "?";
+}
+
+const std::vector<std::string> kChartboostThenAdmob { "chartboost", "admob" };
+const std::vector<std::string> kPauseOrder { "unity", "applovin", "admob" };
+const std::vector<std::string> kGameEndOrder { "chartboost", "unity", "applovin", "admob" };
 
 // "kind: message" of an error, the kind in its source spelling.
 std::string describe(const std::exception& e)
@@ -53,8 +84,17 @@ void AdsCallerGT::set_flags(bool mainMenuEnd, bool gameLoopEnd, bool isStaticFla
 
 // ---- A to D: the placement flow ----------------------------------------------------------------------
 
+RequestTrace& AdsCallerGT::placement_request(std::vector<std::string> order)
+{
+    if (!request_.open())
+        request_ = RequestTrace::begin(services().trace, label(adLocation), AdSystem::Placement);
+    request_.set_order(std::move(order));
+    return request_;
+}
+
 void AdsCallerGT::on_enable()
 {
+    request_ = RequestTrace::begin(services().trace, label(adLocation), AdSystem::Placement);
     if (AdsShowInitialFlag() >= 1) {
         const auto adsCount = engine().globals<AdsIdsGlobals>().adsCount;
         if ((adLocation != AdLocation::MainMenu || adsCount >= 1) && online()) {
@@ -71,11 +111,14 @@ void AdsCallerGT::on_enable()
 
 void AdsCallerGT::WaitToAdLoad()
 {
-    if (!online())
+    if (!online()) {
+        request_.none("offline");
         return;
+    }
     auto* probe = engine().globals<ConnectivityGlobals>()._instance.get();
     if (!probe) {
         log_error("AdsCallerGT on " + object().name() + " finds no InternetConnectivityCheck");
+        request_.none("not set up");
         return;
     }
     probe->CheckInternetConnection(
@@ -84,10 +127,14 @@ void AdsCallerGT::WaitToAdLoad()
 
 void AdsCallerGT::InternetResponce(bool reachable, PingRequestRef)
 {
-    if (reachable)
+    if (reachable) {
         AdsCall();
-    else
+        // The placement's rules kept this visit ad-free.
+        request_.none("held back");
+    } else {
         remove_panel();
+        request_.none("probe failed");
+    }
 }
 
 void AdsCallerGT::AdsCall()
@@ -138,14 +185,16 @@ void AdsCallerGT::order_error(const std::exception& e, bool remove_panels)
     if (remove_panels)
         remove_panel();
     log_error(describe(e));
+    request_.none(describe(e));
 }
 
 bool AdsCallerGT::chartboost_then_admob(std::string_view location)
 {
     auto& cb = *services().chartboost;
     const bool promotion = engine().globals<AdsIdsGlobals>().CB_Promotion;
-    if (promotion && cb.has_interstitial(location)) {
+    if (promotion && request_.ask(AdNetwork::Chartboost, "cached?", cb.has_interstitial(location), "show", "cache", kFormat)) {
         cb.show_interstitial(location);
+        request_.shown(AdNetwork::Chartboost);
         remove_panel();
         return true;
     }
@@ -153,8 +202,9 @@ bool AdsCallerGT::chartboost_then_admob(std::string_view location)
         cb.cache_interstitial(location);
         remove_panel();
     }
-    if (AdMob_GT::IsInterstitialReady(engine())) {
+    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
         AdMob_GT::ShowInterstitial(engine());
+        request_.shown(AdNetwork::AdMob);
         remove_panel();
     }
     return false;
@@ -164,61 +214,72 @@ void AdsCallerGT::pause_order(bool remove_panels)
 {
     auto& unity = *services().unity;
     auto& lovin = *services().applovin;
-    if (unity.is_ready()) {
+    if (request_.ask(AdNetwork::Unity, "ready?", unity.is_ready(), "show", "skip", kFormat)) {
         if (remove_panels)
             remove_panel();
         unity.show();
+        request_.shown(AdNetwork::Unity);
         return;
     }
-    if (lovin.has_preloaded_interstitial()) {
+    if (request_.ask(AdNetwork::AppLovin, "ready?", lovin.has_preloaded_interstitial(), "show", "load", kFormat)) {
         if (remove_panels)
             remove_panel();
         lovin.show_interstitial();
+        request_.shown(AdNetwork::AppLovin);
         return;
     }
     lovin.preload_interstitial();
-    if (AdMob_GT::IsInterstitialReady(engine())) {
+    if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
         if (remove_panels)
             remove_panel();
         AdMob_GT::ShowInterstitial(engine());
+        request_.shown(AdNetwork::AdMob);
     }
 }
 
 void AdsCallerGT::ShowMainMenuAd()
 {
+    placement_request(kChartboostThenAdmob);
     try {
         if (!chartboost_then_admob("MainMenuEnd"))
             log_error("MainMenu");
     } catch (const std::exception& e) {
         order_error(e, true);
     }
+    request_.none("nobody ready");
 }
 
 void AdsCallerGT::ShowSelectionAd()
 {
+    placement_request(kChartboostThenAdmob);
     try {
         chartboost_then_admob("Static");
     } catch (const std::exception& e) {
         order_error(e, true);
     }
+    request_.none("nobody ready");
 }
 
 void AdsCallerGT::ShowPauseAd()
 {
+    placement_request(kPauseOrder);
     try {
         pause_order(true);
     } catch (const std::exception& e) {
         order_error(e, true);
     }
+    request_.none("nobody ready");
 }
 
 void AdsCallerGT::ShowGameEndAd()
 {
+    placement_request(kGameEndOrder);
     try {
         auto& cb = *services().chartboost;
         const bool promotion = engine().globals<AdsIdsGlobals>().CB_Promotion;
-        if (promotion && cb.has_interstitial("GameLoopEnd")) {
+        if (promotion && request_.ask(AdNetwork::Chartboost, "cached?", cb.has_interstitial("GameLoopEnd"), "show", "cache", kFormat)) {
             cb.show_interstitial("GameLoopEnd");
+            request_.shown(AdNetwork::Chartboost);
             return;
         }
         if (promotion)
@@ -227,6 +288,7 @@ void AdsCallerGT::ShowGameEndAd()
     } catch (const std::exception& e) {
         order_error(e, false);
     }
+    request_.none("nobody ready");
 }
 
 // ---- F: the walk over the remote order ---------------------------------------------------------------
@@ -238,9 +300,25 @@ void AdsCallerGT::walk_error(const std::exception& e)
 {
     remove_panel();
     log_error(e.what());
+    request_.none(e.what());
 }
 
 void AdsCallerGT::AdSequence()
+{
+    // The walk calls itself for each slot: only its outermost step opens and closes the request.
+    const bool outermost = !walking_;
+    if (outermost) {
+        placement_request(walk_order(engine().globals<AdsIdsGlobals>(), count));
+        walking_ = true;
+    }
+    walk_slot();
+    if (outermost) {
+        walking_ = false;
+        request_.none("nobody ready");
+    }
+}
+
+void AdsCallerGT::walk_slot()
 {
     try {
         const auto& order = engine().globals<AdsIdsGlobals>();
@@ -289,8 +367,10 @@ void AdsCallerGT::next_position()
 void AdsCallerGT::chartboost_step(std::string_view location)
 {
     auto& cb = *services().chartboost;
-    if (engine().globals<AdsIdsGlobals>().CB_Promotion && cb.has_interstitial(location)) {
+    if (engine().globals<AdsIdsGlobals>().CB_Promotion
+        && request_.ask(AdNetwork::Chartboost, "cached?", cb.has_interstitial(location), "show", "skip", kFormat)) {
         cb.show_interstitial(location);
+        request_.shown(AdNetwork::Chartboost);
         count = 0;
         return;
     }
@@ -305,8 +385,9 @@ void AdsCallerGT::ChartBoostInterstitalMainMenuStart() { chartboost_step("MainMe
 void AdsCallerGT::AdmobInterstitail()
 {
     try {
-        if (AdMob_GT::IsInterstitialReady(engine())) {
+        if (request_.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), kFormat)) {
             AdMob_GT::ShowInterstitial(engine());
+            request_.shown(AdNetwork::AdMob);
             count = 0;
             return;
         }
@@ -320,8 +401,9 @@ void AdsCallerGT::UnityInterstitail()
 {
     try {
         auto& unity = *services().unity;
-        if (unity.is_ready()) {
+        if (request_.ask(AdNetwork::Unity, "ready?", unity.is_ready(), "show", "skip", kFormat)) {
             unity.show();
+            request_.shown(AdNetwork::Unity);
             count = 0;
             return;
         }
@@ -335,8 +417,9 @@ void AdsCallerGT::ApplovinInterstial()
 {
     try {
         auto& lovin = *services().applovin;
-        if (lovin.has_preloaded_interstitial()) {
+        if (request_.ask(AdNetwork::AppLovin, "ready?", lovin.has_preloaded_interstitial(), "show", "load", kFormat)) {
             lovin.show_interstitial();
+            request_.shown(AdNetwork::AppLovin);
             count = 0;
             return;
         }

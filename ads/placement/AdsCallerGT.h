@@ -10,12 +10,14 @@
 //   F  the game end walks the remote order `AdPriority0` to `AdPriority3` of `AdsIds_GT`
 //
 // Errors raised by a network call are caught here: the loading panel goes and the error is logged.
+// Each run is one request of the trace, labelled with the placement.
 // Main thread only.
 
 #include <pitstop/ads/placement/AdLocation.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/services/Ping.h>
 #include <pitstop/engine/Ref.h>
+#include <pitstop/services/Trace.h>
 
 #include <exception>
 #include <string_view>
@@ -67,6 +69,13 @@ private:
     void next_position();
     void walk_error(const std::exception& e);
     void order_error(const std::exception& e, bool remove_panels);
+    // The trace's request of this run; a show operation called on its own starts one of its own.
+    RequestTrace& placement_request(std::vector<std::string> order);
+
+    void walk_slot();
+
+    RequestTrace request_;
+    bool walking_ = false;
 };
 
 }

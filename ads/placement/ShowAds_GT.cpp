@@ -7,6 +7,7 @@
 #include <pitstop/services/ads/ChartboostSdk.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
+#include <pitstop/services/Trace.h>
 
 namespace pitstop {
 
@@ -17,6 +18,25 @@ void set_active(const ObjectRef& indicator, bool active)
 {
     if (auto* o = indicator.get())
         o->set_active(active);
+}
+
+// Each command is one request of the trace, labelled with the command's name; it ends within the call.
+struct DirectRequest {
+    RequestTrace trace;
+    DirectRequest(Services& services, const char* label, std::vector<std::string> order)
+        : trace(RequestTrace::begin(services.trace, label, AdSystem::Direct, std::move(order)))
+    {
+    }
+    ~DirectRequest() { trace.none("nobody ready"); }
+};
+
+const char* chartboost_label(std::string_view location)
+{
+    if (location == "MainMenuEnd")
+        return "ChartBoostMMEnd";
+    if (location == "GameLoopEnd")
+        return "ChartBoostGLEnd";
+    return "ChartBoostStatic";
 }
 }
 
@@ -35,10 +55,13 @@ void ShowAds_GT::on_start()
 void ShowAds_GT::chartboost_show_or_cache(std::string_view location)
 {
     auto& cb = *services().chartboost;
-    if (cb.has_interstitial(location))
+    DirectRequest request(services(), chartboost_label(location), { "chartboost" });
+    if (request.trace.ask(AdNetwork::Chartboost, "cached?", cb.has_interstitial(location), "show", "cache", "interstitial")) {
         cb.show_interstitial(location);
-    else
+        request.trace.shown(AdNetwork::Chartboost);
+    } else {
         cb.cache_interstitial(location);
+    }
 }
 
 void ShowAds_GT::ChartBoostMMEnd() { chartboost_show_or_cache("MainMenuEnd"); }
@@ -49,8 +72,10 @@ void ShowAds_GT::ChartBoost()
 {
     auto& cb = *services().chartboost;
     log_info("ChartBoost MainMenuStart");
-    if (cb.has_interstitial("MainMenuStart")) {
+    DirectRequest request(services(), "ChartBoost", { "chartboost" });
+    if (request.trace.ask(AdNetwork::Chartboost, "cached?", cb.has_interstitial("MainMenuStart"), "show", "cache", "interstitial")) {
         cb.show_interstitial("MainMenuStart");
+        request.trace.shown(AdNetwork::Chartboost);
         log_info("ChartBoost Shown MainMenuStart");
     } else {
         log_info("ChartBoost not available MainMenuStart");
@@ -58,12 +83,20 @@ void ShowAds_GT::ChartBoost()
     }
 }
 
-void ShowAds_GT::AdMobBanner() { AdMob_GT::RequestBanner(engine()); }
+void ShowAds_GT::AdMobBanner()
+{
+    DirectRequest request(services(), "AdMobBanner", { "admob" });
+    request.trace.step(AdNetwork::AdMob, "", "", "load", "banner");
+    AdMob_GT::RequestBanner(engine());
+}
 
 void ShowAds_GT::AdMobInterstitial()
 {
-    if (AdMob_GT::IsInterstitialReady(engine()))
+    DirectRequest request(services(), "AdMobInterstitial", { "admob" });
+    if (request.trace.ask(AdNetwork::AdMob, "ready?", AdMob_GT::IsInterstitialReady(engine()), "show", AdMob_GT::NotReadyAction(engine()), "interstitial")) {
         AdMob_GT::ShowInterstitial(engine());
+        request.trace.shown(AdNetwork::AdMob);
+    }
 }
 
 void ShowAds_GT::HideAdMobBanner() { AdMob_GT::HideBanner(engine()); }
@@ -72,8 +105,11 @@ void ShowAds_GT::DestroyAdMobBanner() { AdMob_GT::DestroyBanner(engine()); }
 void ShowAds_GT::ShowAppLovin()
 {
     auto& lovin = *services().applovin;
-    if (lovin.has_preloaded_interstitial())
+    DirectRequest request(services(), "ShowAppLovin", { "applovin" });
+    if (request.trace.ask(AdNetwork::AppLovin, "ready?", lovin.has_preloaded_interstitial(), "show", "skip", "interstitial")) {
         lovin.show_interstitial();
+        request.trace.shown(AdNetwork::AppLovin);
+    }
 }
 
 void ShowAds_GT::indicators_off()
@@ -86,11 +122,20 @@ void ShowAds_GT::ShowAppLovinRewarded()
 {
     indicators_off();
     auto& lovin = *services().applovin;
-    if (lovin.is_rewarded_interstitial_ready())
+    DirectRequest request(services(), "ShowAppLovinRewarded", { "applovin" });
+    if (request.trace.ask(AdNetwork::AppLovin, "ready?", lovin.is_rewarded_interstitial_ready(), "show", "skip", "rewarded")) {
         lovin.show_rewarded_interstitial();
+        request.trace.shown(AdNetwork::AppLovin);
+    }
 }
 
-void ShowAds_GT::ShowAppLovinBanner() { services().applovin->show_banner(AppLovinSdk::CENTER, AppLovinSdk::BOTTOM); }
+void ShowAds_GT::ShowAppLovinBanner()
+{
+    DirectRequest request(services(), "ShowAppLovinBanner", { "applovin" });
+    request.trace.step(AdNetwork::AppLovin, "", "", "show", "banner");
+    services().applovin->show_banner(AppLovinSdk::CENTER, AppLovinSdk::BOTTOM);
+    request.trace.shown(AdNetwork::AppLovin);
+}
 void ShowAds_GT::HideAppLovinBanner() { services().applovin->hide_banner(); }
 void ShowAds_GT::DestroyAppLovinBanner() {}
 
@@ -98,9 +143,11 @@ void ShowAds_GT::ShowUnity()
 {
     indicators_off();
     auto& unity = *services().unity;
-    if (unity.is_ready()) {
+    DirectRequest request(services(), "ShowUnity", { "unity" });
+    if (request.trace.ask(AdNetwork::Unity, "ready?", unity.is_ready(), "show", "skip", "interstitial")) {
         set_active(simple, true);
         unity.show();
+        request.trace.shown(AdNetwork::Unity);
     }
 }
 
@@ -113,17 +160,25 @@ void ShowAds_GT::show_unity_rewarded()
 void ShowAds_GT::ShowUnityRewardedAd()
 {
     indicators_off();
-    if (services().unity->is_ready(kRewardedPlacement))
+    DirectRequest request(services(), "ShowUnityRewardedAd", { "unity" });
+    if (request.trace.ask(AdNetwork::Unity, "ready?", services().unity->is_ready(kRewardedPlacement), "show", "skip", "rewarded")) {
         show_unity_rewarded();
+        request.trace.shown(AdNetwork::Unity);
+    }
 }
 
 void ShowAds_GT::ShowRewardedAd()
 {
     auto& lovin = *services().applovin;
-    if (services().unity->is_ready(kRewardedPlacement))
+    DirectRequest request(services(), "ShowRewardedAd", { "unity", "applovin" });
+    auto& trace = request.trace;
+    if (trace.ask(AdNetwork::Unity, "ready?", services().unity->is_ready(kRewardedPlacement), "show", "skip", "rewarded")) {
         show_unity_rewarded();
-    else if (lovin.is_rewarded_interstitial_ready())
+        trace.shown(AdNetwork::Unity);
+    } else if (trace.ask(AdNetwork::AppLovin, "ready?", lovin.is_rewarded_interstitial_ready(), "show", "skip", "rewarded")) {
         lovin.show_rewarded_interstitial();
+        trace.shown(AdNetwork::AppLovin);
+    }
 }
 
 void ShowAds_GT::ShowVungle() { indicators_off(); }

@@ -1,5 +1,7 @@
 #include <pitstop/ads/server/AdConfigScanner.h>
 
+#include <pitstop/base/Utf16Units.h>
+
 #include <cstdint>
 #include <limits>
 
@@ -17,78 +19,107 @@ namespace {
 
 #if PITSTOP_SCAN_AVX2
 // The same as the portable loop below, 64 bytes per step with 32-byte registers, for CPUs that have them.
-// Returns where it stopped: the caller finishes the tail. `stopped` tells that `f` asked to stop.
+// Returns where it stopped: the caller finishes the tail. `stopped` tells that `f` asked to stop; `wide` is
+// the walk's "a byte above ASCII may lie since the last brace" (see for_each_brace).
 template<class F>
-__attribute__((target("avx2"))) std::size_t braces_avx2(const char* data, std::size_t n, F& f, bool& stopped)
+__attribute__((target("avx2"))) std::size_t braces_avx2(const char* data, std::size_t n, F& f, bool& stopped,
+    bool& wide)
 {
     const __m256i open = _mm256_set1_epi8('{');
     const __m256i close = _mm256_set1_epi8('}');
+    __m256i seen = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
         const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
         const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
         const __m256i b0 = _mm256_or_si256(_mm256_cmpeq_epi8(c0, open), _mm256_cmpeq_epi8(c0, close));
         const __m256i b1 = _mm256_or_si256(_mm256_cmpeq_epi8(c1, open), _mm256_cmpeq_epi8(c1, close));
+        // The bytes since the last brace are gathered in `seen` and tested only when a brace comes.
+        const __m256i block = _mm256_or_si256(c0, c1);
+        seen = _mm256_or_si256(seen, block);
         if (_mm256_testz_si256(_mm256_or_si256(b0, b1), _mm256_or_si256(b0, b1)))
             continue;
+        wide |= _mm256_movemask_epi8(seen) != 0;
+        const bool block_wide = _mm256_movemask_epi8(block) != 0;
+        seen = _mm256_setzero_si256();
         std::uint64_t mask = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b0)))
             | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b1))) << 32;
         while (mask) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (!f(at, data[at])) {
+            if (!f(at, data[at], wide || block_wide)) {
                 stopped = true;
                 return i;
             }
+            wide = block_wide;
             mask &= mask - 1;
         }
     }
+    wide |= _mm256_movemask_epi8(seen) != 0;
     return i;
 }
 #endif
 
-// Hands the position and character of every brace in `text` to `f`, in order, until it returns false.
-// The document can be megabytes long, so braces are looked for 16 bytes at a time where the CPU allows.
+// Hands the position and character of every brace in `text` to `f`, in order, until it returns false. The
+// third argument of `f` is false when every byte since the previous brace (or the start) is ASCII, so that
+// the caller can count positions without decoding; the result is the same for the bytes after the last
+// brace. The document can be megabytes long, so braces are looked for 16 bytes at a time where the CPU
+// allows, and a block's bytes above ASCII are noticed in the same step.
 template<class F>
-void for_each_brace(std::string_view text, F&& f)
+bool for_each_brace(std::string_view text, F&& f)
 {
     const char* data = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
+    bool wide = false;
 #if PITSTOP_SCAN_AVX2
     if (__builtin_cpu_supports("avx2")) {
         bool stopped = false;
-        i = braces_avx2(data, n, f, stopped);
+        i = braces_avx2(data, n, f, stopped, wide);
         if (stopped)
-            return;
+            return wide;
     }
 #endif
 #if defined(__SSE2__)
     // 64 bytes per step: braces are sparse, so most steps find none and cost one test.
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
-    auto braces = [&](std::size_t at) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        return _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close));
-    };
+    auto chunk = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+    auto braces = [&](__m128i c) { return _mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)); };
+    __m128i seen = _mm_setzero_si128(); // the bytes since the last brace, tested when a brace comes
     for (; i + 64 <= n; i += 64) {
-        const __m128i b0 = braces(i), b1 = braces(i + 16), b2 = braces(i + 32), b3 = braces(i + 48);
+        const __m128i c0 = chunk(i), c1 = chunk(i + 16), c2 = chunk(i + 32), c3 = chunk(i + 48);
+        const __m128i b0 = braces(c0), b1 = braces(c1), b2 = braces(c2), b3 = braces(c3);
+        const __m128i block = _mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3));
+        seen = _mm_or_si128(seen, block);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3))) == 0)
             continue;
+        wide |= _mm_movemask_epi8(seen) != 0;
+        const bool block_wide = _mm_movemask_epi8(block) != 0;
+        seen = _mm_setzero_si128();
         std::uint64_t mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b0)))
             | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b1))) << 16
             | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b2))) << 32
             | static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b3))) << 48;
         while (mask) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (!f(at, data[at]))
-                return;
+            if (!f(at, data[at], wide || block_wide))
+                return wide;
+            wide = block_wide;
             mask &= mask - 1;
         }
     }
+    wide |= _mm_movemask_epi8(seen) != 0;
 #endif
-    for (; i < n; ++i)
-        if ((data[i] == '{' || data[i] == '}') && !f(i, data[i]))
-            return;
+    for (; i < n; ++i) {
+        if (data[i] == '{' || data[i] == '}') {
+            if (!f(i, data[i], wide))
+                return wide;
+            wide = false;
+        } else if (static_cast<unsigned char>(data[i]) >= 0x80) {
+            wide = true;
+        }
+    }
+    return wide;
 }
 
 }
@@ -107,12 +138,32 @@ std::optional<AdConfigScan> scan_ad_config(std::string_view text, std::string* e
     // The k-th closing brace (counted from the first one in the text) ends the k-th entry. A closing brace
     // met while every entry so far is closed belongs to an entry not yet opened: that entry, if one comes,
     // is closed before it opens; if none comes, the brace is a spare one (the wrapper's) and skipped.
+    //
+    // The indices count UTF-16 units of the text, the unit of the server's strings; the entry texts are cut
+    // by bytes. Both are found in the same pass: the units between one brace and the next are counted as the
+    // braces are met, which also proves the text valid UTF-8.
     AdConfigScan scan;
+    std::vector<std::size_t> byte_starts, byte_ends;
     bool wrapper_seen = false;
     std::size_t ends = 0;
     bool spare_close = false;
+    bool invalid = false;
     std::optional<std::size_t> closed_early;
-    for_each_brace(text, [&](std::size_t at, char c) {
+    std::size_t counted_bytes = 0, counted_units = 0;
+    auto unit_of = [&](std::size_t at, bool wide) -> std::optional<std::int32_t> {
+        const auto units = wide ? utf16_length(text.substr(counted_bytes, at - counted_bytes)) : at - counted_bytes;
+        if (!units)
+            return std::nullopt;
+        counted_bytes = at;
+        counted_units += *units;
+        return static_cast<std::int32_t>(counted_units);
+    };
+    const bool wide_tail = for_each_brace(text, [&](std::size_t at, char c, bool wide) {
+        const auto unit = unit_of(at, wide);
+        if (!unit) {
+            invalid = true;
+            return false;
+        }
         if (c == '{') {
             if (!wrapper_seen) {
                 wrapper_seen = true;
@@ -122,23 +173,26 @@ std::optional<AdConfigScan> scan_ad_config(std::string_view text, std::string* e
                 closed_early = scan.indices.size();
                 return false;
             }
-            scan.indices.emplace_back(static_cast<std::int32_t>(at), 0);
+            scan.indices.emplace_back(*unit, 0);
+            byte_starts.push_back(at);
         } else if (ends < scan.indices.size()) {
-            scan.indices[ends++].SetEndIndex(static_cast<std::int32_t>(at));
+            scan.indices[ends++].SetEndIndex(*unit);
+            byte_ends.push_back(at);
         } else {
             spare_close = true;
         }
         return true;
     });
+    if (invalid || (!closed_early && wide_tail && !utf16_length(text.substr(counted_bytes))))
+        return fail("the document is not valid UTF-8");
     if (closed_early)
         return fail("entry " + std::to_string(*closed_early + 1) + " is closed before it opens");
     if (ends < scan.indices.size())
         return fail("entry " + std::to_string(ends + 1) + " has no closing brace");
 
     scan.texts.reserve(scan.indices.size());
-    for (const auto& i : scan.indices)
-        scan.texts.push_back(text.substr(static_cast<std::size_t>(i.GetStartIndex()),
-            static_cast<std::size_t>(i.GetEndIndex() - i.GetStartIndex()) + 1));
+    for (std::size_t n = 0; n < byte_starts.size(); ++n)
+        scan.texts.push_back(text.substr(byte_starts[n], byte_ends[n] - byte_starts[n] + 1));
     return scan;
 }
 

@@ -1,6 +1,7 @@
 #include <pitstop/ads/server/AdIdDecoder.h>
 
 #include <pitstop/ads/server/AdIdScheme.h>
+#include <pitstop/base/Utf16Units.h>
 
 #include <charconv>
 #include <cstdint>
@@ -30,24 +31,46 @@ std::optional<std::int64_t> parse_int64(std::string_view piece)
 std::optional<std::string> decode_unity_id(std::string_view encoded)
 {
     using namespace ad_id_scheme;
-    const auto n = encoded.size();
-    if (n < static_cast<std::size_t>(kSecondPosition) + 1)
+    // Positions count UTF-16 units of the text, as the server's strings do, so filler of any characters
+    // selects the same identifier as ASCII filler. A selected position on half of a surrogate pair would
+    // hand out half a character: such a text does not decode.
+    auto selected = [](std::size_t p) {
+        return p == static_cast<std::size_t>(kFirstPosition) || p == static_cast<std::size_t>(kSecondPosition)
+            || (p >= static_cast<std::size_t>(kRunStart) && (p - kRunStart) % kRunStep == 0);
+    };
+    std::string first, second, run;
+    std::size_t unit = 0;
+    for (std::size_t pos = 0; pos < encoded.size();) {
+        const auto c = utf8_character_at(encoded, pos);
+        if (!c)
+            return std::nullopt;
+        const auto character = encoded.substr(pos, c->bytes);
+        if (c->units == 2 && (selected(unit) || selected(unit + 1)))
+            return std::nullopt;
+        if (unit == static_cast<std::size_t>(kFirstPosition))
+            first = character;
+        else if (unit == static_cast<std::size_t>(kSecondPosition))
+            second = character;
+        else if (selected(unit))
+            run += character;
+        pos += c->bytes;
+        unit += c->units;
+    }
+    if (unit < static_cast<std::size_t>(kSecondPosition) + 1)
         return std::nullopt;
-    std::string id;
-    id += encoded[kFirstPosition];
-    id += encoded[kSecondPosition];
-    for (std::size_t p = kRunStart; p < n; p += kRunStep)
-        id += encoded[p];
-    return id;
+    return first + second + run;
 }
 
 std::optional<std::string> decode_number_id(std::string_view encoded, char separator)
 {
     using namespace ad_id_scheme;
-    if (encoded.size() <= static_cast<std::size_t>(kPrefixLength))
+    // The prefix is counted in UTF-16 units like every position of the document; it must be whole
+    // characters of valid UTF-8, and the rest is ASCII digits and separators or it fails below.
+    const auto prefix_bytes = utf8_prefix_bytes(encoded, kPrefixLength);
+    if (!prefix_bytes || encoded.size() <= *prefix_bytes || !utf16_length(encoded))
         return std::nullopt;
-    const auto prefix = encoded.substr(0, kPrefixLength);
-    const auto rest = encoded.substr(kPrefixLength);
+    const auto prefix = encoded.substr(0, *prefix_bytes);
+    const auto rest = encoded.substr(*prefix_bytes);
     const auto cut = rest.find(separator);
     if (cut == std::string_view::npos)
         return std::nullopt;

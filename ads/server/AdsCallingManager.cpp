@@ -204,30 +204,50 @@ std::string AdsCallingManager::DecrytAppIds(std::string_view encoded)
     return decode_number_id(encoded, kAppIdSeparator).value_or("");
 }
 
+bool AdsCallingManager::begin_request(const char* label, std::vector<std::string> order)
+{
+    if (request_.open())
+        return false;
+    request_ = RequestTrace::begin(services().trace, label, AdSystem::Server, std::move(order));
+    return true;
+}
+
+bool AdsCallingManager::refused(const char* label)
+{
+    if (request_.open())
+        return false;
+    request_ = RequestTrace::begin(services().trace, label, AdSystem::Server);
+    request_.none(engine().reachability() == Reachability::NotReachable ? "offline" : "not set up");
+    return true;
+}
+
 bool AdsCallingManager::tryAdmobInterstitial()
 {
     auto* admob = admobAdsManager.get();
-    if (!admob || !admob->haveInterstitial())
+    if (!admob || !request_.ask(AdNetwork::AdMob, "ready?", admob->haveInterstitial(), "show", "skip", "interstitial"))
         return false;
     admob->ShowInterstitial();
+    request_.shown(AdNetwork::AdMob);
     return true;
 }
 
 bool AdsCallingManager::tryAdmobRewarded()
 {
     auto* admob = admobAdsManager.get();
-    if (!admob || !admob->haveRewarded())
+    if (!admob || !request_.ask(AdNetwork::AdMob, "ready?", admob->haveRewarded(), "show", "skip", "rewarded"))
         return false;
     admob->ShowRewarded();
+    request_.shown(AdNetwork::AdMob);
     return true;
 }
 
-bool AdsCallingManager::tryUnity(bool (UnityAds::*ready)() const, void (UnityAds::*show)())
+bool AdsCallingManager::tryUnity(bool (UnityAds::*ready)() const, void (UnityAds::*show)(), const char* format)
 {
     auto* unity = unityAdsManger.get();
-    if (!unity || !(unity->*ready)())
+    if (!unity || !request_.ask(AdNetwork::Unity, "ready?", (unity->*ready)(), "show", "skip", format))
         return false;
     (unity->*show)();
+    request_.shown(AdNetwork::Unity);
     return true;
 }
 
@@ -235,21 +255,27 @@ void AdsCallingManager::ShowBannerAd()
 {
     if (!IdsFoundCheck()) {
         log_info("Banner Ads Can't be shown as ID's don't found");
+        refused("ShowBannerAd");
         return;
     }
     auto admobBanner = [this] {
-        if (auto* admob = admobAdsManager.get())
+        if (auto* admob = admobAdsManager.get()) {
+            // AdMob's banner is asked for without a readiness question: it loads and shows itself.
+            request_.step(AdNetwork::AdMob, "", "", "show", "banner");
             admob->ShowBanner();
+            request_.shown(AdNetwork::AdMob);
+        }
     };
-    auto unityBanner = [this] { return tryUnity(&UnityAds::HaveUnityBannerAdd, &UnityAds::ShowBanner); };
+    auto unityBanner = [this] { return tryUnity(&UnityAds::HaveUnityBannerAdd, &UnityAds::ShowBanner, "banner"); };
 
+    auto& counter = engine().globals<AdsCallingManagerGlobals>().bannerAdNum;
+    const bool unity_asked = isBannerAdPeriorityMatters ? unityFirst(bannerAdPeriority) : counter == 0;
+    const bool owner = begin_request("ShowBannerAd",
+        unity_asked ? std::vector<std::string> { "unity", "admob" } : std::vector<std::string> { "admob" });
     if (isBannerAdPeriorityMatters) {
         if (!(unityFirst(bannerAdPeriority) && unityBanner()))
             admobBanner();
-        return;
-    }
-    auto& counter = engine().globals<AdsCallingManagerGlobals>().bannerAdNum;
-    if (counter == 0) {
+    } else if (counter == 0) {
         if (!unityBanner())
             admobBanner();
         counter = 1;
@@ -257,67 +283,82 @@ void AdsCallingManager::ShowBannerAd()
         admobBanner();
         counter = 0;
     }
+    if (owner)
+        request_.none("not set up");
 }
 
 void AdsCallingManager::ShowStaticAd()
 {
     if (!IdsFoundCheck()) {
         log_info("Static Ads Can't be shown as ID's don't found");
+        refused("ShowStaticAd");
         return;
     }
     auto admob = [this] { return tryAdmobInterstitial(); };
-    auto unity = [this] { return tryUnity(&UnityAds::HaveUnityInterstitialAdd, &UnityAds::ShowInterstitial); };
+    auto unity = [this] { return tryUnity(&UnityAds::HaveUnityInterstitialAdd, &UnityAds::ShowInterstitial, "interstitial"); };
 
+    auto& counter = engine().globals<AdsCallingManagerGlobals>().staticAdNum;
+    const bool unity_asked_first = isStaticAdPeriorityMatters ? unityFirst(staticAdPeriority) : counter != 0;
+    const bool owner = begin_request("ShowStaticAd",
+        unity_asked_first ? std::vector<std::string> { "unity", "admob" } : std::vector<std::string> { "admob", "unity" });
     if (isStaticAdPeriorityMatters) {
         if (unityFirst(staticAdPeriority))
             unity() || admob();
         else
             admob() || unity();
-        return;
-    }
-    auto& counter = engine().globals<AdsCallingManagerGlobals>().staticAdNum;
-    if (counter == 0) {
+    } else if (counter == 0) {
         admob() || unity();
         counter = 1;
     } else {
         unity() || admob();
         counter = 0;
     }
+    if (owner)
+        request_.none("nobody ready");
 }
 
 void AdsCallingManager::ShowVideoAd()
 {
     if (!IdsFoundCheck()) {
         log_info("Video Ads Can't be shown as ID's don't found");
+        refused("ShowVideoAd");
         return;
     }
-    if (tryUnity(&UnityAds::HaveUnityVideoAdd, &UnityAds::ShowVideoAd))
-        return;
-    ShowStaticAd();
+    const bool owner = begin_request("ShowVideoAd", { "unity" });
+    if (!tryUnity(&UnityAds::HaveUnityVideoAdd, &UnityAds::ShowVideoAd, "video"))
+        ShowStaticAd();
+    if (owner)
+        request_.none("nobody ready");
 }
 
 void AdsCallingManager::ShowRewardedAd()
 {
     if (!IdsFoundCheck()) {
         log_info("Rewarded Ads Can't be shown as ID's don't found");
+        refused("ShowRewardedAd");
         return;
     }
     auto admob = [this] { return tryAdmobRewarded(); };
-    auto unity = [this] { return tryUnity(&UnityAds::HaveUnityRewardedAdd, &UnityAds::ShowRewarded); };
+    auto unity = [this] { return tryUnity(&UnityAds::HaveUnityRewardedAdd, &UnityAds::ShowRewarded, "rewarded"); };
 
+    auto& g = engine().globals<AdsCallingManagerGlobals>();
+    const bool unity_asked_first = isRewardedAdPeriorityMatters ? unityFirst(rewardedAdPeriority) : g.staticAdNum != 0;
+    const bool owner = begin_request("ShowRewardedAd",
+        unity_asked_first ? std::vector<std::string> { "unity", "admob" } : std::vector<std::string> { "admob", "unity" });
     if (isRewardedAdPeriorityMatters) {
         const bool shown = unityFirst(rewardedAdPeriority) ? (unity() || admob()) : (admob() || unity());
         if (!shown)
             ShowVideoAd();
-        return;
+    } else {
+        // The counter is the static requests' one, written after the whole attempt, fall-back included.
+        const bool admobFirst = g.staticAdNum == 0;
+        const bool shown = admobFirst ? (admob() || unity()) : (unity() || admob());
+        if (!shown)
+            ShowVideoAd();
+        g.staticAdNum = admobFirst ? 1 : 0;
     }
-    // The counter is the static requests' one, written after the whole attempt, fall-back included.
-    auto& g = engine().globals<AdsCallingManagerGlobals>();
-    const bool admobFirst = g.staticAdNum == 0;
-    const bool shown = admobFirst ? (admob() || unity()) : (unity() || admob());
-    if (!shown)
-        ShowVideoAd();
-    g.staticAdNum = admobFirst ? 1 : 0;
+    if (owner)
+        request_.none("nobody ready");
 }
 
 Task AdsCallingManager::loadScreenDisplay()

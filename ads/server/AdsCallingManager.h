@@ -13,6 +13,7 @@
 // or, without one, alternates between AdMob and Unity Ads through the class-wide counters, falling back to
 // the other network when the first has nothing ready. The stored configuration outlives the run, so a show
 // can pass the check before this run's fetch has set the adapters up; the adapters answer "not ready" then.
+// Each show operation is one request of the trace; a fall-back is a step of the request it falls back from.
 // Main thread only.
 
 #include <pitstop/ads/server/AdIdsFromServer.h>
@@ -21,6 +22,7 @@
 #include <pitstop/ads/server/UnityAds.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/services/Http.h>
+#include <pitstop/services/Trace.h>
 #include <pitstop/engine/Registry.h>
 
 #include <cstdint>
@@ -93,9 +95,15 @@ public:
 
 private:
     bool tryAdmobInterstitial();
-    bool tryUnity(bool (UnityAds::*ready)() const, void (UnityAds::*show)());
+    bool tryUnity(bool (UnityAds::*ready)() const, void (UnityAds::*show)(), const char* format);
     bool tryAdmobRewarded();
     bool unityFirst(const auto& order) const { return !order.empty() && static_cast<int>(order.front()) == 1; }
+    // Starts the trace's request of a show operation, unless this one is a fall-back inside another's
+    // request; true when the caller owns the request and so closes it. A refused show closes at once.
+    bool begin_request(const char* label, std::vector<std::string> order);
+    bool refused(const char* label);
+
+    RequestTrace request_;
 };
 
 std::span<const EnumMember<AdsCallingManager::BannerAdPeriority>> enum_members(AdsCallingManager::BannerAdPeriority);

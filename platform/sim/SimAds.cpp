@@ -7,6 +7,13 @@ namespace pitstop {
 
 namespace {
 
+template <class... F>
+struct overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+overloaded(F...) -> overloaded<F...>;
+
 using Words = std::span<const std::string>;
 
 std::optional<double> parse_number(const std::string& word)
@@ -68,18 +75,42 @@ void SimAds::frame_boundary(Engine& engine)
     queue_.deliver(&engine.log());
 }
 
-std::optional<std::string> SimAds::check_sdk_command(Words words) { return sdk(nullptr, words); }
-std::optional<std::string> SimAds::check_event_command(Words words) { return event(nullptr, words); }
-std::optional<std::string> SimAds::sdk_command(Words words) { return sdk(this, words); }
-std::optional<std::string> SimAds::event_command(Words words) { return event(this, words); }
+Result<void> SimAds::check_sdk_command(Words words)
+{
+    PITSTOP_TRY(parse_sdk(words));
+    return {};
+}
 
-std::optional<std::string> SimAds::sdk(SimAds* target, Words words)
+Result<void> SimAds::check_event_command(Words words)
+{
+    PITSTOP_TRY(parse_event(words));
+    return {};
+}
+
+Result<void> SimAds::sdk_command(Words words)
+{
+    auto setting = parse_sdk(words);
+    if (!setting)
+        return Error { setting.error() };
+    apply(*setting);
+    return {};
+}
+
+Result<void> SimAds::event_command(Words words)
+{
+    auto event = parse_event(words);
+    if (!event)
+        return Error { event.error() };
+    return raise(*event);
+}
+
+Result<SdkSetting> SimAds::parse_sdk(Words words)
 {
     if (words.empty())
-        return usage("NET ...");
+        return Error { usage("NET ...") };
     const std::string& net = words[0];
     if (!is_net(net))
-        return "unknown ad network: " + net + " (admob, unity, applovin or chartboost)";
+        return Error { "unknown ad network: " + net + " (admob, unity, applovin or chartboost)" };
 
     // Unity placements and Chartboost locations are free names: "sdk unity latency ready" names a placement.
     const bool named_target = (net == "unity" && words.size() == 3 && (words[2] == "ready" || words[2] == "unready"))
@@ -89,119 +120,139 @@ std::optional<std::string> SimAds::sdk(SimAds* target, Words words)
     if (!named_target && words.size() >= 2 && (words[1] == "latency" || words[1] == "show-time")) {
         std::optional<double> seconds = words.size() == 3 ? parse_seconds(words[2]) : std::nullopt;
         if (!seconds)
-            return usage(net + " " + words[1] + " SECONDS (a number of seconds, 0 or more)");
-        if (target) {
-            const bool latency = words[1] == "latency";
-            auto set = [&](auto& settings) { (latency ? settings.latency : settings.show_time) = *seconds; };
-            if (net == "admob")
-                set(target->admob_.settings);
-            else if (net == "unity")
-                set(target->unity_.settings);
-            else if (net == "applovin")
-                set(target->applovin_.settings);
-            else
-                set(target->chartboost_.settings);
-        }
-        return std::nullopt;
+            return Error { usage(net + " " + words[1] + " SECONDS (a number of seconds, 0 or more)") };
+        auto network = net == "admob" ? SimNetwork::AdMob
+            : net == "unity"          ? SimNetwork::Unity
+            : net == "applovin"       ? SimNetwork::AppLovin
+                                      : SimNetwork::Chartboost;
+        return SdkSetting { SdkTiming { network, words[1] == "latency", *seconds } };
     }
 
     if (net == "admob") {
         if (words.size() >= 2 && words[1] == "reward") {
             std::optional<double> amount = words.size() == 4 ? parse_number(words[3]) : std::nullopt;
             if (!amount)
-                return usage("admob reward TYPE AMOUNT");
-            if (target) {
-                target->admob_.settings.reward_type = words[2];
-                target->admob_.settings.reward_amount = *amount;
-            }
-            return std::nullopt;
+                return Error { usage("admob reward TYPE AMOUNT") };
+            return SdkSetting { SdkAdMobReward { words[2], *amount } };
         }
         const bool kind_ok = words.size() >= 3
             && (words[1] == "banner" || words[1] == "interstitial" || words[1] == "rewarded");
         const bool fill = kind_ok && words[2] == "fill" && words.size() == 3;
         const bool nofill = kind_ok && words[2] == "nofill" && words.size() <= 4;
         if (!fill && !nofill)
-            return usage("admob banner|interstitial|rewarded fill|nofill [TEXT], admob reward TYPE AMOUNT, "
-                         "admob latency|show-time SECONDS");
-        if (target) {
-            auto& s = target->admob_.settings;
-            SimLoadOutcome& outcome = words[1] == "banner" ? s.banner : words[1] == "interstitial" ? s.interstitial : s.rewarded;
-            outcome.fill = fill;
-            outcome.message = words.size() == 4 ? words[3] : "No fill";
-        }
-        return std::nullopt;
+            return Error { usage("admob banner|interstitial|rewarded fill|nofill [TEXT], admob reward TYPE AMOUNT, "
+                                 "admob latency|show-time SECONDS") };
+        using Format = SdkAdMobFill::Format;
+        auto format = words[1] == "banner" ? Format::Banner
+            : words[1] == "interstitial"   ? Format::Interstitial
+                                           : Format::Rewarded;
+        return SdkSetting { SdkAdMobFill { format, fill, words.size() == 4 ? words[3] : "No fill" } };
     }
 
     if (net == "unity") {
-        if (named_target) {
-            if (target)
-                target->unity_.settings.ready[words[1]] = words[2] == "ready";
-            return std::nullopt;
-        }
+        if (named_target)
+            return SdkSetting { SdkUnityReady { words[1], words[2] == "ready" } };
         if (words.size() == 3 && words[1] == "result") {
-            std::optional<UnityShowResult> result;
             if (words[2] == "finished")
-                result = UnityShowResult::Finished;
-            else if (words[2] == "skipped")
-                result = UnityShowResult::Skipped;
-            else if (words[2] == "failed")
-                result = UnityShowResult::Failed;
-            if (result) {
-                if (target)
-                    target->unity_.settings.result = *result;
-                return std::nullopt;
-            }
+                return SdkSetting { SdkUnityResult { UnityShowResult::Finished } };
+            if (words[2] == "skipped")
+                return SdkSetting { SdkUnityResult { UnityShowResult::Skipped } };
+            if (words[2] == "failed")
+                return SdkSetting { SdkUnityResult { UnityShowResult::Failed } };
         }
-        return usage("unity PLACEMENT ready|unready, unity result finished|skipped|failed, "
-                     "unity latency|show-time SECONDS");
+        return Error { usage("unity PLACEMENT ready|unready, unity result finished|skipped|failed, "
+                             "unity latency|show-time SECONDS") };
     }
 
     if (net == "applovin") {
         if (words.size() >= 2 && words[1] == "reward") {
             if (words.size() != 4 || !parse_number(words[2]))
-                return usage("applovin reward AMOUNT CURRENCY");
-            if (target) {
-                target->applovin_.settings.reward_amount = words[2];
-                target->applovin_.settings.reward_currency = words[3];
-            }
-            return std::nullopt;
+                return Error { usage("applovin reward AMOUNT CURRENCY") };
+            return SdkSetting { SdkAppLovinReward { words[2], words[3] } };
         }
         if (words.size() == 3 && (words[1] == "interstitial" || words[1] == "rewarded")
-            && (words[2] == "fill" || words[2] == "nofill")) {
-            if (target)
-                (words[1] == "interstitial" ? target->applovin_.settings.interstitial_fill
-                                            : target->applovin_.settings.rewarded_fill)
-                    = words[2] == "fill";
-            return std::nullopt;
-        }
-        return usage("applovin interstitial|rewarded fill|nofill, applovin reward AMOUNT CURRENCY, "
-                     "applovin latency|show-time SECONDS");
+            && (words[2] == "fill" || words[2] == "nofill"))
+            return SdkSetting { SdkAppLovinFill { words[1] == "rewarded", words[2] == "fill" } };
+        return Error { usage("applovin interstitial|rewarded fill|nofill, applovin reward AMOUNT CURRENCY, "
+                             "applovin latency|show-time SECONDS") };
     }
 
     // chartboost
     if (!named_target)
-        return usage("chartboost LOCATION fill|nofill|cached, chartboost latency|show-time SECONDS");
-    if (target) {
-        if (words[2] == "cached")
-            target->chartboost_.put_in_cache(words[1]);
-        else
-            target->chartboost_.settings.fill[words[1]] = words[2] == "fill";
-    }
-    return std::nullopt;
+        return Error { usage("chartboost LOCATION fill|nofill|cached, chartboost latency|show-time SECONDS") };
+    using State = SdkChartboostLocation::State;
+    auto state = words[2] == "cached" ? State::Cached : words[2] == "fill" ? State::Fill : State::NoFill;
+    return SdkSetting { SdkChartboostLocation { words[1], state } };
 }
 
-std::optional<std::string> SimAds::event(SimAds* target, Words words)
+void SimAds::apply(const SdkSetting& setting)
+{
+    std::visit(
+        overloaded {
+            [&](const SdkTiming& s) {
+                auto set = [&](auto& settings) { (s.latency ? settings.latency : settings.show_time) = s.seconds; };
+                switch (s.net) {
+                case SimNetwork::AdMob: set(admob_.settings); break;
+                case SimNetwork::Unity: set(unity_.settings); break;
+                case SimNetwork::AppLovin: set(applovin_.settings); break;
+                case SimNetwork::Chartboost: set(chartboost_.settings); break;
+                }
+            },
+            [&](const SdkAdMobFill& s) {
+                auto& settings = admob_.settings;
+                SimLoadOutcome& outcome = s.format == SdkAdMobFill::Format::Banner ? settings.banner
+                    : s.format == SdkAdMobFill::Format::Interstitial                ? settings.interstitial
+                                                                                    : settings.rewarded;
+                outcome.fill = s.fill;
+                outcome.message = s.message;
+            },
+            [&](const SdkAdMobReward& s) {
+                admob_.settings.reward_type = s.type;
+                admob_.settings.reward_amount = s.amount;
+            },
+            [&](const SdkUnityReady& s) { unity_.settings.ready[s.placement] = s.ready; },
+            [&](const SdkUnityResult& s) { unity_.settings.result = s.result; },
+            [&](const SdkAppLovinFill& s) {
+                (s.rewarded ? applovin_.settings.rewarded_fill : applovin_.settings.interstitial_fill) = s.fill;
+            },
+            [&](const SdkAppLovinReward& s) {
+                applovin_.settings.reward_amount = s.amount;
+                applovin_.settings.reward_currency = s.currency;
+            },
+            [&](const SdkChartboostLocation& s) {
+                if (s.state == SdkChartboostLocation::State::Cached)
+                    chartboost_.put_in_cache(s.location);
+                else
+                    chartboost_.settings.fill[s.location] = s.state == SdkChartboostLocation::State::Fill;
+            },
+        },
+        setting);
+}
+
+Result<SimEvent> SimAds::parse_event(Words words)
 {
     if (!words.empty() && words[0] == "applovin") {
         if (words.size() != 2)
-            return "expected: event applovin TEXT (one word; quote a text with spaces)";
-        if (target)
-            target->applovin_.send_now(words[1]);
-        return std::nullopt;
+            return Error { "expected: event applovin TEXT (one word; quote a text with spaces)" };
+        return SimEvent { AppLovinEvent { words[1] } };
     }
-    if (!words.empty() && words[0] == "chartboost")
-        return target ? target->chartboost_.raise_event(words.subspan(1)) : SimChartboost::check_event(words.subspan(1));
-    return "expected: event applovin TEXT or event chartboost EVENT ARG...";
+    if (!words.empty() && words[0] == "chartboost") {
+        if (auto error = SimChartboost::check_event(words.subspan(1)))
+            return Error { *error };
+        return SimEvent { ChartboostEventCall { { words.begin() + 1, words.end() } } };
+    }
+    return Error { "expected: event applovin TEXT or event chartboost EVENT ARG..." };
+}
+
+Result<void> SimAds::raise(const SimEvent& event)
+{
+    if (auto* applovin = std::get_if<AppLovinEvent>(&event)) {
+        applovin_.send_now(applovin->text);
+        return {};
+    }
+    if (auto error = chartboost_.raise_event(std::get<ChartboostEventCall>(event).words))
+        return Error { *error };
+    return {};
 }
 
 void SimAds::provide(Services& services)

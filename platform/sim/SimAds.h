@@ -7,12 +7,15 @@
 //   SimAds ads([&] { return clock; });
 //   services.admob = &ads.admob(); ...
 //   ads.attach(engine);
-//   if (auto error = ads.sdk_command(words)) report(*error);
+//   auto setting = SimAds::parse_sdk(words);  // when the scenario is read
+//   if (setting) ads.apply(*setting);         // when it runs
 //
 // Everything runs on the main thread. Events and results are delivered at the start of a frame, never
 // inside the call that caused them; the networks keep unscaled time, so a time scale of 0 stops nothing.
 
+#include <pitstop/base/Result.h>
 #include <pitstop/engine/Engine.h>
+#include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimAdMob.h>
 #include <pitstop/platform/sim/SimAppLovin.h>
 #include <pitstop/platform/sim/SimChartboost.h>
@@ -50,12 +53,17 @@ public:
     void provide(Services& services); // the engine of this app run: registers itself with engine.add_hook(*this)
     void app_restarted();
 
-    // Scenario commands: the words after "sdk" / "event". check_* validate at parse time (nullopt = ok); the
-    // others act; each returns an error message or nullopt. Events of "event" are delivered at once.
-    static std::optional<std::string> check_sdk_command(std::span<const std::string> words);
-    static std::optional<std::string> check_event_command(std::span<const std::string> words);
-    std::optional<std::string> sdk_command(std::span<const std::string> words);
-    std::optional<std::string> event_command(std::span<const std::string> words);
+    // Scenario commands: the words after "sdk" / "event", read into typed values (the error says what form
+    // was expected), then applied. Events are delivered at once.
+    static Result<SdkSetting> parse_sdk(std::span<const std::string> words);
+    static Result<SimEvent> parse_event(std::span<const std::string> words);
+    void apply(const SdkSetting& setting);
+    Result<void> raise(const SimEvent& event);
+    // Both steps at once (tests and tools that hold words).
+    static Result<void> check_sdk_command(std::span<const std::string> words);
+    static Result<void> check_event_command(std::span<const std::string> words);
+    Result<void> sdk_command(std::span<const std::string> words);
+    Result<void> event_command(std::span<const std::string> words);
 
     // "expect sdk NET COUNTER N": NET admob|unity|applovin|chartboost|playgames; nullopt = unknown counter.
     std::optional<long long> counter(std::string_view net, std::string_view name) const;
@@ -65,9 +73,6 @@ public:
     void frame_boundary(Engine& engine) override; // delivers what is due
 
 private:
-    static std::optional<std::string> sdk(SimAds* target, std::span<const std::string> words);
-    static std::optional<std::string> event(SimAds* target, std::span<const std::string> words);
-
     SimEventQueue queue_;
     SimAdMob admob_;
     SimUnityAds unity_;

@@ -92,8 +92,11 @@ TEST(CrossPromoDescriptor, RejectsWhatIsNoDescriptor)
         "[1, 2]",
         "\"text\"",
         "7",
+        // Only a missing Android list reads as empty; any other kind of value is no list.
+        R"({"AppsList-Android": null})",
         R"({"AppsList-Android": {"Id": "a"}})",
         R"({"AppsList-Android": "a"})",
+        R"({"AppsList-Android": 3})",
         R"({"AppsList-Android": [1]})",
         R"({"AppsList-Android": [{"Id": 5}]})",
         R"({"AppsList-Android": [{"IconUrl": ["x"]}]})",

@@ -72,7 +72,7 @@ TEST(Bookkeeping, RewardsPendingWhenNoScreenIsActiveArePaidOldestFirstByTheNextS
     EXPECT_EQ(w.data->GetCoins(), 30);
 }
 
-TEST(Bookkeeping, PendingRewardsThatCannotBeClearedAreNotPaid)
+TEST(Bookkeeping, PendingRewardsWhosePaymentCannotBeStoredStayPending)
 {
     StoreWorld w;
     Data_GT::RewardedAdWatched(*w.engine);
@@ -87,7 +87,7 @@ TEST(Bookkeeping, PendingRewardsThatCannotBeClearedAreNotPaid)
 
     EXPECT_EQ(w.data->GetCoins(), 0);
     EXPECT_TRUE(w.prefs.has_key(Data_GT::pending_rewards_key));
-    EXPECT_TRUE(w.logged("Pending rewards could not be cleared; they stay for the next visit", LogLevel::Error));
+    EXPECT_TRUE(w.logged("Pending rewards could not be paid; they stay for the next visit", LogLevel::Error));
 }
 
 TEST(Bookkeeping, RewardGoesToTheActiveScreenNotToThePendingList)

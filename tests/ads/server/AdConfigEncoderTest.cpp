@@ -27,7 +27,8 @@ TEST(AdConfigEncoder, RealIdentifiersSurviveTheRoundTrip)
     ASSERT_TRUE(encoded_app);
     EXPECT_EQ(decode_number_id(*encoded_app, kAppIdSeparator), app);
 
-    for (const char* game : { "1234567", "4012345", "0000001", "12", "123" }) {
+    // Characters beyond ASCII take one slot each, as the decoder counts UTF-16 units.
+    for (const char* game : { "1234567", "4012345", "0000001", "12", "123", "\u00e912\u20ac" }) {
         auto encoded = encode_unity_id(game);
         ASSERT_TRUE(encoded) << game;
         EXPECT_EQ(decode_unity_id(*encoded), game);
@@ -55,6 +56,14 @@ TEST(AdConfigEncoder, RefusesWhatCannotComeBack)
         EXPECT_FALSE(why.empty());
     }
     EXPECT_FALSE(encode_unity_id("7"));
+    EXPECT_FALSE(encode_unity_id("12\U0001F600")); // two units cannot fill one position
+    EXPECT_FALSE(encode_unity_id("12\xFF"));
+    EXPECT_FALSE(encode_number_id("ca-app-pub\xFF" "3940256099942544/1", '/'));
+    // The prefix counts units: a two-byte character is one of its eleven characters.
+    const std::string wide = "\u00e7a-app-pub-3940256099942544/6300978111";
+    auto encoded = encode_number_id(wide, kAdUnitSeparator);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(decode_number_id(*encoded, kAdUnitSeparator), wide);
 }
 
 AdAppConfig sample()

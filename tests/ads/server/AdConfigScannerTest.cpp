@@ -1,4 +1,5 @@
 #include <pitstop/ads/server/AdConfigScanner.h>
+#include <pitstop/base/Utf16Units.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,44 @@ TEST(AdConfigScanner, RecordsBracePositions)
     EXPECT_EQ(scan->indices[0].GetEndIndex(), 15);
 }
 
+// Positions count UTF-16 units of the text, the texts are whole entries; a text that is not UTF-8 is refused.
+TEST(AdConfigScanner, PositionsCountUtf16Units)
+{
+    struct Case {
+        const char* name;
+        std::string document;
+        std::vector<std::pair<int, int>> positions; // empty with rejected
+        bool rejected = false;
+    };
+    const std::vector<Case> cases = {
+        { "ascii", R"({"n":"ab",[{"a":1},{"b":"cd"}]})", { { 11, 17 }, { 19, 28 } } },
+        // e-acute is two bytes and one unit, the euro sign three bytes and one unit.
+        { "bmp characters", "{\"n\":\"\u00e9\u20ac\",[{\"a\":1},{\"b\":\"\u00e9\u20ac\"}]}", { { 11, 17 }, { 19, 28 } } },
+        // A character outside the Basic Multilingual Plane is four bytes and two units.
+        { "surrogate pair", "{\"n\":\"\U0001F600\",[{\"a\":1},{\"b\":\"\U0001F600\"}]}", { { 11, 17 }, { 19, 28 } } },
+        { "invalid before an entry", "{\"n\":\"\xC3\",[{\"a\":1}]}", {}, true },
+        { "invalid inside an entry", "{[{\"a\":\"\xED\xA0\x80\"}]}", {}, true },
+        { "invalid after the last brace", "{[{\"a\":1}]}\xFF", {}, true },
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        auto scan = scan_ad_config(c.document, &why);
+        if (c.rejected) {
+            EXPECT_FALSE(scan) << c.name;
+            EXPECT_EQ(why, "the document is not valid UTF-8") << c.name;
+            continue;
+        }
+        ASSERT_TRUE(scan) << c.name << ": " << why;
+        std::vector<std::pair<int, int>> got;
+        for (auto& i : scan->indices)
+            got.push_back({ i.GetStartIndex(), i.GetEndIndex() });
+        EXPECT_EQ(got, c.positions) << c.name;
+        ASSERT_EQ(scan->texts.size(), 2u);
+        EXPECT_EQ(scan->texts[0], R"({"a":1})") << c.name;
+        EXPECT_TRUE(scan->texts[1].starts_with("{\"b\":\"") && scan->texts[1].ends_with("\"}")) << c.name;
+    }
+}
+
 }
 }
 
@@ -88,16 +127,32 @@ std::optional<std::vector<std::pair<int, int>>> slow_scan(const std::string& t)
     for (auto [start, end] : entries)
         if (end < start)
             return std::nullopt;
+    // Byte offsets to UTF-16 units, one prefix at a time.
+    for (auto& [start, end] : entries) {
+        start = static_cast<int>(*utf16_length(std::string_view(t).substr(0, start)));
+        end = static_cast<int>(*utf16_length(std::string_view(t).substr(0, end)));
+    }
     return entries;
 }
 
 TEST(AdConfigScanner, AgreesWithTheSlowScanAtEveryAlignment)
 {
     for (int pad = 0; pad < 70; ++pad) {
-        for (int variant = 0; variant < 4; ++variant) {
-            std::string doc = std::string(pad, ' ') + "{\"apps\":[";
+        for (int variant = 0; variant < 5; ++variant) {
+            // Variant 4 spreads characters of two, three and four bytes over the padding, so that they fall
+            // into the scanner's blocks at every offset before and after a brace.
+            auto gap = [&](int n) {
+                if (variant != 4)
+                    return std::string(n, ' ');
+                static const char* wide[] = { "\u00e9", "\u20ac", "\U0001F600" };
+                std::string g;
+                for (int c = 0; c < n; ++c)
+                    g += c % 5 == 0 ? wide[(n + c) % 3] : " ";
+                return g;
+            };
+            std::string doc = gap(pad) + "{\"apps\":[";
             for (int e = 0; e < 9; ++e)
-                doc += std::string((pad * 7 + e * 13) % 90, ' ') + "{\"n\":" + std::to_string(e) + "},";
+                doc += gap((pad * 7 + e * 13) % 90) + "{\"n\":\"" + gap(e * 5) + "\"},";
             if (variant == 1)
                 doc += "{\"open\":1";                 // an entry never closed
             if (variant == 2)

@@ -41,7 +41,10 @@ TEST(SimAds, SdkCommandsAreCheckedAtParseTime)
         "chartboost latency 2",
     };
     for (auto* line : good)
-        EXPECT_EQ(SimAds::check_sdk_command(words(line)), std::nullopt) << line;
+        {
+            auto checked = SimAds::check_sdk_command(words(line));
+            EXPECT_TRUE(checked) << line << ": " << checked.error();
+        }
 
     const char* bad[] = {
         "",
@@ -63,7 +66,7 @@ TEST(SimAds, SdkCommandsAreCheckedAtParseTime)
     };
     for (auto* line : bad) {
         auto error = SimAds::check_sdk_command(words(line));
-        EXPECT_TRUE(error && !error->empty()) << line;
+        EXPECT_TRUE(!error && !error.error().empty()) << line;
     }
 }
 
@@ -78,7 +81,7 @@ TEST(SimAds, EventCommandsAreCheckedAtParseTime)
         "chartboost didPauseClickForConfirmation",
     };
     for (auto* line : good)
-        EXPECT_EQ(SimAds::check_event_command(words(line)), std::nullopt) << line;
+        EXPECT_TRUE(SimAds::check_event_command(words(line))) << line;
     const char* bad[] = {
         "applovin",
         "applovin two words",
@@ -94,7 +97,7 @@ TEST(SimAds, EventCommandsAreCheckedAtParseTime)
         "chartboost didPauseClickForConfirmation Static",
     };
     for (auto* line : bad)
-        EXPECT_TRUE(SimAds::check_event_command(words(line))) << line;
+        EXPECT_FALSE(SimAds::check_event_command(words(line))) << line;
 }
 
 TEST(SimAds, SdkCommandsChangeLaterBehaviour)
@@ -102,7 +105,7 @@ TEST(SimAds, SdkCommandsChangeLaterBehaviour)
     SdkWorld w;
     for (auto* line : { "admob interstitial nofill Timeout", "admob latency 0.2", "unity rewardedVideo ready",
              "unity result skipped", "chartboost Static cached", "applovin reward 5 gems" })
-        ASSERT_EQ(w.ads.sdk_command(words(line)), std::nullopt) << line;
+        ASSERT_TRUE(w.ads.sdk_command(words(line))) << line;
     auto& admob = w.ads.sim_admob();
     EXPECT_FALSE(admob.settings.interstitial.fill);
     EXPECT_EQ(admob.settings.interstitial.message, "Timeout");
@@ -112,7 +115,7 @@ TEST(SimAds, SdkCommandsChangeLaterBehaviour)
     EXPECT_TRUE(w.ads.chartboost().has_interstitial("Static"));
     EXPECT_EQ(w.ads.sim_applovin().settings.reward_amount, "5");
     EXPECT_EQ(w.ads.sim_applovin().settings.reward_currency, "gems");
-    EXPECT_TRUE(w.ads.sdk_command(words("admob banner")));
+    EXPECT_FALSE(w.ads.sdk_command(words("admob banner")));
 }
 
 TEST(SimAds, CountersAreKnownByNameAndNeverUsedOnesReadZero)

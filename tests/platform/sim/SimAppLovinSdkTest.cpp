@@ -48,7 +48,7 @@ TEST(SimAppLovin, EventsReachEveryReceiverComponentOfTheRegisteredObject)
     w.receiver_object("Lovin", { "a", "b" });
     w.receiver_object("Other", { "other" });
     w.sdk.set_event_receiver("Lovin");
-    EXPECT_FALSE(w.ads.event_command(std::vector<std::string> { "applovin", "LOADEDINTER" }));
+    EXPECT_TRUE(w.ads.event_command(std::vector<std::string> { "applovin", "LOADEDINTER" }));
     EXPECT_EQ(w.joined(), "a:LOADEDINTER b:LOADEDINTER");
 
     w.seen.clear();

@@ -129,11 +129,11 @@ TEST(SimChartboost, EventCommandRaisesTheNamedEventWithItsArgumentsAtOnce)
         return true;
     });
     using W = std::vector<std::string>;
-    EXPECT_FALSE(w.ads.event_command(W { "chartboost", "didFailToLoadInterstitial", "Static", "NoAdFound" }));
-    EXPECT_FALSE(w.ads.event_command(W { "chartboost", "didCompleteRewardedVideo", "GameLoopEnd", "10" }));
-    EXPECT_FALSE(w.ads.event_command(W { "chartboost", "didFailToRecordClick", "Static", "UriInvalid" }));
-    EXPECT_FALSE(w.ads.event_command(W { "chartboost", "didPauseClickForConfirmation" }));
-    EXPECT_FALSE(w.ads.event_command(W { "chartboost", "shouldDisplayMoreApps", "Default" }));
+    EXPECT_TRUE(w.ads.event_command(W { "chartboost", "didFailToLoadInterstitial", "Static", "NoAdFound" }));
+    EXPECT_TRUE(w.ads.event_command(W { "chartboost", "didCompleteRewardedVideo", "GameLoopEnd", "10" }));
+    EXPECT_TRUE(w.ads.event_command(W { "chartboost", "didFailToRecordClick", "Static", "UriInvalid" }));
+    EXPECT_TRUE(w.ads.event_command(W { "chartboost", "didPauseClickForConfirmation" }));
+    EXPECT_TRUE(w.ads.event_command(W { "chartboost", "shouldDisplayMoreApps", "Default" }));
     EXPECT_EQ(w.joined(), "Static/NoAdFound GameLoopEnd/10 Static/UriInvalid paused may Default");
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+// The scenario's `sdk` and `event` words as typed values: read once by `SimAds::parse_sdk` /
+// `SimAds::parse_event` when the scenario is parsed, applied by `SimAds::apply` / `SimAds::raise` when it runs.
+//
+//   auto setting = SimAds::parse_sdk(words);   // {"admob", "banner", "nofill", "No network"}
+//   if (!setting) report(setting.error());
+//   ads.apply(*setting);
+
+#include <pitstop/services/ads/UnityAdsSdk.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pitstop {
+
+enum class SimNetwork { AdMob, Unity, AppLovin, Chartboost };
+
+// "sdk NET latency|show-time SECONDS"
+struct SdkTiming {
+    SimNetwork net = SimNetwork::AdMob;
+    bool latency = true; // else the show time
+    double seconds = 0;
+};
+// "sdk admob banner|interstitial|rewarded fill|nofill [TEXT]"
+struct SdkAdMobFill {
+    enum class Format { Banner, Interstitial, Rewarded } format = Format::Banner;
+    bool fill = true;
+    std::string message = "No fill";
+};
+// "sdk admob reward TYPE AMOUNT"
+struct SdkAdMobReward {
+    std::string type;
+    double amount = 0;
+};
+// "sdk unity PLACEMENT ready|unready"
+struct SdkUnityReady {
+    std::string placement;
+    bool ready = true;
+};
+// "sdk unity result finished|skipped|failed"
+struct SdkUnityResult {
+    UnityShowResult result = UnityShowResult::Finished;
+};
+// "sdk applovin interstitial|rewarded fill|nofill"
+struct SdkAppLovinFill {
+    bool rewarded = false;
+    bool fill = true;
+};
+// "sdk applovin reward AMOUNT CURRENCY" (the amount is handed over as the SDK's text)
+struct SdkAppLovinReward {
+    std::string amount;
+    std::string currency;
+};
+// "sdk chartboost LOCATION fill|nofill|cached"
+struct SdkChartboostLocation {
+    std::string location;
+    enum class State { Fill, NoFill, Cached } state = State::Fill;
+};
+
+using SdkSetting = std::variant<SdkTiming, SdkAdMobFill, SdkAdMobReward, SdkUnityReady, SdkUnityResult,
+    SdkAppLovinFill, SdkAppLovinReward, SdkChartboostLocation>;
+
+// "event applovin TEXT"
+struct AppLovinEvent {
+    std::string text;
+};
+// "event chartboost EVENT ARG...": the name and arguments are checked against the SDK's events when parsed.
+struct ChartboostEventCall {
+    std::vector<std::string> words; // the event's name, then its arguments
+};
+
+using SimEvent = std::variant<AppLovinEvent, ChartboostEventCall>;
+
+}

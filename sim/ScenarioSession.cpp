@@ -1,0 +1,611 @@
+#include <pitstop/sim/ScenarioSession.h>
+
+#include <pitstop/base/ReadFile.h>
+#include <pitstop/engine/ui/Button.h>
+#include <pitstop/engine/ui/Image.h>
+#include <pitstop/engine/ui/RawImage.h>
+#include <pitstop/engine/ui/SpriteRenderer.h>
+#include <pitstop/engine/ui/Text.h>
+#include <pitstop/sim/ValueMatch.h>
+
+#include <algorithm>
+
+namespace pitstop {
+
+namespace fs = std::filesystem;
+namespace sc = scenario;
+
+namespace {
+
+constexpr double time_epsilon = 1e-9;
+
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string replace_server(std::string text, const std::string& base)
+{
+    static constexpr std::string_view key = "${server}";
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + base.size()))
+        text.replace(at, key.size(), base);
+    return text;
+}
+
+std::string describe_pref(const PrefValue& v)
+{
+    if (auto* i = std::get_if<std::int32_t>(&v))
+        return "int " + std::to_string(*i);
+    if (auto* f = std::get_if<float>(&v))
+        return "float " + format_number(*f);
+    return "string " + in_quotes(std::get<std::string>(v));
+}
+
+}
+
+using Step = ScenarioSession::Step;
+
+// One command against the session's Simulation; every overload answers with the Step it came to.
+class ScenarioSession::Visitor {
+public:
+    explicit Visitor(ScenarioSession& session) : s_(session), sim_(*session.sim_) {}
+
+    // The device and the world.
+    Step operator()(const sc::Game& c)
+    {
+        if (auto error = sim_.set_game(relative(c.folder)))
+            return stop(*error);
+        return done();
+    }
+    Step operator()(const sc::App& c)
+    {
+        sim_.device().app_id = c.id;
+        return done();
+    }
+    Step operator()(const sc::Net& c)
+    {
+        sim_.device().reachability = c.reachability;
+        return done();
+    }
+    Step operator()(const sc::Screen& c)
+    {
+        sim_.device().screen_width = c.width;
+        sim_.device().screen_height = c.height;
+        return done();
+    }
+    Step operator()(const sc::FrameStep& c)
+    {
+        sim_.set_frame_step(c.seconds);
+        return done();
+    }
+    Step operator()(const sc::RandomSeed& c)
+    {
+        sim_.random().seed(c.seed);
+        return done();
+    }
+    Step operator()(const sc::PrefSet& c)
+    {
+        auto& prefs = sim_.prefs();
+        bool ok = std::visit(
+            [&](const auto& value) {
+                using V = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<V, std::int32_t>)
+                    return prefs.set_int(c.key, value);
+                else if constexpr (std::is_same_v<V, float>)
+                    return prefs.set_float(c.key, value);
+                else
+                    return prefs.set_string(c.key, value);
+            },
+            c.value);
+        return ok ? done() : fail("the preference store refused to write " + in_quotes(c.key));
+    }
+    Step operator()(const sc::PrefDelete& c)
+    {
+        return sim_.prefs().delete_key(c.key) ? done()
+                                              : fail("the preference store refused to write " + in_quotes(c.key));
+    }
+    Step operator()(const sc::FileWrite& c)
+    {
+        return sim_.files().write_text(c.name, c.text) ? done() : fail("the data folder refused to write " + in_quotes(c.name));
+    }
+    Step operator()(const sc::FileCopy& c)
+    {
+        auto bytes = read_whole_file(relative(c.source));
+        if (!bytes)
+            return stop(relative(c.source).string() + ": cannot be read");
+        bool ok = sim_.files().write_bytes(c.name, { reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
+        return ok ? done() : fail("the data folder refused to copy " + in_quotes(c.name));
+    }
+    Step operator()(const sc::FileDelete& c)
+    {
+        auto& files = sim_.files();
+        if (files.exists(c.name) && !files.remove(c.name))
+            return fail("the data folder refused to delete " + in_quotes(c.name));
+        return done();
+    }
+    Step operator()(const sc::Remote& c)
+    {
+        if (auto* b = std::get_if<bool>(&c.value))
+            sim_.remote().set_bool(c.key, *b);
+        else
+            sim_.remote().set_int(c.key, std::get<int>(c.value));
+        return done();
+    }
+    Step operator()(const sc::Ping& c)
+    {
+        sim_.ping().set_reply(c.reply_ms);
+        return done();
+    }
+    Step operator()(const sc::Serve& c)
+    {
+        SimRoute route = c.route;
+        if (c.body == sc::Serve::Body::Given) {
+            if (c.expand)
+                route.body = replace_server(route.body, sim_.server().base_url());
+        } else {
+            auto body = read_whole_file(relative(c.source));
+            if (!body)
+                return stop(relative(c.source).string() + ": cannot be read");
+            route.body = c.body == sc::Serve::Body::Template ? replace_server(*body, sim_.server().base_url()) : *body;
+        }
+        sim_.server().serve(c.path, route);
+        return done();
+    }
+    Step operator()(const sc::Sdk& c)
+    {
+        sim_.ads().apply(c.setting);
+        return done();
+    }
+    Step operator()(const sc::Event& c)
+    {
+        auto raised = sim_.ads().raise(c.event);
+        return raised ? done() : fail(raised.error());
+    }
+
+    // The app.
+    Step operator()(const sc::Load& c)
+    {
+        if (auto error = sim_.load(c.scene))
+            return stop(*error);
+        return done();
+    }
+    Step operator()(const sc::Frames& c)
+    {
+        for (long long i = 0; i < c.count; ++i)
+            if (auto error = sim_.frame())
+                return stop(*error);
+        return at_time();
+    }
+    Step operator()(const sc::Wait& c)
+    {
+        const double until = engine().unscaled_time() + c.seconds;
+        while (engine().unscaled_time() + time_epsilon < until)
+            if (auto error = sim_.frame())
+                return stop(*error);
+        return at_time();
+    }
+    Step operator()(const sc::UntilLog& c)
+    {
+        const double deadline = engine().unscaled_time() + c.within;
+        std::size_t checked = s_.mark_;
+        auto written = [&] {
+            for (; checked < lines().size(); ++checked)
+                if (lines()[checked].text == c.text)
+                    return true;
+            return false;
+        };
+        while (!written()) {
+            if (engine().unscaled_time() + time_epsilon >= deadline)
+                return fail("expected log line " + in_quotes(c.text) + " within " + format_number(c.within)
+                    + " s; not written");
+            if (auto error = sim_.frame())
+                return stop(*error);
+        }
+        return at_time();
+    }
+    Step operator()(const sc::Press& c)
+    {
+        auto* o = engine().find(c.path);
+        if (!o)
+            return no_object("press", c.path);
+        // A player can press only what is on screen.
+        auto* button = o->get_component<Button>();
+        if (!button || button->removed())
+            return fail("press: " + c.path + " has no Button");
+        if (!button->active_and_enabled())
+            return fail("press: the button at " + c.path + " is hidden or disabled");
+        button->press();
+        return done();
+    }
+    Step operator()(const sc::SetActive& c)
+    {
+        auto* o = engine().find(c.path);
+        if (!o)
+            return no_object(c.active ? "show" : "hide", c.path);
+        o->set_active(c.active);
+        return done();
+    }
+    Step operator()(const sc::Call& c)
+    {
+        const auto& name = c.target;
+        auto* o = engine().find(name.path);
+        if (!o)
+            return no_object("call", name.path);
+        auto* component = o->get_component(name.type);
+        if (!component)
+            return fail("call: " + name.path + " has no " + name.type);
+        const auto* op = component->type().operation(name.member);
+        Json arg;
+        if (c.argument) {
+            if (auto i = scenario_integer(*c.argument))
+                arg = *i;
+            else if (auto d = scenario_number(*c.argument))
+                arg = *d;
+            else
+                arg = *c.argument;
+        }
+        engine().guarded(*component, name.member.c_str(), [&] { op->call(*component, arg); });
+        return done();
+    }
+    Step operator()(const sc::Restart&)
+    {
+        sim_.restart();
+        return done();
+    }
+    Step operator()(const sc::Mark&)
+    {
+        s_.mark_ = lines().size();
+        return done();
+    }
+    Step operator()(const sc::Phase& c)
+    {
+        s_.summary_.phase(c.name, sim_);
+        return done();
+    }
+
+    // Expectations.
+    Step operator()(const sc::ExpectLog& c)
+    {
+        if (count_lines(c.text, c.errors_only) == 0)
+            return fail("expected " + std::string(c.errors_only ? "error line " : "log line ") + in_quotes(c.text)
+                + "; not written since the last mark" + near_miss(c.text));
+        return met();
+    }
+    Step operator()(const sc::ExpectNoLog& c)
+    {
+        if (auto n = count_lines(c.text))
+            return fail("expected no log line " + in_quotes(c.text) + "; written " + std::to_string(n) + " time(s)");
+        return met();
+    }
+    Step operator()(const sc::ExpectLogCount& c)
+    {
+        auto n = count_lines(c.text);
+        if (static_cast<long long>(n) != c.count)
+            return fail("expected log line " + in_quotes(c.text) + " " + std::to_string(c.count) + " time(s); written "
+                + std::to_string(n) + " time(s)");
+        return met();
+    }
+    Step operator()(const sc::ExpectOrder& c)
+    {
+        std::size_t at = s_.mark_;
+        for (std::size_t k = 0; k < c.texts.size(); ++k) {
+            while (at < lines().size() && lines()[at].text != c.texts[k])
+                ++at;
+            if (at >= lines().size())
+                return fail("expected log line " + in_quotes(c.texts[k])
+                    + (k == 0 ? "" : " after " + in_quotes(c.texts[k - 1]))
+                    + "; not written in that order since the last mark");
+            ++at;
+        }
+        return met();
+    }
+    Step operator()(const sc::ExpectPref& c)
+    {
+        auto value = sim_.prefs().get(c.key);
+        if (c.value == "absent") {
+            if (value)
+                return fail("expected no preference " + in_quotes(c.key) + "; found " + describe_pref(*value));
+            return met();
+        }
+        if (!value)
+            return fail("expected preference " + in_quotes(c.key) + " to be " + c.value + "; it is absent");
+        bool ok = false;
+        if (auto* i = std::get_if<std::int32_t>(&*value)) {
+            auto n = scenario_integer(c.value);
+            ok = n && *n == *i;
+        } else if (auto* f = std::get_if<float>(&*value)) {
+            auto n = scenario_number(c.value);
+            ok = n && (static_cast<float>(*n) == *f || *n == static_cast<double>(*f));
+        } else {
+            ok = std::get<std::string>(*value) == c.value;
+        }
+        if (!ok)
+            return fail("expected preference " + in_quotes(c.key) + " to be " + c.value + "; found " + describe_pref(*value));
+        return met();
+    }
+    Step operator()(const sc::ExpectActive& c)
+    {
+        const char* what = c.active ? "active" : "inactive";
+        auto* o = engine().find(c.path);
+        if (!o)
+            return no_object(std::string("expect ") + what, c.path);
+        if (o->active_in_hierarchy() != c.active)
+            return fail("expected " + c.path + " to be " + what + "; it is "
+                + (o->active_in_hierarchy() ? "active" : "inactive"));
+        return met();
+    }
+    Step operator()(const sc::ExpectExists& c)
+    {
+        bool there = engine().find(c.path) != nullptr;
+        if (c.exists && !there)
+            return fail("expected an object at " + c.path + "; there is none");
+        if (!c.exists && there)
+            return fail("expected no object at " + c.path + "; there is one");
+        return met();
+    }
+    Step operator()(const sc::ExpectText& c)
+    {
+        auto* o = engine().find(c.path);
+        if (!o)
+            return no_object("expect text", c.path);
+        auto* text = o->get_component<Text>();
+        if (!text || text->removed())
+            return fail("expect text: " + c.path + " has no Text");
+        if (text->text != c.text)
+            return fail("expected text " + in_quotes(c.text) + " at " + c.path + "; found " + in_quotes(text->text));
+        return met();
+    }
+    Step operator()(const sc::ExpectPicture& c)
+    {
+        auto* o = engine().find(c.path);
+        if (!o)
+            return no_object("expect picture", c.path);
+        PictureRef shown;
+        bool has = false;
+        if (auto* image = o->get_component<Image>()) {
+            shown = image->sprite;
+            has = true;
+        } else if (auto* raw = o->get_component<RawImage>()) {
+            shown = raw->texture;
+            has = true;
+        } else if (auto* sprite = o->get_component<SpriteRenderer>()) {
+            shown = sprite->sprite;
+            has = true;
+        }
+        if (!has)
+            return fail("expect picture: " + c.path + " has no Image, RawImage or SpriteRenderer");
+        const auto& want = c.picture;
+        std::string found = !shown ? "none" : shown->downloaded ? "downloaded" : shown->asset;
+        bool ok = want == "none" ? !shown
+            : want == "downloaded" ? (shown && shown->downloaded)
+                                   : (shown && !shown->downloaded && shown->asset == want);
+        if (!ok)
+            return fail("expected picture " + want + " at " + c.path + "; found " + found);
+        return met();
+    }
+    Step operator()(const sc::ExpectField& c)
+    {
+        const auto& name = c.field;
+        auto* o = engine().find(name.path);
+        if (!o)
+            return no_object("expect field", name.path);
+        auto* component = o->get_component(name.type);
+        if (!component)
+            return fail("expect field: " + name.path + " has no " + name.type);
+        auto value = component->type().field(name.member)->get(*component);
+        if (!value_matches(value, c.value))
+            return fail("expected " + name.path + "#" + name.type + "." + name.member + " to be " + c.value + "; found "
+                + describe_value(value));
+        return met();
+    }
+    Step operator()(const sc::ExpectStatic& c)
+    {
+        auto value = registry().find(c.type)->static_field(c.field)->get(engine());
+        if (!value_matches(value, c.value))
+            return fail("expected " + c.type + "." + c.field + " to be " + c.value + "; found " + describe_value(value));
+        return met();
+    }
+    Step operator()(const sc::ExpectTimescale& c) { return number("timescale", engine().time_scale(), c.value); }
+    Step operator()(const sc::ExpectVolume& c) { return number("volume", engine().master_volume, c.value); }
+    Step operator()(const sc::ExpectAudioPaused& c)
+    {
+        auto word = [](bool b) { return b ? "true" : "false"; };
+        if (engine().audio_paused != c.paused)
+            return fail(std::string("expected audio-paused ") + word(c.paused) + "; found " + word(engine().audio_paused));
+        return met();
+    }
+    Step operator()(const sc::ExpectSdk& c)
+    {
+        auto value = sim_.ads().counter(c.net, c.counter);
+        if (!value)
+            return fail("expect sdk: " + c.net + " has no counter " + in_quotes(c.counter));
+        if (*value != c.count)
+            return fail("expected sdk " + c.net + " " + c.counter + " " + std::to_string(c.count) + "; found "
+                + std::to_string(*value));
+        return met();
+    }
+    Step operator()(const sc::ExpectOpened& c)
+    {
+        const auto& opened = sim_.opener().opened;
+        if (std::find(opened.begin(), opened.end(), c.url) == opened.end())
+            return fail("expected " + in_quotes(c.url) + " to have been opened; opened: " + opened_list());
+        return met();
+    }
+    Step operator()(const sc::ExpectOpenedCount& c)
+    {
+        auto n = sim_.opener().opened.size();
+        if (static_cast<long long>(n) != c.count)
+            return fail("expected " + std::to_string(c.count) + " opened address(es); found " + std::to_string(n) + ": "
+                + opened_list());
+        return met();
+    }
+    Step operator()(const sc::ExpectFile& c)
+    {
+        using Kind = sc::ExpectFile::Kind;
+        auto& files = sim_.files();
+        if (c.kind == Kind::Absent || c.kind == Kind::Exists) {
+            bool exists = files.exists(c.name);
+            bool want = c.kind == Kind::Exists;
+            if (exists != want)
+                return fail("expected file " + in_quotes(c.name) + " to be " + (want ? "there" : "absent") + "; it is "
+                    + (exists ? "there" : "absent"));
+            return met();
+        }
+        std::optional<std::string> want;
+        if (c.kind == Kind::Text) {
+            want = c.argument;
+        } else {
+            want = read_whole_file(relative(c.argument));
+            if (!want)
+                return stop(relative(c.argument).string() + ": cannot be read");
+        }
+        const bool text = c.kind == Kind::Text;
+        auto actual = files.read_text(c.name);
+        if (!actual)
+            return fail("expected file " + in_quotes(c.name)
+                + (text ? " to hold " + in_quotes(*want) : " to match " + c.argument) + "; it is absent");
+        if (*actual != *want)
+            return fail("expected file " + in_quotes(c.name)
+                + (text ? " to hold " + in_quotes(*want) + "; found " + in_quotes(*actual)
+                        : " to have the bytes of " + c.argument + "; it differs (" + std::to_string(actual->size())
+                           + " bytes, expected " + std::to_string(want->size()) + ")"));
+        return met();
+    }
+    Step operator()(const sc::ExpectRequests& c)
+    {
+        auto n = sim_.server().requests(c.path);
+        if (n != c.count)
+            return fail("expected " + std::to_string(c.count) + " request(s) of " + c.path + "; found " + std::to_string(n));
+        return met();
+    }
+    Step operator()(const sc::ExpectScene& c)
+    {
+        if (engine().active_scene_name() != c.name)
+            return fail("expected scene " + c.name + "; found " + in_quotes(engine().active_scene_name()));
+        return met();
+    }
+
+private:
+    static Step done() { return Step { Step::Kind::Done, "done" }; }
+    static Step met() { return Step { Step::Kind::Done, "met" }; }
+    static Step fail(std::string text) { return Step { Step::Kind::Failed, std::move(text) }; }
+    static Step stop(std::string text) { return Step { Step::Kind::Stopped, std::move(text) }; }
+
+    Step at_time()
+    {
+        return Step { Step::Kind::Done,
+            "at frame " + std::to_string(engine().frame_count()) + ", " + format_number(engine().unscaled_time()) + " s" };
+    }
+
+    Step no_object(const std::string& doing, const std::string& path) { return fail(doing + ": no object at " + path); }
+
+    Step number(const char* what, double actual, double want)
+    {
+        if (!numbers_match(actual, want))
+            return fail(std::string("expected ") + what + " " + format_number(want) + "; found " + format_number(actual));
+        return met();
+    }
+
+    Engine& engine() { return sim_.engine(); }
+    const Registry& registry() { return sim_.engine().registry(); }
+    fs::path relative(const std::string& name) const { return (s_.base_ / name).lexically_normal(); }
+    const std::vector<LogLine>& lines() { return sim_.log().lines(); }
+
+    std::size_t count_lines(const std::string& text, bool errors_only = false)
+    {
+        std::size_t n = 0;
+        for (std::size_t i = s_.mark_; i < lines().size(); ++i)
+            if (lines()[i].text == text && (!errors_only || lines()[i].level == LogLevel::Error))
+                ++n;
+        return n;
+    }
+
+    // Points at a line that differs only a little, the usual reason a log expectation fails.
+    std::string near_miss(const std::string& text)
+    {
+        if (text.size() < 4)
+            return {};
+        auto head = text.substr(0, std::min<std::size_t>(text.size(), 12));
+        for (std::size_t i = lines().size(); i-- > s_.mark_;)
+            if (lines()[i].text.rfind(head, 0) == 0)
+                return "; a similar line was written: " + in_quotes(lines()[i].text);
+        return {};
+    }
+
+    std::string opened_list()
+    {
+        std::string s;
+        for (const auto& u : sim_.opener().opened)
+            s += (s.empty() ? "" : ", ") + in_quotes(u);
+        return s.empty() ? "none" : s;
+    }
+
+    ScenarioSession& s_;
+    Simulation& sim_;
+};
+
+ScenarioSession::ScenarioSession(SimulationOptions options)
+    : owned_(std::make_unique<Simulation>(std::move(options)))
+    , sim_(owned_.get())
+{
+}
+
+ScenarioSession::ScenarioSession(Simulation& borrowed) : sim_(&borrowed) { }
+
+ScenarioSession::~ScenarioSession() = default;
+
+Result<void> ScenarioSession::check(const ScenarioCommand& command)
+{
+    const Registry& registry = sim_->engine().registry();
+    auto type_named = [&](const std::string& type) -> Result<const TypeInfo*> {
+        if (auto* info = registry.find(type))
+            return info;
+        return Error { "unknown component type " + in_quotes(type) };
+    };
+    if (auto* call = std::get_if<sc::Call>(&command.command)) {
+        auto type = type_named(call->target.type);
+        if (!type)
+            return Error { type.error() };
+        if (!(*type)->operation(call->target.member))
+            return Error { call->target.type + " has no public operation " + in_quotes(call->target.member) };
+    } else if (auto* field = std::get_if<sc::ExpectField>(&command.command)) {
+        auto type = type_named(field->field.type);
+        if (!type)
+            return Error { type.error() };
+        if (!(*type)->field(field->field.member))
+            return Error { field->field.type + " has no field " + in_quotes(field->field.member) };
+    } else if (auto* field = std::get_if<sc::ExpectStatic>(&command.command)) {
+        auto type = type_named(field->type);
+        if (!type)
+            return Error { type.error() };
+        if (!(*type)->static_field(field->field))
+            return Error { field->type + " has no class-wide field " + in_quotes(field->field) };
+    }
+    return {};
+}
+
+Step ScenarioSession::run(const ScenarioCommand& command)
+{
+    Visitor visitor(*this);
+    auto step = std::visit(visitor, command.command);
+    if (step.kind == Step::Kind::Failed)
+        ++failed_;
+    return step;
+}
+
+Result<std::string> ScenarioSession::execute(std::string_view line)
+{
+    auto parsed = parse_scenario_line(line);
+    if (!parsed)
+        return Error { parsed.error() };
+    if (!*parsed)
+        return std::string("nothing to run");
+    const ScenarioCommand& command = **parsed;
+    PITSTOP_TRY(check(command));
+    auto step = run(command);
+    if (step.kind != Step::Kind::Done)
+        return Error { step.text };
+    std::string what = command.words[0];
+    if (command.words.size() > 1 && command.words[0] == "expect")
+        what += " " + command.words[1];
+    return what + ": " + step.text;
+}
+
+}
