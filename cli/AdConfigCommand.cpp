@@ -173,7 +173,7 @@ int run_adconfig_command(std::span<const std::string> args, std::ostream& out, s
 
     AdAppConfig config;
     std::string static_first, banner_first, rewarded_first;
-    auto* encode_word = app->add_subcommand("encode", "print one entry for an app, as one line of JSON");
+    auto* encode_word = add_word(*app, "encode", "print one entry for an app, as one line of JSON");
     encode_word->add_option("--bundle", config.bundle_id, "the app's application id")->required()->type_name("ID");
     encode_word->add_option("--unity", config.unity_game_id, "the Unity game id (digits)")->required()->type_name("ID");
     encode_word->add_option("--banner", config.banner_id, "the AdMob banner unit id")->required()->type_name("ID");
@@ -189,16 +189,16 @@ int run_adconfig_command(std::span<const std::string> args, std::ostream& out, s
         ->check(CLI::IsMember(networks))->type_name("NETWORK");
 
     std::vector<std::string> files;
-    auto* document_word = app->add_subcommand("document", "print the document holding the entries of the files");
+    auto* document_word = add_word(*app, "document", "print the document holding the entries of the files");
     document_word->add_option("FILE", files, "files of entries: one entry, an array, or one entry a line")
         ->required();
 
     std::string doc, bundle;
-    auto* decode_word = app->add_subcommand("decode", "print what a device with that application id stores");
+    auto* decode_word = add_word(*app, "decode", "print what a device with that application id stores");
     decode_word->add_option("DOC", doc, "the document file")->required();
     decode_word->add_option("--bundle", bundle, "the device's application id")->required()->type_name("ID");
 
-    auto* constants_word = app->add_subcommand("constants", "print the identifier scheme's six constants");
+    auto* constants_word = add_word(*app, "constants", "print the identifier scheme's six constants");
 
     if (auto status = parse_command(*app, args, out, err))
         return *status;

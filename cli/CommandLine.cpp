@@ -15,12 +15,18 @@ std::unique_ptr<CLI::App> make_command(const std::string& name, const std::strin
     app->set_version_flag("--version", version_text(), "print the version and the commit, then stop");
     app->set_help_flag("-h,--help", "print this help, then stop");
     app->get_formatter()->column_width(34);
-    app->get_formatter()->label("Subcommands", "Command words");
     app->get_formatter()->label("SUBCOMMAND", "WORD");
     app->get_formatter()->label("TEXT", "VALUE");
     // An unknown word is reported by parse_command with a suggestion, not consumed.
     app->allow_extras(false);
     return app;
+}
+
+CLI::App* add_word(CLI::App& app, const std::string& name, const std::string& description)
+{
+    auto* word = app.add_subcommand(name, description);
+    word->group("Command words");
+    return word;
 }
 
 std::optional<std::string> nearest_word(std::string_view word, std::span<const std::string> candidates)

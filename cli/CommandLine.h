@@ -41,6 +41,9 @@ std::optional<int> parse_command(CLI::App& app, std::span<const std::string> arg
 // The candidate closest to `word` by edit distance, when it is close enough to be a typing mistake.
 std::optional<std::string> nearest_word(std::string_view word, std::span<const std::string> candidates);
 
+// A command word of `app` (a subcommand), listed under "Command words" in the help.
+CLI::App* add_word(CLI::App& app, const std::string& name, const std::string& description);
+
 // A usage error outside CLI11's checks: "NAME: MESSAGE" and the pointer to --help on `err`; returns 2.
 int usage_error(const CLI::App& app, const std::string& message, std::ostream& err);
 

@@ -41,7 +41,7 @@ int run_prefs_store_command(std::span<const std::string> args, std::ostream& out
     auto typed = typed_prefs_words();
     words.insert(words.end(), typed.begin(), typed.end());
     for (const auto& w : words)
-        app->add_subcommand(w.name, (w.arguments.empty() ? "" : w.arguments + ": ") + w.description);
+        add_word(*app, w.name, (w.arguments.empty() ? "" : w.arguments + ": ") + w.description);
 
     // The values are kept from CLI11, which would read "-5" or "--help" as options.
     auto at = std::min(word_position(args) + 1, args.size());

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
                                                 "Run \"pitstop COMMAND --help\" for a command's options.");
     app->require_subcommand(1);
     for (const auto& c : commands)
-        app->add_subcommand(c.name, c.description);
+        pitstop::add_word(*app, c.name, c.description);
     if (auto status = pitstop::parse_command(*app, args, std::cout, std::cerr))
         return *status;
     return pitstop::kExitUsage; // a command word that parse_command accepted was dispatched above

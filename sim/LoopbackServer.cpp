@@ -63,7 +63,15 @@ bool LoopbackServer::start()
         port_ = -1;
         return false;
     }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    listen_ended_ = false;
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        listen_ended_ = true;
+    });
+    // A stop() before the thread has entered its accept loop would be missed by it, and the join would wait
+    // for ever; so start() returns once the server runs.
+    while (!server_->is_running() && !listen_ended_)
+        std::this_thread::yield();
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include <pitstop/platform/sim/SimRoute.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -56,6 +57,7 @@ private:
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> listen_ended_ { false };
     int port_ = -1;
 
     mutable std::mutex mutex_;
