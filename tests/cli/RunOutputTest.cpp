@@ -1,0 +1,136 @@
+// What `pitstop run` and `pitstop demo` print, through the program itself: a header per file, restarts and
+// phases marked, --quiet, escaped server texts, and a demo that will not play on a store it cannot use.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome pitstop(const std::string& args, const std::string& folder = PITSTOP_SOURCE_DIR "/tests/cli/fixtures")
+{
+    auto err_file = fs::temp_directory_path() / ("pitstop-run-err-" + std::to_string(::getpid()));
+    std::string command = "cd " + folder + " && " PITSTOP_BINARY " " + args + " 2>" + err_file.string();
+    Outcome o;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer {};
+    while (auto n = fread(buffer.data(), 1, buffer.size(), pipe))
+        o.out.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.err = slurp(err_file);
+    fs::remove(err_file);
+    return o;
+}
+
+TEST(RunOutput, EachFileHeadedWithItsRestartsAndPhasesMarked)
+{
+    auto r = pitstop("run marked.scn passing.scn");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+        "== marked.scn\n"
+        "-- phase Shopping\n"
+        "-- restart\n"
+        "marked.scn:9: expected log line \"a line nobody writes\"; not written since the last mark\n"
+        "FAIL marked.scn (1 failed)\n"
+        "== passing.scn\n"
+        "PASS passing.scn\n"
+        "1 passed, 1 failed\n");
+}
+
+TEST(RunOutput, QuietPrintsOnlyFailuresAndTheClosingLine)
+{
+    auto r = pitstop("run --quiet marked.scn passing.scn escaped.scn");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+        "marked.scn:9: expected log line \"a line nobody writes\"; not written since the last mark\n"
+        "FAIL marked.scn (1 failed)\n"
+        "2 passed, 1 failed\n");
+}
+
+// The networks' messages are the server's texts: an escape sequence and a C1 control print as escapes.
+TEST(RunOutput, ServerTextsPrintEscapedOnOneLine)
+{
+    auto r = pitstop("run escaped.scn");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" info HandleInterstitialFailedToLoad event received with message: \\x1b[2Jforged\\\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" info HandleFailedToReceiveAd event received with message: \\x9bx\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
+}
+
+class UnusableStore : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("pitstop-demo-store-" + std::to_string(::getpid()));
+    fs::path store = dir / "prefs.sqlite";
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    void expect_refused(const std::string& why)
+    {
+        auto r = pitstop("demo --data " + dir.string(), PITSTOP_SOURCE_DIR);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.err.find(store.string() + " cannot be used (" + why), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Summary"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(" info "), std::string::npos) << "the demo played:\n" << r.out;
+    }
+};
+
+TEST_F(UnusableStore, DamagedFileIsReportedAndKept)
+{
+    const std::string garbage = "not a database, but somebody's coins\n";
+    std::ofstream(store, std::ios::binary) << garbage;
+    expect_refused("file is not a database");
+    EXPECT_TRUE(slurp(store) == garbage) << "the store file changed";
+}
+
+TEST_F(UnusableStore, DirectoryIsReported)
+{
+    fs::create_directories(store);
+    expect_refused("Is a directory");
+    EXPECT_TRUE(fs::is_directory(store));
+}
+
+TEST_F(UnusableStore, LockedFileIsReportedAndKept)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER, value); "
+                                  "INSERT INTO prefs VALUES ('coins', 0, 50)",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    // Read before locking: closing any descriptor of the file would drop this process's locks on it.
+    const auto before = slurp(store);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    expect_refused("database is locked");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(slurp(store) == before) << "the store file changed";
+}
+
+}
