@@ -11,13 +11,11 @@
 #include <pitstop/cli/TreeCommand.h>
 #include <pitstop/cli/TypesCommand.h>
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
-#include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace pitstop {
 namespace {
@@ -184,25 +182,7 @@ TEST(NearestWord, SuggestsOnlyCloseNames)
 }
 
 // The program itself: the word before any command.
-Outcome pitstop(const std::string& args)
-{
-    std::string command = PITSTOP_BINARY " " + args + " 2>/tmp/pitstop-cli-test-err-" + std::to_string(::getpid());
-    Outcome o { -1, {}, {} };
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer {};
-    while (auto n = fread(buffer.data(), 1, buffer.size(), pipe))
-        o.out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto err_file = "/tmp/pitstop-cli-test-err-" + std::to_string(::getpid());
-    if (FILE* f = std::fopen(err_file.c_str(), "r")) {
-        while (auto n = fread(buffer.data(), 1, buffer.size(), f))
-            o.err.append(buffer.data(), n);
-        std::fclose(f);
-    }
-    std::remove(err_file.c_str());
-    return o;
-}
+testing_cli::ProgramRun pitstop(const std::string& args) { return testing_cli::run_program(args); }
 
 TEST(Program, HelpVersionAndMistypedCommands)
 {

@@ -1,49 +1,26 @@
 // What `pitstop run` and `pitstop demo` print, through the program itself: a header per file, restarts and
 // phases marked, --quiet, escaped server texts, and a demo that will not play on a store it cannot use.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
+namespace pitstop {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using testing_cli::ProgramRun;
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const fs::path& p) { return testing_cli::file_bytes(p); }
 
-Outcome pitstop(const std::string& args, const std::string& folder = PITSTOP_SOURCE_DIR "/tests/cli/fixtures")
+ProgramRun pitstop(const std::string& args, const std::string& folder = PITSTOP_SOURCE_DIR "/tests/cli/fixtures")
 {
-    auto err_file = fs::temp_directory_path() / ("pitstop-run-err-" + std::to_string(::getpid()));
-    std::string command = "cd " + folder + " && " PITSTOP_BINARY " " + args + " 2>" + err_file.string();
-    Outcome o;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer {};
-    while (auto n = fread(buffer.data(), 1, buffer.size(), pipe))
-        o.out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.err = slurp(err_file);
-    fs::remove(err_file);
-    return o;
+    return testing_cli::run_program(args, folder);
 }
 
 TEST(RunOutput, EachFileHeadedWithItsRestartsAndPhasesMarked)
@@ -133,4 +110,5 @@ TEST_F(UnusableStore, LockedFileIsReportedAndKept)
     EXPECT_TRUE(slurp(store) == before) << "the store file changed";
 }
 
+}
 }
