@@ -1,13 +1,15 @@
 #include <pitstop/base/JsonRecord.h>
 
+#include <pitstop/base/JsonText.h>
+
 namespace pitstop {
 
 std::optional<nlohmann::json> parse_json(std::string_view text)
 {
-    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded())
+    auto json = parse_json_text(text);
+    if (!json)
         return std::nullopt;
-    return json;
+    return std::move(*json);
 }
 
 }

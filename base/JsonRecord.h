@@ -10,7 +10,8 @@
 //   if (!read_record(body, c, &why)) ... // c is untouched
 //
 // Rules:
-// - The document must be exactly one JSON object (surrounding white space allowed); anything else is rejected.
+// - The document must be exactly one JSON object (surrounding white space allowed); anything else, a NUL byte
+//   after the object included, is rejected.
 // - Members are matched to fields by exact, case-sensitive name. Members without a field are ignored.
 // - A missing member leaves its field as it was. A member whose value is null counts as missing too.
 // - A member of the wrong kind rejects the whole document, and the record is left unchanged:
@@ -36,7 +37,8 @@
 
 namespace pitstop {
 
-// Parses one JSON text; nullopt when it is not valid JSON.
+// Parses one JSON text strictly (parse_json_text: the whole text, NUL bytes refused); nullopt when it is not
+// valid JSON.
 std::optional<nlohmann::json> parse_json(std::string_view text);
 
 template<class R>

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -24,14 +22,5 @@ struct AudioClip {
     double length = 0; // seconds
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
-
-struct PictureLimits {
-    int max_width = 8192;
-    int max_height = 8192;
-    std::size_t max_pixels = 16u * 1024 * 1024;
-};
-
-// Decodes PNG or JPEG bytes. Bytes that are neither, are damaged, or exceed the limits give no picture.
-std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes, const PictureLimits& limits = {});
 
 }

@@ -1,12 +1,16 @@
 // The ad configuration scanner on a 10 MB document of 20,000 entries, beside one std::string_view::find pass
 // over the same text (a character the text does not hold, so it reads every byte). Counters: scan_ms and
-// find_ms per pass, and ratio = scan / find (the target is at most 3).
+// find_ms per pass, and ratio = scan / find (the target is at most 3). And the device's whole read of the
+// same document (the scan, then every entry read and checked into its record) beside one nlohmann parse of
+// the whole document into a tree: read_ms and parse_ms, medians of runs taken in turns.
 
 #include <pitstop/ads/server/AdConfigScanner.h>
+#include <pitstop/ads/server/AdIdsFromServer.h>
 #include <pitstop/tools/AdConfigEncoder.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -62,6 +66,40 @@ void AdConfigScan20k(benchmark::State& state)
     state.counters["ratio"] = scan_s / find_s;
 }
 BENCHMARK(AdConfigScan20k)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void AdConfigRead20k(benchmark::State& state)
+{
+    const std::string doc = make_document(20'000, 10 * 1024 * 1024);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> read_ms, parse_ms;
+    for (auto _ : state) {
+        for (int i = 0; i < 9; ++i) {
+            auto t0 = Clock::now();
+            auto scan = scan_ad_config(doc);
+            std::vector<AdIdsFromServer> records;
+            if (!scan || !read_ad_entries(scan->texts, records, nullptr) || records.size() != 20'000)
+                state.SkipWithError("the document did not read into 20,000 entries");
+            benchmark::DoNotOptimize(records.data());
+            records = {};
+            auto t1 = Clock::now();
+            auto tree = nlohmann::json::parse(doc);
+            benchmark::DoNotOptimize(tree);
+            tree = nullptr;
+            auto t2 = Clock::now();
+            read_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            parse_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+    }
+    state.counters["read_ms"] = median(read_ms);
+    state.counters["parse_ms"] = median(parse_ms);
+}
+BENCHMARK(AdConfigRead20k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -1,135 +1,178 @@
-// SetIntArray and GetIntArray of 1,000,000 ints against a memcpy of the same 4,000,000 bytes. Each direction
-// reports its own time, the memcpy time measured beside it and their ratio (the target is at most 10).
+// SetIntArray and GetIntArray of 1,000,000 and 10,000,000 ints on the in-memory store, each beside a memcpy
+// of the same bytes into a buffer that is already mapped, measured in turns with it; and SetIntArray of
+// 1,000,000 ints on the SQLite store beside raw SQLite storing the same text under the same key in an
+// identical table. Each value is the median of repeated calls, as an array rewritten and reread each frame.
 
 #include <pitstop/data/TypedPrefs.h>
-#include <pitstop/base/Base64.h>
 #include <pitstop/base/Log.h>
+#include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/services/MemoryPrefStore.h>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
+#include <unistd.h>
 #include <vector>
 
 using namespace pitstop;
 
 namespace {
 
-constexpr std::size_t count = 1'000'000;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-std::vector<int> sample()
+std::vector<int> sample(std::size_t count)
 {
     std::vector<int> v(count);
     std::iota(v.begin(), v.end(), -500'000);
     return v;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start)
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double median(std::vector<double> times)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::nth_element(times.begin(), times.begin() + long(times.size() / 2), times.end());
+    return times[times.size() / 2];
 }
 
-// The median time of one memcpy of the array's bytes into a buffer that is already mapped.
-double memcpy_seconds(const std::vector<int>& values)
-{
-    std::vector<int> target(values.size(), 1);
-    std::vector<double> times;
-    for (int i = 0; i < 51; ++i) {
-        auto start = std::chrono::steady_clock::now();
+// One memcpy of the array's bytes into a buffer that is already mapped.
+struct Memcpy {
+    explicit Memcpy(const std::vector<int>& v) : values(v), target(v.size(), 1) {}
+    double run()
+    {
+        auto start = Clock::now();
         std::memcpy(target.data(), values.data(), values.size() * sizeof(int));
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
-        times.push_back(seconds_since(start));
+        return ms_since(start);
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    const std::vector<int>& values;
+    std::vector<int> target;
+};
+
+void report(benchmark::State& state, const std::vector<double>& op, const std::vector<double>& reference)
+{
+    state.counters["op_ms"] = median(op);
+    state.counters["memcpy_ms"] = median(reference);
 }
 
-// The median time of the Base64 step alone, in the direction measured, to show how much of a direction it takes.
-template<class F>
-double median_seconds(F step)
+template<class Step>
+void against_memcpy(benchmark::State& state, const std::vector<int>& values, int rounds, Step step)
 {
-    std::vector<double> times;
-    for (int i = 0; i < 15; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(seconds_since(start));
-    }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
-
-std::vector<std::uint8_t> packed(const std::vector<int>& values)
-{
-    std::vector<std::uint8_t> bytes(1 + values.size() * sizeof(int), 1);
-    std::memcpy(bytes.data() + 1, values.data(), values.size() * sizeof(int));
-    return bytes;
-}
-
-void report(benchmark::State& state, std::vector<double>& times, double reference, double base64)
-{
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    double median = times[times.size() / 2];
-    state.counters["base64_ms"] = base64 * 1e3;
-    state.counters["op_ms"] = median * 1e3;
-    state.counters["memcpy_ms"] = reference * 1e3;
-    state.counters["ratio"] = median / reference;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * count * sizeof(int)));
-}
-
-void BM_SetIntArray(benchmark::State& state)
-{
-    MemoryPrefStore store;
-    Log log;
-    TypedPrefs prefs(store, log);
-    auto values = sample();
-    std::vector<double> times;
+    Memcpy memcpy_ref(values);
+    std::vector<double> op, reference;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(prefs.SetIntArray("k", values));
-        times.push_back(seconds_since(start));
+        for (int i = 0; i < rounds; ++i) {
+            auto start = Clock::now();
+            step();
+            op.push_back(ms_since(start));
+            reference.push_back(memcpy_ref.run());
+        }
     }
-    auto bytes = packed(values);
-    report(state, times, memcpy_seconds(values), median_seconds([&] { benchmark::DoNotOptimize(base64_encode(bytes)); }));
+    report(state, op, reference);
 }
-BENCHMARK(BM_SetIntArray)->Unit(benchmark::kMillisecond);
 
-void BM_GetIntArray(benchmark::State& state)
+void set_rows(benchmark::State& state, std::size_t count, int rounds)
 {
     MemoryPrefStore store;
     Log log;
     TypedPrefs prefs(store, log);
-    auto values = sample();
+    auto values = sample(count);
+    against_memcpy(state, values, rounds, [&] {
+        if (!prefs.SetIntArray("k", values))
+            state.SkipWithError("the write was refused");
+    });
+}
+
+// Read into one vector again and again, as a caller that keeps its array does.
+void get_rows(benchmark::State& state, std::size_t count, int rounds)
+{
+    MemoryPrefStore store;
+    Log log;
+    TypedPrefs prefs(store, log);
+    auto values = sample(count);
     prefs.SetIntArray("k", values);
-    std::vector<double> times;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        auto back = prefs.GetIntArray("k");
+    std::vector<int> back;
+    against_memcpy(state, values, rounds, [&] {
+        prefs.GetIntArray("k", back);
         benchmark::DoNotOptimize(back.data());
-        times.push_back(seconds_since(start));
         if (back.size() != count)
             state.SkipWithError("read back the wrong number of elements");
-    }
-    auto text = base64_encode(packed(values));
-    report(state, times, memcpy_seconds(values), median_seconds([&] { benchmark::DoNotOptimize(base64_decode(text)); }));
+    });
 }
-BENCHMARK(BM_GetIntArray)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyReference(benchmark::State& state)
-{
-    auto values = sample();
-    std::vector<int> target(values.size(), 1);
-    for (auto _ : state) {
-        std::memcpy(target.data(), values.data(), values.size() * sizeof(int));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
+void SetIntArray1M(benchmark::State& state) { set_rows(state, 1'000'000, 41); }
+void GetIntArray1M(benchmark::State& state) { get_rows(state, 1'000'000, 41); }
+void SetIntArray10M(benchmark::State& state) { set_rows(state, 10'000'000, 11); }
+void GetIntArray10M(benchmark::State& state) { get_rows(state, 10'000'000, 11); }
+BENCHMARK(SetIntArray1M)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(GetIntArray1M)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SetIntArray10M)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(GetIntArray10M)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+struct TempDir {
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "pitstop-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * count * sizeof(int)));
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// The store's text of the array, stored by raw SQLite on the store's own table and settings.
+void SetIntArraySqlite1M(benchmark::State& state)
+{
+    TempDir dir;
+    Log log;
+    auto store = open_pref_store((dir.path / "store.sqlite").string(), log);
+    TypedPrefs prefs(*store, log);
+    auto values = sample(1'000'000);
+    prefs.SetIntArray("k", values);
+    const std::string text = store->get_string("k");
+
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2((dir.path / "raw.sqlite").c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        nullptr);
+    sqlite3_busy_timeout(raw, 100);
+    sqlite3_exec(raw,
+        "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;"
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
+        nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v3(raw, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1,
+        SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
+
+    std::vector<double> store_ms, raw_ms;
+    for (auto _ : state) {
+        for (int i = 0; i < 21; ++i) {
+            auto t0 = Clock::now();
+            if (!prefs.SetIntArray("k", values))
+                state.SkipWithError("the store refused the write");
+            auto t1 = Clock::now();
+            sqlite3_bind_text(insert, 1, "k", 1, SQLITE_STATIC);
+            sqlite3_bind_int(insert, 2, 2);
+            sqlite3_bind_text(insert, 3, text.data(), int(text.size()), SQLITE_STATIC);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                state.SkipWithError("raw SQLite refused the write");
+            sqlite3_reset(insert);
+            auto t2 = Clock::now();
+            store_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            raw_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(raw);
+    state.counters["op_ms"] = median(store_ms);
+    state.counters["raw_ms"] = median(raw_ms);
 }
-BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(SetIntArraySqlite1M)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }
 

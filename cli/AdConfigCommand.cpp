@@ -5,6 +5,7 @@
 #include <pitstop/ads/server/AdEntryWrites.h>
 #include <pitstop/ads/server/AdIdScheme.h>
 #include <pitstop/ads/server/AdIdsFromServer.h>
+#include <pitstop/base/JsonText.h>
 #include <pitstop/tools/AdConfigEncoder.h>
 
 #include <nlohmann/json.hpp>
@@ -62,13 +63,12 @@ int encode(AdAppConfig app, const std::string& static_first, const std::string& 
 // The entries of one file: one object, an array of objects, or objects one per line.
 std::optional<std::vector<std::string>> entries_of(const std::string& text, std::string& why)
 {
-    auto whole = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (!whole.is_discarded()) {
-        if (whole.is_object())
-            return std::vector<std::string> { whole.dump() };
-        if (whole.is_array()) {
+    if (auto whole = parse_ordered_json_text(text)) {
+        if (whole->is_object())
+            return std::vector<std::string> { whole->dump() };
+        if (whole->is_array()) {
             std::vector<std::string> entries;
-            for (const auto& e : whole)
+            for (const auto& e : *whole)
                 entries.push_back(e.dump());
             return entries;
         }
@@ -79,7 +79,7 @@ std::optional<std::vector<std::string>> entries_of(const std::string& text, std:
     for (int number = 1; std::getline(lines, line); ++number) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
-        if (nlohmann::ordered_json::parse(line, nullptr, false).is_discarded()) {
+        if (!parse_ordered_json_text(line)) {
             why = "line " + std::to_string(number) + " is not JSON";
             return std::nullopt;
         }

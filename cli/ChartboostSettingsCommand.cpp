@@ -2,7 +2,9 @@
 
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/Result.h>
 
 #include <nlohmann/json.hpp>
 
@@ -14,11 +16,17 @@ namespace pitstop {
 
 namespace {
 
-// The first AdsIds_GT of the scene's objects, depth first.
-const nlohmann::json* find_ads_ids(const nlohmann::json& objects)
+// Objects nested deeper than this are refused, as the scene loader refuses them: the walk recurses once
+// per level.
+constexpr int kMaxObjectDepth = 200;
+
+// The first AdsIds_GT of the scene's objects, depth first; null when there is none.
+Result<const nlohmann::json*> find_ads_ids(const nlohmann::json& objects, int depth = 0)
 {
     if (!objects.is_array())
         return nullptr;
+    if (depth > kMaxObjectDepth)
+        return Error { "objects nested deeper than " + std::to_string(kMaxObjectDepth) };
     for (const auto& o : objects) {
         if (!o.is_object())
             continue;
@@ -26,9 +34,11 @@ const nlohmann::json* find_ads_ids(const nlohmann::json& objects)
             for (const auto& c : *it)
                 if (c.is_object() && c.value("type", "") == "AdsIds_GT")
                     return &c;
-        if (auto it = o.find("children"); it != o.end())
-            if (auto* found = find_ads_ids(*it))
+        if (auto it = o.find("children"); it != o.end()) {
+            auto found = find_ads_ids(*it, depth + 1);
+            if (!found || *found)
                 return found;
+        }
     }
     return nullptr;
 }
@@ -45,20 +55,27 @@ int run_chartboost_settings_command(std::span<const std::string> args, std::ostr
     app->add_option("SETTINGS_FILE", settings_file, "the Chartboost settings file to write")->required();
     if (auto status = parse_command(*app, args, out, err))
         return *status;
-    const std::string parsed[] = { scene_file, settings_file };
-    args = parsed;
+    // The steps below read the two files by position.
+    const std::string files[] = { scene_file, settings_file };
+    args = files;
     auto text = read_whole_file(args[0]);
     if (!text) {
         err << args[0] << ": cannot be read\n";
         return 2;
     }
-    auto scene = nlohmann::json::parse(*text, nullptr, false);
-    if (!scene.is_object()) {
+    auto parsed = parse_json_text(*text);
+    if (!parsed || !parsed->is_object()) {
         err << args[0] << ": not a scene file (not a JSON object)\n";
         return 2;
     }
+    const auto& scene = *parsed;
     auto objects = scene.find("objects");
-    const auto* ids = objects == scene.end() ? nullptr : find_ads_ids(*objects);
+    auto found = objects == scene.end() ? Result<const nlohmann::json*>(nullptr) : find_ads_ids(*objects);
+    if (!found) {
+        err << args[0] << ": " << found.error() << "\n";
+        return 2;
+    }
+    const auto* ids = *found;
     if (!ids) {
         err << args[0] << ": no AdsIds_GT in the scene\n";
         return 1;
@@ -75,8 +92,15 @@ int run_chartboost_settings_command(std::span<const std::string> args, std::ostr
         err << args[0] << ": AdsIds_GT sets no chartboostId and chartboostSignature strings\n";
         return 1;
     }
-    if (auto error = write_chartboost_settings(args[1], *id, *signature)) {
-        err << args[1] << ": " << *error << "\n";
+    // A settings file that cannot be read as settings is a file this command cannot parse; one that cannot
+    // be written is a failure of the step.
+    auto settings = read_chartboost_settings(args[1]);
+    if (!settings) {
+        err << args[1] << ": " << settings.error() << "\n";
+        return 2;
+    }
+    if (auto written = write_chartboost_settings(args[1], std::move(*settings), *id, *signature); !written) {
+        err << args[1] << ": " << written.error() << "\n";
         return 1;
     }
     out << "wrote the Chartboost app id and signature to " << args[1] << "\n";

@@ -156,9 +156,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     IcmpPing ping;
     FileRemoteSettings remote(settings.remote_settings_file);
     if (!settings.remote_settings_file.empty()) {
-        std::string why;
-        if (!remote.load(&why))
-            log.error("Remote settings " + settings.remote_settings_file + " not loaded: " + why);
+        if (auto loaded = remote.load(); !loaded)
+            log.error("Remote settings " + settings.remote_settings_file + " not loaded: " + loaded.error());
     }
     Random random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     SystemUrlOpener opener;

@@ -54,8 +54,7 @@ int run_prefs_store_command(std::span<const std::string> args, std::ostream& out
             chosen = &w;
 
     std::string why;
-    auto store = SqlitePrefStore::open(path, why,
-        chosen->reads_only ? SqlitePrefStore::Access::ReadOnly : SqlitePrefStore::Access::ReadWrite);
+    auto store = chosen->reads_only ? SqlitePrefStore::open_read_only(path, why) : SqlitePrefStore::open(path, why);
     if (!store) {
         err << "pitstop prefs: " << path << ": cannot be used as a preference store (" << why << ")\n";
         return kExitUsage;

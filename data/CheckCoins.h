@@ -5,6 +5,11 @@
 
 namespace pitstop {
 
-class CheckCoins : public Component {};
+class Registry;
+
+class CheckCoins : public Component {
+public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+};
 
 }

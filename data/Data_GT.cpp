@@ -1,8 +1,10 @@
 #include <pitstop/data/Data_GT.h>
 
+#include <pitstop/services/Trace.h>
 #include <pitstop/data/GameData.h>
 #include <pitstop/data/GlobalConstant.h>
 #include <pitstop/data/TypedPrefs.h>
+#include <pitstop/services/SyncedPrefs.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/PrefStore.h>
@@ -85,12 +87,16 @@ void Data_GT::RewardedAdWatched(Engine& engine)
 
 void Data_GT::KeepPendingReward(Engine& engine, int tier)
 {
-    TypedPrefs prefs(*engine.services().prefs, engine.log());
+    // The player watched the video: the reward kept for later is money, synced before it is reported kept.
+    SyncedPrefs synced(*engine.services().prefs);
+    TypedPrefs prefs(synced, engine.log());
     auto pending = prefs.GetIntArray(pending_rewards_key);
     pending.push_back(tier);
-    if (prefs.SetIntArray(pending_rewards_key, pending))
+    if (prefs.SetIntArray(pending_rewards_key, pending)) {
+        record_event(engine.services().trace,
+            { .kind = TraceKind::Reward, .name = "pending", .args = { { "tier", std::to_string(tier) } } });
         engine.log().info("Reward for tier " + std::to_string(tier) + " kept until the rewarded-video store opens");
-    else
+    } else
         engine.log().error("Reward for tier " + std::to_string(tier) + " could not be kept");
 }
 
@@ -106,8 +112,17 @@ bool Data_GT::SetPendingRewards(Engine& engine, std::span<const int> tiers)
 {
     auto& store = *engine.services().prefs;
     if (tiers.empty())
-        return !store.has_key(pending_rewards_key) || store.delete_key(pending_rewards_key);
-    return TypedPrefs(store, engine.log()).SetIntArray(pending_rewards_key, tiers);
+        return !store.has_key(pending_rewards_key) || store.delete_key(pending_rewards_key, Durability::PowerLoss);
+    SyncedPrefs synced(store);
+    return TypedPrefs(synced, engine.log()).SetIntArray(pending_rewards_key, tiers);
+}
+
+void Data_GT::register_type(Registry& r)
+{
+    TypeBuilder<Data_GT>(r, "Data_GT")
+        .op("CoinsAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CoinsAddition))
+        .op("CashAddition", static_cast<void (Data_GT::*)(int)>(&Data_GT::CashAddition))
+        .op("RewardedAdWatched", static_cast<void (Data_GT::*)()>(&Data_GT::RewardedAdWatched));
 }
 
 }

@@ -21,6 +21,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 class Engine;
 
 // The value held at the limits of int32 instead of wrapping.
@@ -29,6 +31,8 @@ inline std::int32_t saturating_add(std::int32_t a, std::int32_t b) { return clam
 
 class Data_GT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr const char* pending_rewards_key = "PendingVideoRewards";
 
     void on_start() override;

@@ -17,10 +17,14 @@
 
 namespace pitstop {
 
+class Registry;
+
 class Engine;
 
 class GameData : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     // The registered instance; null until a GameData has been created, or once it was removed.
     static GameData* Instance(Engine& engine);
     static GameData* instance(Engine& engine) { return Instance(engine); }

@@ -13,10 +13,14 @@
 
 namespace pitstop {
 
+class Registry;
+
 class Engine;
 
 class GlobalConstant : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     struct Values {
         int watchVideo = 1;     // the reward tier a rewarded video was last requested for
         bool isGunStor = false; // the rewarded-video panel was opened from the gun store

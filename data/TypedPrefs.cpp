@@ -171,19 +171,18 @@ template<class T>
 constexpr bool stored_as_is = std::endian::native == std::endian::little && sizeof(T) == 4 * Kind<T>::components
     && std::is_trivially_copyable_v<T>;
 
-// The Base64 text of the tag byte followed by `body`, built in the one string that goes to the store: the
-// first group is the tag and the body's first two bytes, after which the body starts on a group boundary
-// and is encoded from where it lies.
-std::string encode_tagged(std::uint8_t tag, std::span<const std::uint8_t> body)
+// The Base64 text of the tag byte followed by `body`, built in `text` (resized to fit), the one string that
+// goes to the store: the first group is the tag and the body's first two bytes, after which the body starts
+// on a group boundary and is encoded from where it lies.
+void encode_tagged(std::uint8_t tag, std::span<const std::uint8_t> body, std::string& text)
 {
-    std::string text(base64_encoded_size(1 + body.size()), '\0');
+    text.resize(base64_encoded_size(1 + body.size()));
     std::size_t head_size = std::min<std::size_t>(2, body.size());
     std::uint8_t head[3] = { tag, 0, 0 };
     if (head_size)
         std::memcpy(head + 1, body.data(), head_size);
     std::size_t written = base64_encode_to({ head, 1 + head_size }, text.data());
     base64_encode_to(body.subspan(head_size), text.data() + written);
-    return text;
 }
 
 // The reverse: decodes a text of one tag byte and exactly body.size() bytes straight into `body` and
@@ -354,8 +353,12 @@ bool TypedPrefs::SetValue(std::string_view key, std::span<const T> value)
 {
     if constexpr (stored_as_is<T>) {
         // Megabyte arrays go from the caller's elements to the stored text with no copy in between.
+        // The text is built in a buffer the store has done with, so an array rewritten again and again
+        // reuses its memory.
         std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(value.data()), value.size_bytes());
-        return store_.set_string(key, encode_tagged(tag_byte(Kind<T>::tag), raw));
+        std::string text = store_.reusable_text();
+        encode_tagged(tag_byte(Kind<T>::tag), raw, text);
+        return store_.set_string(key, std::move(text));
     }
     std::vector<std::uint8_t> bytes(1 + 4 * Kind<T>::components * value.size());
     bytes[0] = tag_byte(Kind<T>::tag);
@@ -368,6 +371,15 @@ bool TypedPrefs::SetValue(std::string_view key, std::span<const T> value)
 template<class T>
 std::vector<T> TypedPrefs::GetValue(std::string_view key) const
 {
+    std::vector<T> result;
+    GetValue(key, result);
+    return result;
+}
+
+template<class T>
+void TypedPrefs::GetValue(std::string_view key, std::vector<T>& result) const
+{
+    // Whatever the outcome, `result` ends up holding the array read, or nothing.
     constexpr std::size_t element_size = 4 * Kind<T>::components;
     if constexpr (stored_as_is<T>) {
         // The stored text is read where it lies when the store can lend it, and decoded straight into the
@@ -376,7 +388,7 @@ std::vector<T> TypedPrefs::GetValue(std::string_view key) const
         const std::string* text = store_.peek_string(key);
         if (!text) {
             if (!store_.has_key(key))
-                return {};
+                return result.clear();
             copy = store_.get_string(key);
             text = &copy;
         }
@@ -384,41 +396,41 @@ std::vector<T> TypedPrefs::GetValue(std::string_view key) const
         auto size = base64_decoded_size(*text);
         if (!size || *size == 0 || (*size - 1) % element_size != 0) {
             LogCorrupt(key);
-            return {};
+            return result.clear();
         }
-        std::vector<T> result((*size - 1) / element_size);
+        // Resizing to the size it already has writes nothing: a result read again decodes in place.
+        result.resize((*size - 1) / element_size);
         auto tag = decode_tagged(*text, { reinterpret_cast<std::uint8_t*>(result.data()), *size - 1 });
         if (!tag) {
             LogCorrupt(key);
-            return {};
+            return result.clear();
         }
         if (*tag != tag_byte(Kind<T>::tag)) {
             log_.error(std::string(key) + " is not a " + array_type_name(tag_byte(Kind<T>::tag)) + " array");
-            return {};
+            return result.clear();
         }
-        return result;
+        return;
     }
+    result.clear();
     if (!store_.has_key(key))
-        return {};
+        return;
     auto bytes = LoadBytes(key);
     if (!bytes)
-        return {};
+        return;
     // The length test comes first, so a value of another kind whose length does not fit reads as corrupt.
     if (bytes->empty() || (bytes->size() - 1) % element_size != 0) {
         LogCorrupt(key);
-        return {};
+        return;
     }
     if ((*bytes)[0] != tag_byte(Kind<T>::tag)) {
         log_.error(std::string(key) + " is not a " + array_type_name(tag_byte(Kind<T>::tag)) + " array");
-        return {};
+        return;
     }
     std::size_t count = (bytes->size() - 1) / element_size;
-    std::vector<T> result;
     result.reserve(count);
     const std::uint8_t* in = bytes->data() + 1;
     for (std::size_t i = 0; i < count; ++i)
         result.push_back(Kind<T>::read(in));
-    return result;
 }
 
 template<class T>
@@ -439,6 +451,7 @@ std::vector<T> TypedPrefs::GetDefaulted(std::string_view key, const T& defaultVa
 
 bool TypedPrefs::SetIntArray(std::string_view key, std::span<const int> value) { return SetValue(key, value); }
 std::vector<int> TypedPrefs::GetIntArray(std::string_view key) const { return GetValue<int>(key); }
+void TypedPrefs::GetIntArray(std::string_view key, std::vector<int>& into) const { GetValue(key, into); }
 std::vector<int> TypedPrefs::GetIntArray(std::string_view key, int defaultValue, int defaultSize) const
 {
     return GetDefaulted(key, defaultValue, defaultSize, &TypedPrefs::GetIntArray);

@@ -64,6 +64,9 @@ public:
     // form gives defaultSize copies of defaultValue only when the key is absent.
     bool SetIntArray(std::string_view key, std::span<const int> value);
     std::vector<int> GetIntArray(std::string_view key) const;
+    // The same read into `into`, reusing its memory: an array of megabytes read again and again then
+    // decodes into pages already mapped instead of a fresh allocation each time.
+    void GetIntArray(std::string_view key, std::vector<int>& into) const;
     std::vector<int> GetIntArray(std::string_view key, int defaultValue, int defaultSize) const;
 
     bool SetFloatArray(std::string_view key, std::span<const float> value);
@@ -104,6 +107,8 @@ private:
     bool SetValue(std::string_view key, std::span<const T> value);
     template<class T>
     std::vector<T> GetValue(std::string_view key) const;
+    template<class T>
+    void GetValue(std::string_view key, std::vector<T>& result) const;
     template<class T>
     std::vector<T> GetDefaulted(std::string_view key, const T& defaultValue, int defaultSize,
         std::vector<T> (TypedPrefs::*get)(std::string_view) const) const;

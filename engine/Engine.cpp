@@ -21,7 +21,8 @@ Engine::~Engine()
 {
     waits_.clear();
     end_waits_.clear();
-    timers_.clear();
+    timer_heap_.clear();
+    timer_slots_.clear();
     // Task frames go before the components they belong to, so no frame outlives its owner.
     auto drop_tasks = [](const std::vector<std::shared_ptr<GameObject>>& objects) {
         for (auto& o : objects)
@@ -83,7 +84,15 @@ void Engine::run_updates()
 {
     // Components added during this phase get their first call in the next frame.
     const std::size_t count = updatables_.size();
+    // Components lie wherever the heap put them, one or two cache lines each: asking for those a few
+    // places ahead keeps a scene of a million of them from waiting on memory at every call.
+    constexpr std::size_t ahead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            const char* next = reinterpret_cast<const char*>(updatables_[i + ahead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         Component* c = updatables_[i];
         if (c->removed_ || !c->started_ || !c->enabled_called_)
             continue;
@@ -91,37 +100,84 @@ void Engine::run_updates()
     }
 }
 
+// The heap's order: std::push_heap keeps the greatest on top, so "greater" puts the earliest there.
+bool Engine::fires_later(const TimerKey& a, const TimerKey& b)
+{
+    return a.due > b.due || (a.due == b.due && a.seq > b.seq);
+}
+
+void Engine::push_timer(double due, std::uint32_t slot)
+{
+    timer_heap_.push_back(TimerKey { due, seq_++, slot });
+    std::push_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
+}
+
 void Engine::run_timers()
 {
-    if (timers_.empty())
+    if (timer_heap_.empty())
         return;
     // Each timer fires at most once per frame; the earliest due (then the earliest scheduled) goes first.
-    std::uint64_t frame_seq_limit = seq_;
-    for (;;) {
-        auto best = timers_.end();
-        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->seq >= frame_seq_limit || it->due > game_time_ + time_epsilon)
-                continue;
-            if (best == timers_.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq))
-                best = it;
+    // Timers scheduled from now on, and the next rounds of repeating ones, wait for the next frame.
+    const std::uint64_t frame_seq_limit = seq_;
+    const double now = game_time_ + time_epsilon;
+    while (!timer_heap_.empty() && timer_heap_.front().due <= now) {
+        std::pop_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
+        TimerKey key = timer_heap_.back();
+        timer_heap_.pop_back();
+        if (key.seq >= frame_seq_limit) {
+            timers_deferred_.push_back(key);
+            continue;
         }
-        if (best == timers_.end())
-            break;
-        Timer timer = std::move(*best);
-        timers_.erase(best);
+        Timer& timer = timer_slots_[key.slot];
         auto* owner = timer.owner.get();
-        if (!owner)
-            continue;
-        if (timer.period > 0)
-            timers_.push_back(Timer { timer.owner, timer.operation, timer.due + timer.period, timer.period, seq_++ });
-        auto* op = owner->type().operation(timer.operation);
-        if (!op) {
-            log().error("Timed call of unknown operation " + owner->type_name() + "." + timer.operation);
+        if (!owner) {
+            timer = Timer {};
+            free_timer_slots_.push_back(key.slot);
             continue;
         }
-        guarded(*owner, timer.operation.c_str(), [&] { op->call(*owner, Json()); });
+        const OperationInfo* op = timer.op;
+        std::string unknown;
+        if (!op) {
+            op = timer.op = owner->type().operation(timer.operation);
+            if (!op)
+                unknown = timer.operation;
+        }
+        // The slot is settled before the call, which may schedule (and so move the slots).
+        if (timer.period > 0) {
+            timers_deferred_.push_back(TimerKey { key.due + timer.period, seq_++, key.slot });
+        } else {
+            timer = Timer {};
+            free_timer_slots_.push_back(key.slot);
+        }
+        if (!op) {
+            log().error("Timed call of unknown operation " + owner->type_name() + "." + unknown);
+            continue;
+        }
+        guarded(*owner, op->name.c_str(), [&] { op->call(*owner, Json()); });
     }
-    std::erase_if(timers_, [](const Timer& t) { return !t.owner; });
+    for (const TimerKey& key : timers_deferred_) {
+        timer_heap_.push_back(key);
+        std::push_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
+    }
+    timers_deferred_.clear();
+    // Timers of removed components are dropped as they come due; one that is far off goes in a sweep once
+    // the removals since the last one add up to a share of the queue, so the sweeps cost O(1) per removal.
+    if (removals_since_purge_ * 4 >= timer_heap_.size())
+        purge_dead_timers();
+}
+
+void Engine::purge_dead_timers()
+{
+    removals_since_purge_ = 0;
+    std::erase_if(timer_heap_, [&](const TimerKey& key) {
+        Timer& timer = timer_slots_[key.slot];
+        if (timer.owner)
+            return false;
+        timer = Timer {};
+        free_timer_slots_.push_back(key.slot);
+        return true;
+    });
+    std::make_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
 }
 
 void Engine::run_waits(std::vector<Wait>& waits, bool)
@@ -248,7 +304,16 @@ void Engine::schedule(Component& owner, std::string operation, double delay, dou
 {
     if (owner.removed_)
         return;
-    timers_.push_back(Timer { Ref<Component>(&owner), std::move(operation), game_time_ + delay, period, seq_++ });
+    std::uint32_t slot;
+    if (!free_timer_slots_.empty()) {
+        slot = free_timer_slots_.back();
+        free_timer_slots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(timer_slots_.size());
+        timer_slots_.emplace_back();
+    }
+    timer_slots_[slot] = Timer { Ref<Component>(&owner), std::move(operation), nullptr, period };
+    push_timer(game_time_ + delay, slot);
 }
 
 // ---- objects ---------------------------------------------------------------------------------------------
@@ -342,6 +407,7 @@ void Engine::remove_tree(GameObject& object)
     }
     for (auto& c : object.components_) {
         c->removed_ = true;
+        ++removals_since_purge_;
         for (auto& t : c->tasks_)
             if (t.handle_ && t.handle_.promise().root)
                 t.handle_.promise().root->cancelled = true;
@@ -552,6 +618,8 @@ bool Engine::load_scene_now(const std::string& name)
     for (auto* o : old)
         remove(*o);
     scene_name_ = name;
+    if (services_.trace)
+        services_.trace->event({ .kind = TraceKind::Run, .name = "scene load", .args = { { "scene", name } } });
     if (!scene_builder_) {
         log().error("No scene builder: cannot load " + name);
         return false;

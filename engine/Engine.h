@@ -52,6 +52,7 @@ namespace pitstop {
 
 class Registry;
 struct TypeInfo;
+struct OperationInfo;
 
 // A platform service that acts at frame boundaries (a simulated SDK delivering its events).
 class EngineHook {
@@ -186,9 +187,15 @@ private:
     struct Timer {
         Ref<Component> owner;
         std::string operation;
+        const OperationInfo* op = nullptr; // found on the first call
+        double period = 0;
+    };
+    // Where a timer stands in the queue: a heap of these small keys orders the timers, which stay in their
+    // slots, so firing one costs a heap step and never a scan or a copy of the timer.
+    struct TimerKey {
         double due;
-        double period;
         std::uint64_t seq;
+        std::uint32_t slot;
     };
     struct DelayedRemoval {
         ObjectRef object;
@@ -198,6 +205,9 @@ private:
     void run_starts();
     void run_updates();
     void run_timers();
+    static bool fires_later(const TimerKey& a, const TimerKey& b);
+    void push_timer(double due, std::uint32_t slot);
+    void purge_dead_timers();
     void run_waits(std::vector<Wait>& waits, bool end_of_frame);
     void run_delayed_removals();
     void run_pending_load();
@@ -234,7 +244,11 @@ private:
     bool updatables_dirty_ = false;
     std::vector<Ref<Component>> pending_starts_;
 
-    std::vector<Timer> timers_;
+    std::vector<Timer> timer_slots_;
+    std::vector<std::uint32_t> free_timer_slots_;
+    std::vector<TimerKey> timer_heap_;      // earliest due, then earliest scheduled, on top
+    std::vector<TimerKey> timers_deferred_; // not to fire again in this frame's timer phase
+    std::size_t removals_since_purge_ = 0;  // components removed since dead timers were last dropped
     std::vector<Wait> waits_, end_waits_, scratch_, kept_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::vector<Task> finished_tasks_;

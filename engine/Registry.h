@@ -113,6 +113,13 @@ Component* resolve_component(const Json& v, LoadContext& ctx, FieldError& error,
     const std::function<bool(Component*)>& matches);
 GameObject* resolve_object(const Json& v, LoadContext& ctx, FieldError& error);
 Json describe_object(const GameObject* object);
+// The object holding a referenced component, as `expect` shows it; null when there is none.
+template<class T>
+Json describe_component(const Ref<T>& component)
+{
+    auto* c = component.get();
+    return c ? describe_object(&c->object()) : Json(nullptr);
+}
 }
 
 template<class T>
@@ -179,7 +186,11 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 return std::nullopt;
             }
         }
-        return "not a member of the enumeration";
+        std::string members;
+        for (const auto& m : enum_members(E {}))
+            members += (members.empty() ? "" : ", ") + std::string(m.name);
+        return (v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump()) + " is not a member of the enumeration ("
+            + members + ")";
     }
     static Json encode(const E& v)
     {
@@ -211,11 +222,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, GameObject>>> {
         out = Ref<T>(dynamic_cast<T*>(c));
         return error;
     }
-    static Json encode(const Ref<T>& v)
-    {
-        auto* c = v.get();
-        return c ? detail::describe_object(&c->object()) : Json(nullptr);
-    }
+    static Json encode(const Ref<T>& v) { return detail::describe_component(v); }
 };
 
 template<>
@@ -379,8 +386,5 @@ public:
 private:
     TypeInfo& info_;
 };
-
-// Every component type the game knows. Each library adds its own types; see the register_* functions.
-void register_engine_types(Registry&);
 
 }

@@ -7,15 +7,14 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/ads/server/AdsServerTypes.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <variant>
 
-namespace pitstop {
-void register_ads_server_types(Registry&);
-}
 
 namespace {
 

@@ -5,7 +5,7 @@
 // libpng refuses a chunk whose checksum is wrong, so nearly every mutation of a PNG would stop there; each
 // PNG input is therefore also decoded with its chunk checksums made right, to reach the chunks themselves.
 
-#include <pitstop/base/Picture.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 
 #include <zlib.h>
 

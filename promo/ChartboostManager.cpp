@@ -3,8 +3,10 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Http.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 #include <pitstop/promo/ChartBoostCredentials.h>
 #include <pitstop/promo/DocumentFetch.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 
@@ -55,7 +57,7 @@ Task ChartboostManager::DownloadChartBoostImage()
     auto arrived = wait_until([request] { return request->done; });
     co_await arrived;
     // An error page or bytes that are no picture would show a broken promotion, so they count as failures.
-    auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
+    auto picture = request->failed() || request->text().empty() ? nullptr : decode_downloaded_picture(request->bytes());
     if (!picture) {
         log_info("Download failed");
         // Without a pause the retries would hammer the server once a frame for as long as it fails.
@@ -102,5 +104,25 @@ void ChartboostManager::CloseChartBoost()
 void ChartboostManager::startReadDataFromURL() { start_task(ReadDataFromURL()); }
 
 void ChartboostManager::startDownloadChartBoostImage() { start_task(DownloadChartBoostImage()); }
+
+void ChartboostManager::register_type(Registry& r)
+{
+    using M = ChartboostManager;
+    TypeBuilder<M>(r, "ChartboostManager")
+        .field("serverlink", &M::serverlink)
+        .field("ChartboostImageLink", &M::ChartboostImageLink)
+        .field("ChartboostSecondImageLink", &M::ChartboostSecondImageLink)
+        .field("ChartboostImage", &M::ChartboostImage)
+        .field("ChartboostBg", &M::ChartboostBg)
+        .state("GameURL", &M::GameURL)
+        .state("isImageDownloaded", &M::isImageDownloaded)
+        .state("firstChartboostImageFlag", &M::firstChartboostImageFlag)
+        .state("retryPause", &M::retryPause)
+        .op("ReadDataFromURL", &M::startReadDataFromURL)
+        .op("DownloadChartBoostImage", &M::startDownloadChartBoostImage)
+        .op("showchartBoost", &M::showchartBoost)
+        .op("GoToPlayStore", &M::GoToPlayStore)
+        .op("CloseChartBoost", &M::CloseChartBoost);
+}
 
 }

@@ -15,8 +15,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class ChartboostManager : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr double kFirstRetryPause = 1;
     static constexpr double kLongestRetryPause = 60;
 

@@ -5,7 +5,9 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Http.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 #include <pitstop/promo/Credentials.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 
@@ -78,7 +80,7 @@ Task JsonParsing::DownloadImages()
         auto arrived = wait_until([request] { return request->done; });
         co_await arrived;
         // An error page or bytes that are no picture would blank the slot, so they count as failures too.
-        auto picture = request->failed() || request->text().empty() ? nullptr : request->picture();
+        auto picture = request->failed() || request->text().empty() ? nullptr : decode_downloaded_picture(request->bytes());
         if (!picture) {
             log_info("Download failed");
             continue;
@@ -147,6 +149,35 @@ void JsonParsing::ShowGame()
 {
     log_info("GenaricURL" + GenaricURL);
     engine().open_url(GenaricURL);
+}
+
+void JsonParsing::register_type(Registry& r)
+{
+    using P = JsonParsing;
+    TypeBuilder<P>(r, "JsonParsing")
+        .field("ServerUrlForLinks", &P::ServerUrlForLinks)
+        .field("Game1UrlWithoutInternet", &P::Game1UrlWithoutInternet)
+        .field("Game2UrlWithoutInternet", &P::Game2UrlWithoutInternet)
+        .field("Game3UrlWithoutInternet", &P::Game3UrlWithoutInternet)
+        .field("Game4UrlWithoutInternet", &P::Game4UrlWithoutInternet)
+        .field("Game5UrlWithoutInternet", &P::Game5UrlWithoutInternet)
+        .field("GameImagesURLs", &P::GameImagesURLs)
+        .field("GameImageArray", &P::GameImageArray)
+        .field("IconObject", &P::IconObject)
+        .state("GenaricURL", &P::GenaricURL)
+        .op("ReadDataFromURL", &P::startReadDataFromURL)
+        .op("DownloadImages", &P::DownloadImagesHandler)
+        .op("DownloadImagesHandler", &P::DownloadImagesHandler)
+        .op("showIcons", &P::showIcons)
+        .op("HideIcons", &P::HideIcons)
+        .op("ChangeGame1", &P::ChangeGame1)
+        .op("ChangeGame2", &P::ChangeGame2)
+        .op("ChangeGame3", &P::ChangeGame3)
+        .op("ChangeGame4", &P::ChangeGame4)
+        .op("ChangeGame5", &P::ChangeGame5)
+        .op("EnableDisableImages", &P::EnableDisableImages)
+        .op("ShowGame", &P::ShowGame)
+        .op("NextRotationStep", &P::NextRotationStep);
 }
 
 }

@@ -18,8 +18,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class JsonParsing : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     // Settings.
     std::string ServerUrlForLinks;
     std::string Game1UrlWithoutInternet;

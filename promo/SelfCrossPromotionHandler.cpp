@@ -3,8 +3,9 @@
 #include <pitstop/services/DataFolder.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/Http.h>
-#include <pitstop/base/Picture.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 #include <pitstop/base/Random.h>
+#include <pitstop/engine/Registry.h>
 
 #include <any>
 #include <memory>
@@ -246,6 +247,44 @@ void SelfCrossPromotionHandler::info(std::string_view text) const
 {
     if (logOn)
         log_info(text);
+}
+
+namespace {
+
+Json describe(const std::optional<CrossPromoDescriptor>& desc)
+{
+    if (!desc)
+        return Json(nullptr);
+    Json items = Json::array();
+    for (const auto& item : desc->Items)
+        items.push_back(Json { { "AppTitle", item.AppTitle }, { "IconUrl", item.IconUrl }, { "Id", item.Id } });
+    return Json { { "AppsCount", desc->AppsCount }, { "Version", desc->Version }, { "Items", std::move(items) } };
+}
+
+}
+
+void SelfCrossPromotionHandler::register_type(Registry& r)
+{
+    using H = SelfCrossPromotionHandler;
+    TypeBuilder<H>(r, "SelfCrossPromotionHandler")
+        .field("configFileUrl", &H::configFileUrl)
+        .field("logOn", &H::logOn)
+        .field("PromoImage", &H::PromoImage)
+        .field("PlayBtn", &H::PlayBtn)
+        .field("OkBtn", &H::OkBtn)
+        .field("storeWebHost", &H::storeWebHost)
+        .state("_currentDesc", [](const H& h) { return describe(h._currentDesc); })
+        .state("currentVersion", [](const H& h) { return h._currentDesc ? Json(h._currentDesc->Version) : Json(nullptr); })
+        .state("currentAppsCount",
+            [](const H& h) { return h._currentDesc ? Json(h._currentDesc->AppsCount) : Json(nullptr); })
+        .state("randomNumberofApps", &H::randomNumberofApps)
+        .state("id", &H::id)
+        .op("loadConfig", &H::loadConfig)
+        .op("checkForUpdates", &H::checkForUpdates)
+        .op("DownloadJsonDescriptor", &H::startDownloadJsonDescriptor)
+        .op("updateMoreAppsPage", &H::startUpdateMoreAppsPage)
+        .op("updateUI", &H::startUpdateUI)
+        .static_field("_updatesChecked", [](Engine& e) { return Json(e.globals<H::Globals>()._updatesChecked); });
 }
 
 }

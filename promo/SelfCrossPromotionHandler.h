@@ -25,8 +25,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class SelfCrossPromotionHandler : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     using AppItem = pitstop::AppItem;
     using CrossPromoDescriptor = pitstop::CrossPromoDescriptor;
     using TaskWithData = pitstop::TaskWithData;

@@ -86,16 +86,4 @@ std::string http_status_line(int status)
     return line;
 }
 
-PictureRef HttpRequest::picture() const
-{
-    if (!picture_tried_) {
-        picture_tried_ = true;
-        if (auto decoded = decode_picture(bytes())) {
-            decoded->downloaded = true;
-            picture_ = std::make_shared<const Picture>(std::move(*decoded));
-        }
-    }
-    return picture_;
-}
-
 }

@@ -2,8 +2,6 @@
 // HTTP GET. A request is made at once and completes in the platform's background; tasks poll `done`.
 // The engine calls `step` once per frame, before it resumes waiting tasks; it never blocks.
 
-#include <pitstop/base/Picture.h>
-
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,12 +26,6 @@ public:
     {
         return { reinterpret_cast<const std::uint8_t*>(body.data()), body.size() };
     }
-    // The body decoded as a picture; null when the bytes are no picture. Decoded once, on first use.
-    PictureRef picture() const;
-
-private:
-    mutable bool picture_tried_ = false;
-    mutable PictureRef picture_;
 };
 using HttpRequestRef = std::shared_ptr<HttpRequest>;
 

@@ -6,6 +6,11 @@
 
 namespace pitstop {
 
+namespace {
+// Below this a text comes from the allocator's free lists anyway.
+constexpr std::size_t spare_threshold = 256 * 1024;
+}
+
 const PrefValue* MemoryPrefStore::find(std::string_view key) const
 {
     auto it = values_.find(key);
@@ -42,9 +47,16 @@ void MemoryPrefStore::apply(Writes& writes)
             if (auto it = values_.find(write.key); it != values_.end())
                 values_.erase(it);
         } else if (auto it = values_.find(write.key); it != values_.end()) {
-            if constexpr (moving)
-                it->second = std::move(*write.value);
-            else
+            if constexpr (moving) {
+                auto* old = std::get_if<std::string>(&it->second);
+                if (old && old->capacity() >= spare_threshold && old->capacity() > spare_.capacity()
+                    && std::holds_alternative<std::string>(*write.value)) {
+                    spare_.swap(*old);
+                    it->second.swap(*write.value);
+                } else {
+                    it->second = std::move(*write.value);
+                }
+            } else
                 it->second = *write.value;
         } else {
             if constexpr (moving)

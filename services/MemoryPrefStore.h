@@ -21,10 +21,18 @@ public:
     bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override;
     const std::string* peek_string(std::string_view key) const override;
+    std::string reusable_text() override { return std::move(spare_); }
+
+    // Sets one value, for filling the store from a file row by row without a batch in between.
+    void put(std::string key, PrefValue value) { values_.insert_or_assign(std::move(key), std::move(value)); }
 
     // The stored value without a copy; null when the key is absent.
     const PrefValue* find(std::string_view key) const;
-    void clear() { values_.clear(); }
+    void clear()
+    {
+        values_.clear();
+        spare_ = {};
+    }
 
 private:
     bool plain() const;
@@ -36,6 +44,9 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
     std::unordered_map<std::string, PrefValue, Hash, std::equal_to<>> values_;
+    // The buffer of the last large text replaced by a moved-in one: a typed array rewritten every frame
+    // then builds its text in the same memory each time, instead of mapping and faulting in fresh pages.
+    std::string spare_;
 };
 
 }

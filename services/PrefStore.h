@@ -1,7 +1,13 @@
 #pragma once
 // The persistent key-value preference store: 32-bit ints, 32-bit floats and strings by key.
-// Reads come from memory; a write that has returned true is durable. A key holding another kind reads as
-// missing for the kind asked.
+// Reads come from memory. A key holding another kind reads as missing for the kind asked.
+//
+// Durability: a write that has returned true survives a crash of the process. A write made with
+// Durability::PowerLoss (money and ownership: coins credited or spent, a reward kept pending or paid, a gun
+// bought or granted) has also reached the device when it returns true, so a power cut cannot take it back;
+// it costs a sync, so it is for the few writes a minute that need it. Either way a batch is applied whole
+// or not at all, and after a crash or a power cut the store holds what some prefix of the acknowledged
+// batches made.
 
 #include <concepts>
 #include <cstdint>
@@ -22,6 +28,11 @@ struct PrefEntry {
     PrefValue value;
 };
 
+enum class Durability {
+    ProcessCrash, // in the operating system's hands: a kill of the process keeps it
+    PowerLoss,    // on the device: a power cut keeps it too
+};
+
 // One write of a batch: a value to set, or nullopt to delete the key.
 struct PrefWrite {
     std::string key;
@@ -35,6 +46,9 @@ public:
     virtual std::optional<PrefValue> get(std::string_view key) const = 0;
     // Applies every write or none. Returns false when the store could not make it durable.
     virtual bool write_batch(std::span<const PrefWrite> writes) = 0;
+    // write_batch, durable against power loss when it returns true. A store with nothing to sync (memory)
+    // keeps this default; a store that wraps another must pass it on as this call.
+    virtual bool write_batch_synced(std::span<const PrefWrite> writes) { return write_batch(writes); }
     virtual std::vector<PrefEntry> entries() const = 0; // sorted by key
 
     // write_batch that may move the values out of `writes` instead of copying them, for multi-megabyte
@@ -47,6 +61,15 @@ public:
     // database"); empty otherwise.
     virtual std::string refusal() const { return {}; }
 
+    bool write(std::span<const PrefWrite> writes, Durability durability)
+    {
+        return durability == Durability::PowerLoss ? write_batch_synced(writes) : write_batch(writes);
+    }
+
+    // A text buffer the store no longer needs (the last large text a write replaced), to build the next
+    // large text in without a fresh allocation; empty when there is none. Its contents are unspecified.
+    virtual std::string reusable_text() { return {}; }
+
     bool has_key(std::string_view key) const { return get(key).has_value(); }
     std::optional<std::int32_t> find_int(std::string_view key) const;
     std::optional<float> find_float(std::string_view key) const;
@@ -55,9 +78,9 @@ public:
     float get_float(std::string_view key, float fallback = 0) const;
     std::string get_string(std::string_view key, std::string_view fallback = {}) const;
 
-    bool set_int(std::string_view key, std::int32_t value);
-    bool set_float(std::string_view key, float value);
-    bool set_string(std::string_view key, std::string_view value);
+    bool set_int(std::string_view key, std::int32_t value, Durability durability = Durability::ProcessCrash);
+    bool set_float(std::string_view key, float value, Durability durability = Durability::ProcessCrash);
+    bool set_string(std::string_view key, std::string_view value, Durability durability = Durability::ProcessCrash);
     // Only a std::string rvalue takes this form: the text is moved into the store.
     template<std::same_as<std::string> S>
     bool set_string(std::string_view key, S&& value)
@@ -65,7 +88,7 @@ public:
         PrefWrite w { std::string(key), PrefValue(std::move(value)) };
         return take_batch({ &w, 1 });
     }
-    bool delete_key(std::string_view key);
+    bool delete_key(std::string_view key, Durability durability = Durability::ProcessCrash);
 };
 
 }

@@ -35,7 +35,7 @@ int Trace::begin_request(std::string label, AdSystem system, std::vector<std::st
     request.label = std::move(label);
     request.system = system;
     request.order = std::move(order);
-    request.start = now_;
+    request.start = stamp();
     requests_.push_back(std::move(request));
     ++version_;
     return requests_.back().id;
@@ -63,7 +63,7 @@ void Trace::step(int id, AdNetwork network, std::string question, std::string an
 {
     if (auto* request = find(id)) {
         request->steps.push_back(
-            {network, std::move(question), std::move(answer), std::move(action), now_, std::move(format)});
+            {network, std::move(question), std::move(answer), std::move(action), stamp(), std::move(format)});
         ++version_;
     }
 }
@@ -90,7 +90,7 @@ void Trace::shown(int id, AdNetwork network)
     if (auto* request = find(id); request && !request->finished) {
         request->finished = true;
         request->shown_by = network;
-        request->end = now_;
+        request->end = stamp();
         ++version_;
     }
 }
@@ -100,14 +100,14 @@ void Trace::nothing_shown(int id, std::string why)
     if (auto* request = find(id); request && !request->finished) {
         request->finished = true;
         request->why_none = std::move(why);
-        request->end = now_;
+        request->end = stamp();
         ++version_;
     }
 }
 
 void Trace::event(TraceEvent event)
 {
-    event.at = now_;
+    event.at = stamp();
     events_.push_back(std::move(event));
     ++version_;
 }

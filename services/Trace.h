@@ -36,6 +36,8 @@ struct TraceStamp {
     std::int64_t frame = 0;
     double game_time = 0;
     double real_time = 0;
+    // The record's place among all records of the trace (from 1): what came first within one frame.
+    std::uint64_t order = 0;
 };
 
 struct TraceStep {
@@ -81,6 +83,7 @@ struct TraceEvent {
 class Trace {
 public:
     void set_clock(std::int64_t frame, double game_time, double real_time);
+    const TraceStamp& now() const { return now_; }
 
     int begin_request(std::string label, AdSystem system, std::vector<std::string> order);
     void step(int request, AdNetwork network, std::string question, std::string answer, std::string action,
@@ -104,12 +107,21 @@ public:
 
 private:
     AdRequest* find(int id);
+    TraceStamp stamp() { auto at = now_; at.order = ++records_; return at; }
 
     std::vector<AdRequest> requests_;
     std::vector<TraceEvent> events_;
     TraceStamp now_;
     std::uint64_t version_ = 0;
+    std::uint64_t records_ = 0;
 };
+
+// Records an event when there is a trace to record it in.
+inline void record_event(Trace* trace, TraceEvent event)
+{
+    if (trace)
+        trace->event(std::move(event));
+}
 
 // One request as a component records it. Every call does nothing without a trace, so components work the
 // same whether or not anybody keeps one.

@@ -1,6 +1,7 @@
 #include <pitstop/shell/AdsTest_GT.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -25,5 +26,15 @@ void AdsTest_GT::BtnSelection()
 }
 
 void AdsTest_GT::BtnGamePlay() { engine().load_scene(std::string("GamePlay")); }
+
+void AdsTest_GT::register_type(Registry& r)
+{
+    TypeBuilder<AdsTest_GT>(r, "AdsTest_GT")
+        .field("MainMenuPannel", &AdsTest_GT::MainMenuPannel)
+        .field("selectionPannel", &AdsTest_GT::selectionPannel)
+        .op("BtnMainMenu", &AdsTest_GT::BtnMainMenu)
+        .op("BtnSelection", &AdsTest_GT::BtnSelection)
+        .op("BtnGamePlay", &AdsTest_GT::BtnGamePlay);
+}
 
 }

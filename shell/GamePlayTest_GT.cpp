@@ -2,6 +2,7 @@
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/shell/AdsTest_GT.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -32,6 +33,20 @@ void GamePlayTest_GT::btnBackMainMenu()
 {
     hide_result_panels();
     engine().load_scene(1);
+}
+
+void GamePlayTest_GT::register_type(Registry& r)
+{
+    TypeBuilder<GamePlayTest_GT>(r, "GamePlayTest_GT")
+        .field("pasuePannel", &GamePlayTest_GT::pasuePannel)
+        .field("gameOverPannel", &GamePlayTest_GT::gameOverPannel)
+        .field("gameSuccessPannel", &GamePlayTest_GT::gameSuccessPannel)
+        .field("gameOn", &GamePlayTest_GT::gameOn)
+        .op("btnPause", &GamePlayTest_GT::btnPause)
+        .op("btnGameOver", &GamePlayTest_GT::btnGameOver)
+        .op("btnGameSuccess", &GamePlayTest_GT::btnGameSuccess)
+        .op("btnBack", &GamePlayTest_GT::btnBack)
+        .op("btnBackMainMenu", &GamePlayTest_GT::btnBackMainMenu);
 }
 
 }

@@ -6,8 +6,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class GamePlayTest_GT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     ObjectRef pasuePannel;
     ObjectRef gameOverPannel;
     ObjectRef gameSuccessPannel;

@@ -1,6 +1,7 @@
 #include <pitstop/shell/LoadingScreen.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -33,6 +34,14 @@ void LoadingScreen::hide_panel()
     loading.clear();
     if (auto* p = panel.get())
         p->set_active(false);
+}
+
+void LoadingScreen::register_type(Registry& r)
+{
+    TypeBuilder<LoadingScreen>(r, "LoadingScreen")
+        .field("panel", &LoadingScreen::panel)
+        .state("loading", &LoadingScreen::loading)
+        .op("LoadScene", &LoadingScreen::LoadScene);
 }
 
 }

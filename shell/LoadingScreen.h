@@ -8,8 +8,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class LoadingScreen : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     ObjectRef panel;
 
     void LoadScene(std::string name);

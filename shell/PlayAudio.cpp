@@ -3,6 +3,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/base/Random.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -23,6 +24,15 @@ void PlayAudio::RandomSoundness()
     source->clip = audioSources[static_cast<std::size_t>(pick)];
     source->play();
     CallAudio();
+}
+
+void PlayAudio::register_type(Registry& r)
+{
+    TypeBuilder<PlayAudio>(r, "PlayAudio")
+        .field("audioSources", &PlayAudio::audioSources)
+        .state("audio", &PlayAudio::audio)
+        .op("CallAudio", &PlayAudio::CallAudio)
+        .op("RandomSoundness", &PlayAudio::RandomSoundness);
 }
 
 }

@@ -12,8 +12,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class PlayAudio : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr double period_seconds = 10;
 
     std::vector<AudioClipRef> audioSources; // clips, despite the name

@@ -6,8 +6,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class Rotator : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr float degrees_per_frame = 10;
 
     void on_update() override;

@@ -2,6 +2,7 @@
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/shell/LoadingScreen.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -13,6 +14,11 @@ void SceneSwitch_GT::on_start()
         return;
     }
     screen->LoadScene(sceneName);
+}
+
+void SceneSwitch_GT::register_type(Registry& r)
+{
+    TypeBuilder<SceneSwitch_GT>(r, "SceneSwitch_GT").field("sceneName", &SceneSwitch_GT::sceneName);
 }
 
 }

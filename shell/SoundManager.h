@@ -12,8 +12,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class SoundManager : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     Ref<AudioSource> btnSoundSource;
     AudioClipRef btnSoundClip;
     AudioClipRef btnSoundClip2;

@@ -3,6 +3,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/PrefStore.h>
 #include <pitstop/shell/PlayGamesScript.h>
+#include <pitstop/engine/Registry.h>
 
 #include <limits>
 
@@ -20,6 +21,14 @@ void TempMainMenuScript::UpdateScore()
     if (score < std::numeric_limits<std::int32_t>::max())
         ++score;
     services().prefs->set_int("Score", score);
+}
+
+void TempMainMenuScript::register_type(Registry& r)
+{
+    TypeBuilder<TempMainMenuScript>(r, "TempMainMenuScript")
+        .field("leaderboardId", &TempMainMenuScript::leaderboardId)
+        .state("score", &TempMainMenuScript::score)
+        .op("UpdateScore", &TempMainMenuScript::UpdateScore);
 }
 
 }

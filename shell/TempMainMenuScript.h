@@ -8,8 +8,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class TempMainMenuScript : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     std::string leaderboardId;
     std::int32_t score = 0;
 

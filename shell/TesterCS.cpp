@@ -1,7 +1,13 @@
 #include <pitstop/shell/TesterCS.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
 void TesterCS::on_create() { log_info("Constructor Called"); }
+
+void TesterCS::register_type(Registry& r)
+{
+    TypeBuilder<TesterCS>(r, "TesterCS");
+}
 
 }

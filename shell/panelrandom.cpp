@@ -3,6 +3,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/base/Random.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -13,6 +14,11 @@ void panelrandom::on_start()
     auto pick = services().random->range(0, static_cast<int>(PanelList.size()));
     if (auto* panel = PanelList[static_cast<std::size_t>(pick)].get())
         panel->set_active(true);
+}
+
+void panelrandom::register_type(Registry& r)
+{
+    TypeBuilder<panelrandom>(r, "panelrandom").field("PanelList", &panelrandom::PanelList);
 }
 
 }

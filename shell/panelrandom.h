@@ -9,8 +9,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class panelrandom : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     std::vector<ObjectRef> PanelList;
 
     void on_start() override;

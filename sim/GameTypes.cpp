@@ -1,5 +1,13 @@
 #include <pitstop/sim/GameTypes.h>
 
+#include <pitstop/ads/placement/AdsPlacementTypes.h>
+#include <pitstop/ads/server/AdsServerTypes.h>
+#include <pitstop/data/DataTypes.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/promo/PromoTypes.h>
+#include <pitstop/shell/ShellTypes.h>
+#include <pitstop/store/StoreTypes.h>
+
 namespace pitstop {
 
 void register_game_types(Registry& r)

@@ -59,7 +59,7 @@ void LedgerPrefStore::journal_line(const std::string& line)
     }
 }
 
-bool LedgerPrefStore::write_batch(std::span<const PrefWrite> writes)
+bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
 {
     std::optional<std::int32_t> coins_before;
     bool touches_coins = false;
@@ -73,10 +73,12 @@ bool LedgerPrefStore::write_batch(std::span<const PrefWrite> writes)
         nlohmann::json list = nlohmann::json::array();
         for (const auto& w : writes)
             list.push_back(describe(w));
-        journal_line(nlohmann::json { { "begin", batch }, { "writes", list } }.dump(
-            -1, ' ', false, nlohmann::json::error_handler_t::replace));
+        nlohmann::json line { { "begin", batch }, { "writes", list } };
+        if (synced)
+            line["synced"] = true;
+        journal_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
-    if (!inner_->write_batch(writes))
+    if (!(synced ? inner_->write_batch_synced(writes) : inner_->write_batch(writes)))
         return false;
     if (journal_fd_ >= 0)
         journal_line(nlohmann::json { { "ack", batch } }.dump());

@@ -4,8 +4,8 @@
 // written and one after it has been made durable. The crash suite replays that journal to tell which writes
 // the game was told had succeeded.
 //
-// Journal lines, JSON each: {"begin":N,"writes":[[KEY,"int"|"float"|"string"|"delete",VALUE],...]} and
-// {"ack":N}. An N is unique across the runs that share a journal (it starts after the last one found).
+// Journal lines, JSON each: {"begin":N,"writes":[[KEY,"int"|"float"|"string"|"delete",VALUE],...]} (with
+// "synced":true for a batch made durable against power loss) and {"ack":N}. An N is unique across the runs that share a journal (it starts after the last one found).
 
 #include <pitstop/services/PrefStore.h>
 
@@ -22,7 +22,8 @@ public:
     ~LedgerPrefStore() override;
 
     std::optional<PrefValue> get(std::string_view key) const override { return inner_->get(key); }
-    bool write_batch(std::span<const PrefWrite> writes) override;
+    bool write_batch(std::span<const PrefWrite> writes) override { return record(writes, false); }
+    bool write_batch_synced(std::span<const PrefWrite> writes) override { return record(writes, true); }
     std::vector<PrefEntry> entries() const override { return inner_->entries(); }
     const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
     std::string refusal() const override { return inner_->refusal(); }
@@ -31,6 +32,7 @@ public:
     std::int64_t coins_spent() const { return spent_; }
 
 private:
+    bool record(std::span<const PrefWrite> writes, bool synced);
     void journal_line(const std::string& line);
 
     std::unique_ptr<PrefStore> inner_;

@@ -1,5 +1,6 @@
 #include <pitstop/sim/Scenario.h>
 
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/platform/sim/SimAds.h>
 
 #include <charconv>
@@ -271,6 +272,36 @@ Parsed file(Words w)
     return Error { "expected: file write NAME TEXT, file copy NAME PATH, or file delete NAME" };
 }
 
+Result<AdNetwork> ad_network(const std::string& word)
+{
+    auto network = network_from_word(word);
+    if (!network || *network == AdNetwork::GameServices)
+        return Error { "the network must be admob|unity|applovin|chartboost, got \"" + word + "\"" };
+    return *network;
+}
+
+Parsed expect_request(Words w)
+{
+    const char* usage = "expect request LABEL shown NETWORK, expect request LABEL none, or expect request LABEL asked "
+                        "NETWORK...";
+    using Kind = sc::ExpectRequest::Kind;
+    if (w.size() == 4 && w[3] == "none")
+        return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::None, {} } };
+    if (w.size() == 5 && w[3] == "shown") {
+        SCENARIO_GET(network, ad_network(w[4]));
+        return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::Shown, { network } } };
+    }
+    if (w.size() >= 5 && w[3] == "asked") {
+        std::vector<AdNetwork> networks;
+        for (std::size_t i = 4; i < w.size(); ++i) {
+            SCENARIO_GET(network, ad_network(w[i]));
+            networks.push_back(network);
+        }
+        return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::Asked, std::move(networks) } };
+    }
+    return Error { std::string("expected: ") + usage };
+}
+
 Parsed expect(Words w)
 {
     if (w.size() < 2)
@@ -372,6 +403,8 @@ Parsed expect(Words w)
         SCENARIO_COUNT(w, 3, 3, "expect scene NAME");
         return ScenarioCommandValue { sc::ExpectScene { w[2] } };
     }
+    if (what == "request")
+        return expect_request(w);
     return Error { "unknown expectation \"" + what + "\"" };
 }
 
@@ -493,6 +526,14 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
         SCENARIO_COUNT(w, 2, 2, "phase NAME");
         return ScenarioCommandValue { sc::Phase { w[1] } };
     }
+    if (c == "include") {
+        SCENARIO_COUNT(w, 2, 2, "include FILE");
+        return ScenarioCommandValue { sc::Include { w[1] } };
+    }
+    if (c == "dump") {
+        SCENARIO_COUNT(w, 1, 2, "dump [PATH]");
+        return ScenarioCommandValue { sc::Dump { w.size() == 2 ? w[1] : std::string() } };
+    }
     if (c == "expect")
         return expect(w);
     return Error { "unknown command \"" + c + "\"" };
@@ -513,10 +554,18 @@ Result<std::optional<ScenarioCommand>> parse_scenario_line(std::string_view line
     return std::optional<ScenarioCommand> { ScenarioCommand { line_number, std::move(words), std::move(*command) } };
 }
 
-std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out)
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files being read, outermost first, to find an include that comes back to one of them.
+struct Reading {
+    std::vector<fs::path> files;
+};
+
+std::optional<std::string> parse_into(std::string_view file, const fs::path& dir, std::string_view text,
+    std::vector<ScenarioCommand>& out, Reading& reading)
 {
-    out.file = std::string(file);
-    out.commands.clear();
     int line_number = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -526,15 +575,76 @@ std::optional<std::string> parse_scenario(std::string_view file, std::string_vie
         auto line = text.substr(pos, end - pos);
         ++line_number;
         pos = end + 1;
+        auto where = std::string(file) + ":" + std::to_string(line_number) + ": ";
         auto command = parse_scenario_line(line, line_number);
         if (!command)
-            return std::string(file) + ":" + std::to_string(line_number) + ": " + command.error();
-        if (*command)
-            out.commands.push_back(std::move(**command));
+            return where + command.error();
+        if (*command) {
+            auto& c = **command;
+            c.file = std::string(file);
+            c.base = dir;
+            if (auto* include = std::get_if<sc::Include>(&c.command)) {
+                auto path = (dir / include->file).lexically_normal();
+                std::error_code ec;
+                auto identity = fs::weakly_canonical(path, ec);
+                if (ec)
+                    identity = path;
+                for (const auto& open : reading.files)
+                    if (open == identity) {
+                        std::string chain;
+                        for (const auto& f : reading.files)
+                            chain += f.filename().string() + " -> ";
+                        return where + "include " + path.string() + ": a cycle (" + chain + path.filename().string()
+                            + ")";
+                    }
+                if (static_cast<int>(reading.files.size()) >= max_include_depth)
+                    return where + "include " + path.string() + ": more than " + std::to_string(max_include_depth)
+                        + " files included one inside another";
+                auto included = read_file(path, max_text_file_bytes);
+                if (!included)
+                    return where + "include: " + included.error();
+                reading.files.push_back(identity);
+                if (auto error = parse_into(path.string(), path.parent_path(), *included, out, reading))
+                    return error;
+                reading.files.pop_back();
+            } else {
+                out.push_back(std::move(c));
+            }
+        }
         if (end == text.size())
             break;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> parse_from(std::string_view file, std::string_view text, Scenario& out)
+{
+    out.file = std::string(file);
+    out.commands.clear();
+    Reading reading;
+    fs::path path(file);
+    std::error_code ec;
+    auto identity = fs::weakly_canonical(path.lexically_normal(), ec);
+    reading.files.push_back(ec ? path.lexically_normal() : identity);
+    return parse_into(file, path.parent_path(), text, out.commands, reading);
+}
+
+}
+
+std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out)
+{
+    return parse_from(file, text, out);
+}
+
+Result<Scenario> read_scenario_file(const std::filesystem::path& file)
+{
+    auto text = read_file(file, max_text_file_bytes);
+    if (!text)
+        return Error { text.error() };
+    Scenario scenario;
+    if (auto error = parse_from(file.string(), *text, scenario))
+        return Error { *error };
+    return scenario;
 }
 
 }

@@ -8,6 +8,7 @@
 //       std::visit(runner, command.command); // one struct per command, below
 //
 //   auto one = parse_scenario_line("press Canvas/Buy"); // a single line, as the session runs it
+//   auto whole = read_scenario_file("tests/x.scn");     // read, includes and all
 //
 // Word rules: words are separated by spaces or tabs; a double-quoted part may hold spaces, `\"` and `\\`;
 // a `#` at the start of a word outside quotes starts a comment to the end of the line (so `PATH#Type`
@@ -19,8 +20,10 @@
 #include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/services/Services.h>
+#include <pitstop/services/Trace.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +89,8 @@ struct Call {
 struct Restart {};
 struct Mark {};
 struct Phase { std::string name; };
+struct Include { std::string file; }; // a file's includes are read with it; a session reads one when it runs
+struct Dump { std::string path; };    // empty: every root
 
 // Expectations.
 struct ExpectLog {
@@ -135,6 +140,16 @@ struct ExpectRequests {
     long long count = 0;
 };
 struct ExpectScene { std::string name; };
+// The latest ad request with that label since the last mark (from the trace).
+struct ExpectRequest {
+    std::string label;
+    enum class Kind {
+        Shown, // shown by networks[0]
+        None,  // finished without showing anything
+        Asked, // its steps asked exactly these networks, in this order
+    } kind = Kind::Shown;
+    std::vector<AdNetwork> networks;
+};
 
 }
 
@@ -142,17 +157,19 @@ using ScenarioCommandValue = std::variant<scenario::Game, scenario::App, scenari
     scenario::FrameStep, scenario::RandomSeed, scenario::PrefSet, scenario::PrefDelete, scenario::FileWrite,
     scenario::FileCopy, scenario::FileDelete, scenario::Remote, scenario::Ping, scenario::Serve, scenario::Sdk,
     scenario::Event, scenario::Load, scenario::Frames, scenario::Wait, scenario::UntilLog, scenario::Press,
-    scenario::SetActive, scenario::Call, scenario::Restart, scenario::Mark, scenario::Phase, scenario::ExpectLog,
+    scenario::SetActive, scenario::Call, scenario::Restart, scenario::Mark, scenario::Phase, scenario::Include, scenario::Dump, scenario::ExpectLog,
     scenario::ExpectNoLog, scenario::ExpectLogCount, scenario::ExpectOrder, scenario::ExpectPref,
     scenario::ExpectActive, scenario::ExpectExists, scenario::ExpectText, scenario::ExpectPicture,
     scenario::ExpectField, scenario::ExpectStatic, scenario::ExpectTimescale, scenario::ExpectVolume,
     scenario::ExpectAudioPaused, scenario::ExpectSdk, scenario::ExpectOpened, scenario::ExpectOpenedCount,
-    scenario::ExpectFile, scenario::ExpectRequests, scenario::ExpectScene>;
+    scenario::ExpectFile, scenario::ExpectRequests, scenario::ExpectScene, scenario::ExpectRequest>;
 
 struct ScenarioCommand {
     int line = 0;
     std::vector<std::string> words; // as written, never empty (for messages)
     ScenarioCommandValue command;
+    std::string file;               // the file it was written in (an included one), for messages
+    std::filesystem::path base;     // what the files it names are relative to; empty: the session's base
 };
 
 struct Scenario {
@@ -169,8 +186,16 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
 // One line of text: nullopt for a blank or comment line.
 Result<std::optional<ScenarioCommand>> parse_scenario_line(std::string_view line, int line_number = 1);
 
-// Parses a whole scenario; the error is "FILE:LINE: message".
+// Parses a whole scenario; the error is "FILE:LINE: message". `include FILE` lines are replaced by the
+// commands of that file (relative to the including file, read with read_scenario_file); including a file
+// that is already being read is an error.
 std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out);
+
+// Reads and parses a scenario file ("FILE: reason" when it cannot be read, as read_file says).
+Result<Scenario> read_scenario_file(const std::filesystem::path& file);
+
+// Deeper chains of includes than this are refused (a cycle is found before, this guards the stack).
+inline constexpr int max_include_depth = 50;
 
 // Number words as scenarios write them: the whole word must be the number.
 std::optional<double> scenario_number(std::string_view word);

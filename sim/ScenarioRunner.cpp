@@ -14,7 +14,7 @@ namespace {
 
 std::string where(const Scenario& scenario, const ScenarioCommand& command)
 {
-    return scenario.file + ":" + std::to_string(command.line) + ": ";
+    return (command.file.empty() ? scenario.file : command.file) + ":" + std::to_string(command.line) + ": ";
 }
 
 // Where the session's structure changes, so that a reader of the printed log can find the runs and phases.
@@ -42,6 +42,8 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
         if (!quiet)
             print_mark(command, out);
         auto step = session.run(command);
+        if (!quiet)
+            out << step.output;
         if (step.kind == ScenarioSession::Step::Kind::Failed) {
             out << where(scenario, command) << step.text << std::endl;
         } else if (step.kind == ScenarioSession::Step::Kind::Stopped) {
@@ -82,21 +84,15 @@ ScenarioOutcome ScenarioRunner::run(
 
 ScenarioOutcome ScenarioRunner::run_file(const fs::path& file, const RunnerOptions& options)
 {
-    auto label = file.string();
     if (!options.quiet)
-        out_ << "== " << label << std::endl;
-    auto text = read_whole_file(file);
-    if (!text) {
-        err_ << label << ": cannot be read\n";
-        return ScenarioOutcome { 0, true };
-    }
-    Scenario scenario;
-    if (auto error = parse_scenario(label, *text, scenario)) {
-        err_ << *error << '\n';
+        out_ << "== " << file.string() << std::endl;
+    auto scenario = read_scenario_file(file);
+    if (!scenario) {
+        err_ << scenario.error() << '\n';
         return ScenarioOutcome { 0, true };
     }
     Simulation sim(SimulationOptions { options.data_dir, options.real_http, options.journal });
-    return run(scenario, sim, file.parent_path(), options);
+    return run(*scenario, sim, file.parent_path(), options);
 }
 
 int run_scenario_files(

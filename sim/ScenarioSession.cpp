@@ -6,6 +6,7 @@
 #include <pitstop/engine/ui/RawImage.h>
 #include <pitstop/engine/ui/SpriteRenderer.h>
 #include <pitstop/engine/ui/Text.h>
+#include <pitstop/sim/ObjectTree.h>
 #include <pitstop/sim/ValueMatch.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ using Step = ScenarioSession::Step;
 // One command against the session's Simulation; every overload answers with the Step it came to.
 class ScenarioSession::Visitor {
 public:
-    explicit Visitor(ScenarioSession& session) : s_(session), sim_(*session.sim_) {}
+    Visitor(ScenarioSession& session, const fs::path& base) : s_(session), sim_(*session.sim_), base_(base) {}
 
     // The device and the world.
     Step operator()(const sc::Game& c)
@@ -107,9 +108,9 @@ public:
     }
     Step operator()(const sc::FileCopy& c)
     {
-        auto bytes = read_whole_file(relative(c.source));
+        auto bytes = read_file(relative(c.source));
         if (!bytes)
-            return stop(relative(c.source).string() + ": cannot be read");
+            return stop(bytes.error());
         bool ok = sim_.files().write_bytes(c.name, { reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
         return ok ? done() : fail("the data folder refused to copy " + in_quotes(c.name));
     }
@@ -140,9 +141,9 @@ public:
             if (c.expand)
                 route.body = replace_server(route.body, sim_.server().base_url());
         } else {
-            auto body = read_whole_file(relative(c.source));
+            auto body = read_file(relative(c.source));
             if (!body)
-                return stop(relative(c.source).string() + ": cannot be read");
+                return stop(body.error());
             route.body = c.body == sc::Serve::Body::Template ? replace_server(*body, sim_.server().base_url()) : *body;
         }
         sim_.server().serve(c.path, route);
@@ -252,12 +253,49 @@ public:
     Step operator()(const sc::Mark&)
     {
         s_.mark_ = lines().size();
+        s_.request_mark_ = sim_.trace().requests().size();
         return done();
     }
     Step operator()(const sc::Phase& c)
     {
-        s_.summary_.phase(c.name, sim_);
+        sim_.record_run("phase", { { "name", c.name } });
         return done();
+    }
+    Step operator()(const sc::Include& c)
+    {
+        auto included = read_scenario_file(relative(c.file));
+        if (!included)
+            return stop(included.error());
+        for (const auto& command : included->commands)
+            if (auto checked = s_.check(command); !checked)
+                return stop(command.file + ":" + std::to_string(command.line) + ": " + checked.error());
+        // As a file's includes run: each command in turn, failures reported and counted one by one.
+        Step all { Step::Kind::Done, "ran " + std::to_string(included->commands.size()) + " command(s) of " + c.file };
+        all.counted = true;
+        std::string failures;
+        for (const auto& command : included->commands) {
+            auto step = s_.run(command);
+            all.output += step.output;
+            auto where = command.file + ":" + std::to_string(command.line) + ": ";
+            if (step.kind == Step::Kind::Stopped)
+                return Step { Step::Kind::Stopped, failures + where + step.text, all.output, true };
+            if (step.kind == Step::Kind::Failed) {
+                failures += where + step.text + "\n";
+                all.kind = Step::Kind::Failed;
+            }
+        }
+        if (all.kind == Step::Kind::Failed) {
+            failures.pop_back();
+            all.text = failures;
+        }
+        return all;
+    }
+    Step operator()(const sc::Dump& c)
+    {
+        auto tree = object_tree(engine(), c.path);
+        if (!tree)
+            return no_object("dump", c.path);
+        return Step { Step::Kind::Done, "done", *tree };
     }
 
     // Expectations.
@@ -335,7 +373,7 @@ public:
     {
         bool there = engine().find(c.path) != nullptr;
         if (c.exists && !there)
-            return fail("expected an object at " + c.path + "; there is none");
+            return fail("expected an object at " + c.path + "; there is none; " + missing_object_hint(engine(), c.path));
         if (!c.exists && there)
             return fail("expected no object at " + c.path + "; there is one");
         return met();
@@ -452,9 +490,10 @@ public:
         if (c.kind == Kind::Text) {
             want = c.argument;
         } else {
-            want = read_whole_file(relative(c.argument));
-            if (!want)
-                return stop(relative(c.argument).string() + ": cannot be read");
+            auto bytes = read_file(relative(c.argument));
+            if (!bytes)
+                return stop(bytes.error());
+            want = std::move(*bytes);
         }
         const bool text = c.kind == Kind::Text;
         auto actual = files.read_text(c.name);
@@ -482,7 +521,86 @@ public:
         return met();
     }
 
+    Step operator()(const sc::ExpectRequest& c)
+    {
+        using Kind = sc::ExpectRequest::Kind;
+        const auto& requests = sim_.trace().requests();
+        const AdRequest* latest = nullptr;
+        for (std::size_t i = requests.size(); i-- > s_.request_mark_;)
+            if (requests[i].label == c.label) {
+                latest = &requests[i];
+                break;
+            }
+        std::string expected = "expected the latest request " + in_quotes(c.label) + " ";
+        if (c.kind == Kind::Shown)
+            expected += "to be shown by " + std::string(network_word(c.networks[0]));
+        else if (c.kind == Kind::None)
+            expected += "to show nothing";
+        else
+            expected += "to ask " + network_list(c.networks);
+        if (!latest)
+            return fail(expected + "; there is no request of that label since the last mark" + labels_since_mark());
+        bool ok = false;
+        if (c.kind == Kind::Shown)
+            ok = latest->finished && latest->shown_by == c.networks[0];
+        else if (c.kind == Kind::None)
+            ok = latest->finished && !latest->shown_by;
+        else
+            ok = asked(*latest) == c.networks;
+        if (!ok)
+            return fail(expected + "; found " + describe_request(*latest));
+        return met();
+    }
+
 private:
+    // The networks a request's steps asked, in order; a network asked again straight after counts once.
+    static std::vector<AdNetwork> asked(const AdRequest& request)
+    {
+        std::vector<AdNetwork> networks;
+        for (const auto& step : request.steps)
+            if (networks.empty() || networks.back() != step.network)
+                networks.push_back(step.network);
+        return networks;
+    }
+
+    static std::string network_list(const std::vector<AdNetwork>& networks)
+    {
+        std::string out;
+        for (auto n : networks)
+            out += (out.empty() ? "" : ", ") + std::string(network_word(n));
+        return out.empty() ? "no network" : out;
+    }
+
+    static std::string describe_request(const AdRequest& r)
+    {
+        std::string out = "request " + std::to_string(r.id) + " (" + std::string(system_word(r.system)) + ")";
+        std::string steps;
+        for (const auto& step : r.steps)
+            steps += (steps.empty() ? "" : ", ") + std::string(network_word(step.network)) + " " + step.question + " "
+                + step.answer + " -> " + step.action;
+        out += steps.empty() ? " asked nobody" : ": " + steps;
+        if (!r.finished)
+            return out + "; still under way";
+        if (r.shown_by)
+            return out + "; shown by " + std::string(network_word(*r.shown_by));
+        return out + "; nothing shown" + (r.why_none.empty() ? "" : " (" + r.why_none + ")");
+    }
+
+    std::string labels_since_mark()
+    {
+        const auto& requests = sim_.trace().requests();
+        std::vector<std::string> labels;
+        for (std::size_t i = s_.request_mark_; i < requests.size(); ++i)
+            if (std::find(labels.begin(), labels.end(), requests[i].label) == labels.end())
+                labels.push_back(requests[i].label);
+        if (labels.empty())
+            return "; no request at all";
+        std::string out;
+        for (const auto& l : labels)
+            out += (out.empty() ? "" : ", ") + l;
+        return "; requests made: " + out;
+    }
+
     static Step done() { return Step { Step::Kind::Done, "done" }; }
     static Step met() { return Step { Step::Kind::Done, "met" }; }
     static Step fail(std::string text) { return Step { Step::Kind::Failed, std::move(text) }; }
@@ -494,7 +612,10 @@ private:
             "at frame " + std::to_string(engine().frame_count()) + ", " + format_number(engine().unscaled_time()) + " s" };
     }
 
-    Step no_object(const std::string& doing, const std::string& path) { return fail(doing + ": no object at " + path); }
+    Step no_object(const std::string& doing, const std::string& path)
+    {
+        return fail(doing + ": no object at " + path + "; " + missing_object_hint(engine(), path));
+    }
 
     Step number(const char* what, double actual, double want)
     {
@@ -505,7 +626,7 @@ private:
 
     Engine& engine() { return sim_.engine(); }
     const Registry& registry() { return sim_.engine().registry(); }
-    fs::path relative(const std::string& name) const { return (s_.base_ / name).lexically_normal(); }
+    fs::path relative(const std::string& name) const { return ((base_.empty() ? s_.base_ : base_) / name).lexically_normal(); }
     const std::vector<LogLine>& lines() { return sim_.log().lines(); }
 
     std::size_t count_lines(const std::string& text, bool errors_only = false)
@@ -539,6 +660,7 @@ private:
 
     ScenarioSession& s_;
     Simulation& sim_;
+    const fs::path& base_;
 };
 
 ScenarioSession::ScenarioSession(SimulationOptions options)
@@ -583,9 +705,13 @@ Result<void> ScenarioSession::check(const ScenarioCommand& command)
 
 Step ScenarioSession::run(const ScenarioCommand& command)
 {
-    Visitor visitor(*this);
+    std::string text;
+    for (const auto& word : command.words)
+        text += (text.empty() ? "" : " ") + word;
+    sim_->record_run("command", { { "line", std::to_string(command.line) }, { "text", text } });
+    Visitor visitor(*this, command.base);
     auto step = std::visit(visitor, command.command);
-    if (step.kind == Step::Kind::Failed)
+    if (step.kind == Step::Kind::Failed && !step.counted)
         ++failed_;
     return step;
 }
@@ -601,11 +727,11 @@ Result<std::string> ScenarioSession::execute(std::string_view line)
     PITSTOP_TRY(check(command));
     auto step = run(command);
     if (step.kind != Step::Kind::Done)
-        return Error { step.text };
+        return Error { step.output + step.text };
     std::string what = command.words[0];
     if (command.words.size() > 1 && command.words[0] == "expect")
         what += " " + command.words[1];
-    return what + ": " + step.text;
+    return step.output + what + ": " + step.text;
 }
 
 }

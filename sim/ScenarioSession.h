@@ -53,6 +53,8 @@ public:
             Stopped, // the command could not run (a file unreadable, a scene that does not load)
         } kind = Kind::Done;
         std::string text;
+        std::string output;          // what the command prints (dump), shown before anything else
+        bool counted = false;        // its failures were counted one by one (an include's commands)
     };
     // Type, field and operation names of a command, checked against the registry.
     Result<void> check(const ScenarioCommand& command);
@@ -69,7 +71,8 @@ private:
     Simulation* sim_ = nullptr;
     std::filesystem::path base_;
     SessionSummary summary_;
-    std::size_t mark_ = 0;
+    std::size_t mark_ = 0;         // log lines before the last mark
+    std::size_t request_mark_ = 0; // trace requests before it
     int failed_ = 0;
 };
 

@@ -1,6 +1,9 @@
 #include <pitstop/sim/SceneLoader.h>
 
+#include <pitstop/base/JsonText.h>
+#include <pitstop/base/NearestName.h>
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 
 #include <pitstop/engine/Registry.h>
 
@@ -17,6 +20,8 @@ namespace {
 
 // Deeper trees than this are a mistake in the file, not a scene; the limit keeps the builder's stack safe.
 constexpr int max_depth = 200;
+// A load reports this many of its errors; the rest are counted.
+constexpr std::size_t max_errors = 20;
 
 
 std::string lower(std::string s)
@@ -26,6 +31,12 @@ std::string lower(std::string s)
 }
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string did_you_mean(const std::string& word, const std::vector<std::string>& names)
+{
+    auto near = nearest_name(word, names);
+    return near ? "; did you mean " + in_quotes(*near) + "?" : std::string();
+}
 
 void walk(GameObject& o, const std::function<void(GameObject&)>& visit, int depth = 0)
 {
@@ -79,82 +90,93 @@ public:
 
     std::string where(const GameObject* o) const { return file_ + ": object " + o->path(); }
 
-    // Makes the object and its subtree, unplaced, with components but no settings yet.
-    std::optional<std::string> create(const Json& j, GameObject* parent, const std::string& parent_path,
-        GameObject*& made, int depth = 0)
+    // Makes the object and its subtree, unplaced, with components but no settings yet. What is wrong is
+    // reported and left out, and the rest is still made, so one load names every mistake it can.
+    void create(const Json& j, GameObject* parent, const std::string& parent_path, GameObject*& made, int depth = 0)
     {
         made = nullptr;
         std::string at = parent_path.empty() ? std::string("(unnamed)") : parent_path + "/(unnamed)";
         if (!j.is_object())
-            return file_ + ": " + (parent ? "a child of " + parent_path : std::string("an object")) + " is not a JSON object";
+            return report(file_ + ": " + (parent ? "a child of " + parent_path : std::string("an object")) + " is not a JSON object");
         if (!j.contains("name"))
-            return file_ + ": object " + at + ": member name: required";
+            return report(file_ + ": object " + at + ": member name: required");
         const auto& name = j["name"];
         if (!name.is_string() || name.get_ref<const std::string&>().empty())
-            return file_ + ": object " + at + ": member name: expected a non-empty string";
+            return report(file_ + ": object " + at + ": member name: expected a non-empty string");
         std::string path = parent_path.empty() ? name.get<std::string>() : parent_path + "/" + name.get<std::string>();
         if (depth > max_depth)
-            return file_ + ": object " + path + ": objects nested deeper than " + std::to_string(max_depth);
+            return report(file_ + ": object " + path + ": objects nested deeper than " + std::to_string(max_depth));
         auto here = file_ + ": object " + path + ": ";
+        bool active_ok = true, children_ok = true, components_ok = true;
         for (auto& [key, value] : j.items()) {
             if (key == "name")
                 continue;
             if (key == "active") {
-                if (!value.is_boolean())
-                    return here + "member active: expected true or false";
+                if (!value.is_boolean()) {
+                    report(here + "member active: expected true or false");
+                    active_ok = false;
+                }
             } else if (key == "children" || key == "components") {
-                if (!value.is_array())
-                    return here + "member " + key + ": expected an array";
+                if (!value.is_array()) {
+                    report(here + "member " + key + ": expected an array");
+                    (key == "children" ? children_ok : components_ok) = false;
+                }
             } else {
-                return here + "member " + key + ": not a member of an object (name, active, children, components)";
+                report(here + "member " + key + ": not a member of an object (name, active, children, components)"
+                    + did_you_mean(key, { "name", "active", "children", "components" }));
             }
         }
         auto& object = engine_.new_object(name.get<std::string>(), parent);
         made = &object;
-        if (j.contains("active"))
+        if (active_ok && j.contains("active"))
             object.set_active(j["active"].get<bool>());
-        if (j.contains("components")) {
+        if (components_ok && j.contains("components")) {
             int index = 0;
             for (const auto& c : j["components"]) {
                 ++index;
                 auto what = here + "component " + std::to_string(index) + ": ";
-                if (!c.is_object())
-                    return what + "not a JSON object";
-                if (!c.contains("type") || !c["type"].is_string())
-                    return what + "member type: required, the component's type name";
+                if (!c.is_object()) {
+                    report(what + "not a JSON object");
+                    continue;
+                }
+                if (!c.contains("type") || !c["type"].is_string()) {
+                    report(what + "member type: required, the component's type name");
+                    continue;
+                }
                 const auto& type = c["type"].get_ref<const std::string&>();
                 auto* added = object.add_component(type);
-                if (!added)
-                    return here + "member type: unknown component type " + in_quotes(type);
+                if (!added) {
+                    report(here + "member type: unknown component type " + in_quotes(type) + did_you_mean(type, type_names()));
+                    continue;
+                }
                 pending_.push_back(Pending { &c, added, &object });
             }
         }
-        if (j.contains("children"))
+        if (children_ok && j.contains("children"))
             for (const auto& child : j["children"]) {
                 GameObject* made_child = nullptr;
-                if (auto error = create(child, &object, path, made_child, depth + 1))
-                    return error;
+                create(child, &object, path, made_child, depth + 1);
             }
-        return std::nullopt;
     }
 
-    // Sets every member of every component made so far; stops at the first error unless `keep_going`.
-    std::optional<std::string> set_members(bool keep_going)
+    // Sets every member of every component made so far, reporting each one that does not fit.
+    void set_members()
     {
-        std::optional<std::string> first;
         for (auto& p : pending_) {
             for (auto& item : p.json->items()) {
                 const std::string& key = item.key();
                 const auto& value = item.value();
                 if (key == "type")
                     continue;
-                auto fail = [&](const std::string& message) {
-                    if (!first)
-                        first = where(p.object) + ": member " + key + ": " + message;
-                };
-                const auto* field = p.component->type().field(key);
+                auto fail = [&](const std::string& message) { report(where(p.object) + ": member " + key + ": " + message); };
+                const auto& type = p.component->type();
+                const auto* field = type.field(key);
                 if (!field) {
-                    fail("no such field of " + p.component->type_name());
+                    std::vector<std::string> names;
+                    for (const auto& f : type.fields)
+                        if (f.set)
+                            names.push_back(f.name);
+                    fail("no such field of " + p.component->type_name() + did_you_mean(key, names));
                 } else if (!field->set) {
                     fail("the field of " + p.component->type_name() + " is read-only");
                 } else {
@@ -167,11 +189,28 @@ public:
                     if (error)
                         fail(*error);
                 }
-                if (first && !keep_going)
-                    return first;
             }
         }
-        return first;
+    }
+
+    // Everything reported, the first at most `max_errors` of them, one a line.
+    void report(std::string error)
+    {
+        if (errors_.size() < max_errors)
+            errors_.push_back(std::move(error));
+        else
+            ++left_out_;
+    }
+    bool failed() const { return !errors_.empty(); }
+    const std::string& first_error() const { return errors_.front(); }
+    std::string errors() const
+    {
+        std::string all;
+        for (const auto& e : errors_)
+            all += (all.empty() ? "" : "\n") + e;
+        if (left_out_)
+            all += "\n(and " + std::to_string(left_out_) + " more error(s))";
+        return all;
     }
 
     GameObject* find_object(std::string_view path) override
@@ -231,8 +270,18 @@ public:
 private:
     Engine& engine_;
     const SceneLoader::Shared& shared_;
+    std::vector<std::string> type_names() const
+    {
+        std::vector<std::string> names;
+        for (const auto* t : engine_.registry().all())
+            names.push_back(t->name);
+        return names;
+    }
+
     std::string file_;
     std::vector<Pending> pending_;
+    std::vector<std::string> errors_;
+    std::size_t left_out_ = 0;
 };
 
 void remove_all(Engine& engine, const Build& build)
@@ -242,6 +291,18 @@ void remove_all(Engine& engine, const Build& build)
     for (auto& [_, t] : build.templates)
         if (auto* o = t.get())
             engine.remove(*o);
+}
+
+}
+
+namespace {
+
+bool plain_scene_name(const std::string& name)
+{
+    if (name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(),
+        [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
 }
 
 }
@@ -258,20 +319,22 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
     fresh->folder = folder;
     fresh->server = shared_->server;
     auto list_file = (folder / "scenes.json").string();
-    auto text = read_whole_file(folder / "scenes.json");
+    auto text = read_file(folder / "scenes.json", max_text_file_bytes);
     if (!text)
-        return list_file + ": cannot be read";
-    Json list;
-    try {
-        list = Json::parse(*text);
-    } catch (const std::exception& e) {
-        return list_file + ": not valid JSON: " + e.what();
-    }
+        return text.error();
+    auto parsed = parse_json_text(*text);
+    if (!parsed)
+        return list_file + ": not valid JSON: " + parsed.error();
+    Json list = std::move(*parsed);
     if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array())
         return list_file + ": expected {\"scenes\": [\"Name\", ...]}";
     for (const auto& s : list["scenes"]) {
         if (!s.is_string() || s.get_ref<const std::string&>().empty())
             return list_file + ": member scenes: expected scene names";
+        // A scene name becomes a file name under scenes/: anything that could lead out of that folder (or
+        // name no file in it) is refused before any scene is read.
+        if (!plain_scene_name(s.get_ref<const std::string&>()))
+            return list_file + ": member scenes: " + in_quotes(s.get<std::string>()) + " is not a plain scene name";
         fresh->scenes.push_back(s.get<std::string>());
     }
     std::error_code ec;
@@ -289,9 +352,9 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
             auto name = file.stem().string();
             auto ext = lower(file.extension().string());
             if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
-                auto bytes = read_whole_file(file);
+                auto bytes = read_file(file);
                 if (!bytes)
-                    return file.string() + ": cannot be read";
+                    return bytes.error();
                 auto picture = decode_picture(
                     { reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
                 if (!picture)
@@ -317,20 +380,18 @@ std::optional<std::string> SceneLoader::build(Engine& engine, const std::string&
     if (std::find(scenes.begin(), scenes.end(), name) == scenes.end())
         return list_file + ": no scene " + in_quotes(name);
     auto path = shared_->folder / "scenes" / (name + ".json");
-    auto text = read_whole_file(path);
+    auto text = read_file(path, max_text_file_bytes);
     if (!text)
-        return path.string() + ": cannot be read";
+        return text.error();
     return build_text(engine, path.string(), *text);
 }
 
 std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::string& file, std::string_view text)
 {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        return file + ": not valid JSON: " + e.what();
-    }
+    auto parsed = parse_json_text(text);
+    if (!parsed)
+        return file + ": not valid JSON: " + parsed.error();
+    Json doc = std::move(*parsed);
     if (!doc.is_object())
         return file + ": expected {\"objects\": [...], \"templates\": [...]}";
     for (auto& [key, value] : doc.items()) {
@@ -341,39 +402,35 @@ std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::st
     }
     auto shared = shared_;
     Build build(engine, *shared, file);
-    auto fail = [&](std::string error) {
-        remove_all(engine, build);
-        return std::optional<std::string>(std::move(error));
-    };
     // Keeps the copies' recipes independent of this document's lifetime.
     auto template_docs = std::make_shared<std::vector<Json>>();
     if (doc.contains("objects"))
         for (const auto& j : doc["objects"]) {
             GameObject* made = nullptr;
-            auto error = build.create(j, nullptr, "", made);
+            build.create(j, nullptr, "", made);
             if (made)
                 build.roots.push_back(made);
-            if (error)
-                return fail(*error);
         }
     std::vector<GameObject*> template_roots;
     if (doc.contains("templates"))
         for (const auto& j : doc["templates"]) {
             GameObject* made = nullptr;
-            auto error = build.create(j, nullptr, "", made);
-            if (made) {
-                if (!build.templates.emplace(made->name(), ObjectRef(made)).second) {
-                    engine.remove(*made);
-                    return fail(file + ": object " + made->name() + ": another template has this name");
-                }
-                template_roots.push_back(made);
-                template_docs->push_back(j);
+            build.create(j, nullptr, "", made);
+            if (!made)
+                continue;
+            if (!build.templates.emplace(made->name(), ObjectRef(made)).second) {
+                build.report(file + ": object " + made->name() + ": another template has this name");
+                engine.remove(*made);
+                continue;
             }
-            if (error)
-                return fail(*error);
+            template_roots.push_back(made);
+            template_docs->push_back(j);
         }
-    if (auto error = build.set_members(false))
-        return fail(*error);
+    build.set_members();
+    if (build.failed()) {
+        remove_all(engine, build);
+        return build.errors();
+    }
 
     // Every template's copies resolve references against the live scene and the scene's templates.
     auto templates = std::make_shared<std::map<std::string, ObjectRef, std::less<>>>(build.templates);
@@ -382,12 +439,11 @@ std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::st
             Build copy(e, *shared, file);
             copy.templates = *templates;
             GameObject* root = nullptr;
-            auto error = copy.create((*template_docs)[i], nullptr, "", root);
+            copy.create((*template_docs)[i], nullptr, "", root);
             copy.own_root = root;
-            if (!error)
-                error = copy.set_members(true);
-            if (error)
-                e.log().error("Cannot copy " + (root ? root->name() : std::string("a template")) + ": " + *error);
+            copy.set_members();
+            if (copy.failed())
+                e.log().error("Cannot copy " + (root ? root->name() : std::string("a template")) + ": " + copy.first_error());
             return root;
         };
         engine.make_template(*template_roots[i], std::move(recipe));

@@ -1,95 +1,147 @@
 #include <pitstop/sim/SessionSummary.h>
 
 #include <pitstop/data/TypedPrefs.h>
+#include <pitstop/services/Trace.h>
 #include <pitstop/sim/Simulation.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
+#include <set>
 
 namespace pitstop {
 
 namespace {
 
-const char* const networks[] = { "admob", "unity", "applovin", "chartboost" };
-
-bool is_request(const std::string& counter)
+std::string arg(const TraceEvent& e, std::string_view key)
 {
-    return counter.find("requested") != std::string::npos || counter.find("loads") != std::string::npos
-        || counter.find("preloads") != std::string::npos || counter.rfind("cache.", 0) == 0;
+    for (const auto& [k, v] : e.args)
+        if (k == key)
+            return v;
+    return {};
 }
 
-bool is_show(const std::string& counter) { return counter.find("shown") != std::string::npos; }
-
-std::map<std::string, long long> shown_now(const Simulation& sim)
+// The format of the step that showed the ad.
+std::string shown_format(const AdRequest& r)
 {
-    std::map<std::string, long long> out;
-    for (auto& [net, tally] : tally_networks(sim))
-        out[net] = tally.shown;
+    for (auto it = r.steps.rbegin(); it != r.steps.rend(); ++it)
+        if (it->network == *r.shown_by && it->action == "show")
+            return it->format;
+    return {};
+}
+
+PhaseTally& phase_row(std::vector<PhaseTally>& phases, const std::string& name)
+{
+    auto it = std::find_if(phases.begin(), phases.end(), [&](const PhaseTally& p) { return p.name == name; });
+    if (it != phases.end())
+        return *it;
+    phases.push_back({ name, {}, {} });
+    return phases.back();
+}
+
+std::string listed(const std::map<std::string, long long>& counts)
+{
+    std::string out;
+    for (const auto& [name, count] : counts)
+        if (count > 0)
+            out += (out.empty() ? "" : ", ") + name + " " + std::to_string(count);
     return out;
 }
 
+long long total(const std::map<std::string, long long>& counts)
+{
+    long long sum = 0;
+    for (const auto& [name, count] : counts)
+        sum += count;
+    return sum;
 }
 
-std::map<std::string, NetworkTally> tally_networks(const Simulation& sim)
+}
+
+TraceTally tally_trace(const Trace& trace)
 {
-    std::map<std::string, NetworkTally> out;
-    for (const char* net : networks) {
-        auto& tally = out[net];
-        if (auto* counters = const_cast<Simulation&>(sim).ads().counters(net))
-            for (auto& [name, value] : counters->all()) {
-                if (is_request(name))
-                    tally.requested += value;
-                else if (is_show(name))
-                    tally.shown += value;
-            }
+    TraceTally tally;
+    // Phases start at their "phase" records; a request belongs to the phase under way when it started.
+    std::vector<std::pair<std::uint64_t, std::string>> phase_starts;
+    for (const auto& e : trace.events()) {
+        if (e.kind == TraceKind::Run && e.name == "phase") {
+            phase_starts.emplace_back(e.at.order, arg(e, "name"));
+            phase_row(tally.phases, arg(e, "name"));
+        }
+        if (e.kind != TraceKind::Sdk || !e.network)
+            continue;
+        auto& row = tally.formats[{ std::string(network_word(*e.network)), arg(e, "format") }];
+        if (e.name == "loaded")
+            ++row.fills;
+        else if (e.name == "failed to load")
+            ++row.no_fills;
+        else if (e.name == "failed to show")
+            ++row.failures;
+        else if (e.name == "closed")
+            ++row.closes;
+        else if (e.name == "reward")
+            ++row.rewards;
     }
-    return out;
-}
-
-void SessionSummary::close(const Simulation& sim)
-{
-    if (!open_)
-        return;
-    auto now = shown_now(sim);
-    for (auto& [net, count] : now)
-        phases_.back().shown[net] += count - shown_at_start_[net];
-    open_ = false;
-}
-
-void SessionSummary::phase(const std::string& name, const Simulation& sim)
-{
-    close(sim);
-    shown_at_start_ = shown_now(sim);
-    // A phase met again (the main menu of a later visit) adds to its own row.
-    auto it = std::find_if(phases_.begin(), phases_.end(), [&](const Phase& p) { return p.name == name; });
-    if (it == phases_.end()) {
-        phases_.push_back(Phase { name, {} });
-    } else {
-        auto again = std::move(*it);
-        phases_.erase(it);
-        phases_.push_back(std::move(again));
+    for (const auto& r : trace.requests()) {
+        std::set<std::pair<std::string, std::string>> asked;
+        for (const auto& s : r.steps)
+            asked.insert({ std::string(network_word(s.network)), s.format });
+        for (const auto& key : asked)
+            ++tally.formats[key].requests;
+        auto& label = tally.labels[r.label];
+        ++label.requests;
+        if (!r.finished) {
+            ++label.shown_by["open"];
+            continue;
+        }
+        if (!r.shown_by) {
+            ++label.shown_by["nothing"];
+            continue;
+        }
+        const std::string network(network_word(*r.shown_by));
+        const auto format = shown_format(r);
+        ++label.shown_by[network];
+        ++tally.formats[{ network, format }].shows;
+        auto phase = std::upper_bound(phase_starts.begin(), phase_starts.end(), r.start.order,
+            [](std::uint64_t order, const auto& start) { return order < start.first; });
+        if (phase == phase_starts.begin())
+            continue;
+        auto& row = phase_row(tally.phases, std::prev(phase)->second);
+        ++(format == "banner" ? row.banners : row.shown)[network];
     }
-    open_ = true;
+    return tally;
 }
 
-void SessionSummary::print(std::ostream& out, Simulation& sim)
+void print_session_summary(std::ostream& out, Simulation& sim)
 {
-    close(sim);
+    const auto tally = tally_trace(sim.trace());
     out << "\nSummary\n";
-    out << "  ads per network (requested / shown):\n";
-    for (auto& [net, tally] : tally_networks(sim))
-        out << "    " << net << ": " << tally.requested << " / " << tally.shown << "\n";
-    if (!phases_.empty()) {
-        out << "  ads shown per placement:\n";
-        for (auto& p : phases_) {
-            long long total = 0;
-            std::string detail;
-            for (auto& [net, count] : p.shown)
-                if (count > 0) {
-                    total += count;
-                    detail += (detail.empty() ? "" : ", ") + net + " " + std::to_string(count);
-                }
-            out << "    " << p.name << ": " << total << (detail.empty() ? "" : " (" + detail + ")") << "\n";
+    out << "  ads per network and format:\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "    %-11s %-13s %8s %6s %9s %9s %6s %7s %8s\n", "network", "format", "requests",
+        "fills", "no-fills", "failures", "shows", "closes", "rewards");
+    out << line;
+    for (const auto& [key, f] : tally.formats) {
+        std::snprintf(line, sizeof line, "    %-11s %-13s %8lld %6lld %9lld %9lld %6lld %7lld %8lld\n", key.first.c_str(),
+            key.second.empty() ? "-" : key.second.c_str(), f.requests, f.fills, f.no_fills, f.failures, f.shows,
+            f.closes, f.rewards);
+        out << line;
+    }
+    if (!tally.labels.empty()) {
+        out << "  ad requests per label (shown by):\n";
+        for (const auto& [label, t] : tally.labels) {
+            auto detail = listed(t.shown_by);
+            out << "    " << label << ": " << t.requests << (detail.empty() ? "" : " (" + detail + ")") << "\n";
+        }
+    }
+    if (!tally.phases.empty()) {
+        out << "  ads shown per phase:\n";
+        for (const auto& p : tally.phases) {
+            auto detail = listed(p.shown);
+            out << "    " << p.name << ": " << total(p.shown) << (detail.empty() ? "" : " (" + detail + ")");
+            if (auto banners = listed(p.banners); !banners.empty())
+                out << "; banners: " << total(p.banners) << " (" << banners << ")";
+            out << "\n";
         }
     }
     out << "  coins earned: " << sim.ledger().coins_earned() << ", spent: " << sim.ledger().coins_spent()

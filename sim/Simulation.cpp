@@ -54,11 +54,16 @@ Simulation::Simulation(SimulationOptions options)
     // reporting success would be a false pass, and the file is left as it is for whoever looks at it.
     std::unique_ptr<PrefStore> store;
     if (!setup_error_) {
+        // A store that goes with the run's temporary directory is never synced.
         auto file = (directory_ / "prefs.sqlite").string();
-        if (auto sqlite = SqlitePrefStore::open(file, error))
+        auto sqlite = SqlitePrefStore::open(file, error,
+            own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
+        if (sqlite) {
+            sqlite->set_log(log_);
             store = std::move(sqlite);
-        else
+        } else {
             setup_error_ = "the preference store " + file + " cannot be used (" + error + "); it is kept as it is";
+        }
     }
     if (!store)
         store = std::make_unique<MemoryPrefStore>();
@@ -79,7 +84,10 @@ Simulation::Simulation(SimulationOptions options)
         server_ = sim_http.get();
         http_ = std::move(sim_http);
     }
+    traced_http_ = std::make_unique<TracingHttp>(*http_, trace_);
+    traced_files_ = std::make_unique<TracingDataFolder>(*files_, trace_);
     ping_.set_clock(clock);
+    ads_.set_trace(&trace_);
     loader_.set_server(server_->base_url());
     start_app();
 }
@@ -87,6 +95,7 @@ Simulation::Simulation(SimulationOptions options)
 Simulation::~Simulation()
 {
     engine_.reset();
+    traced_http_.reset();
     http_.reset();
     loopback_.reset();
     prefs_.reset();
@@ -102,8 +111,8 @@ void Simulation::start_app()
     Services services;
     services.device = &device_;
     services.prefs = prefs_.get();
-    services.http = http_.get();
-    services.files = files_.get();
+    services.http = traced_http_.get();
+    services.files = traced_files_.get();
     services.ping = &ping_;
     services.remote = &remote_;
     services.random = &random_;
@@ -126,6 +135,13 @@ void Simulation::start_app()
     ads_.attach(*engine_);
     if (has_game_)
         loader_.install(*engine_);
+    trace_.set_clock(frame_number, 0, time);
+    record_run(frame_number == 0 ? "app start" : "restart");
+}
+
+void Simulation::record_run(std::string name, std::vector<std::pair<std::string, std::string>> args)
+{
+    trace_.event({ .kind = TraceKind::Run, .name = std::move(name), .args = std::move(args) });
 }
 
 std::optional<std::string> Simulation::set_game(const fs::path& folder)
@@ -175,7 +191,7 @@ std::optional<std::string> Simulation::frame()
 
 void Simulation::restart()
 {
-    http_->cancel_all();
+    traced_http_->cancel_all();
     ads_.app_restarted();
     start_app();
 }

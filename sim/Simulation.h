@@ -20,12 +20,14 @@
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/Services.h>
 #include <pitstop/services/Trace.h>
+#include <pitstop/services/TracingDataFolder.h>
+#include <pitstop/services/TracingHttp.h>
 #include <pitstop/platform/desktop/DiskDataFolder.h>
 #include <pitstop/platform/sim/RecordingUrlOpener.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimHttp.h>
 #include <pitstop/platform/sim/SimPing.h>
-#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/services/MemoryRemoteSettings.h>
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/sim/LedgerPrefStore.h>
 #include <pitstop/sim/SceneLoader.h>
@@ -65,7 +67,7 @@ public:
     DiskDataFolder& files() { return *files_; }
     RouteServer& server() { return *server_; }
     SimPing& ping() { return ping_; }
-    SimRemoteSettings& remote() { return remote_; }
+    MemoryRemoteSettings& remote() { return remote_; }
     Random& random() { return random_; }
     RecordingUrlOpener& opener() { return opener_; }
     SimAds& ads() { return ads_; }
@@ -88,6 +90,9 @@ public:
     // Runs one frame; the error is a scene the game asked for that did not load.
     std::optional<std::string> frame();
     void restart();
+    // Records a step of the run's structure in the trace: "command", "phase" (the runner's), "app start",
+    // "restart" (the simulation's own).
+    void record_run(std::string name, std::vector<std::pair<std::string, std::string>> args = {});
 
 private:
     void start_app();
@@ -104,12 +109,14 @@ private:
     std::unique_ptr<DiskDataFolder> files_;
     std::unique_ptr<LoopbackServer> loopback_;
     std::unique_ptr<Http> http_;
+    std::unique_ptr<TracingHttp> traced_http_;
+    std::unique_ptr<TracingDataFolder> traced_files_;
     RouteServer* server_ = nullptr;
     bool wall_started_ = false;
     std::chrono::steady_clock::time_point wall_origin_;
     double unscaled_origin_ = 0;
     SimPing ping_;
-    SimRemoteSettings remote_;
+    MemoryRemoteSettings remote_;
     Random random_ { 1 };
     RecordingUrlOpener opener_;
     SimAds ads_;

@@ -1,6 +1,7 @@
 #include <pitstop/sim/ValueMatch.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/JsonText.h>
 #include <pitstop/sim/Scenario.h>
 
 namespace pitstop {
@@ -57,8 +58,8 @@ bool value_matches(const Json& actual, std::string_view expected)
         return expected == "null" || expected == "none";
     case Json::value_t::array:
     case Json::value_t::object: {
-        auto parsed = Json::parse(expected, nullptr, false);
-        return !parsed.is_discarded() && same(actual, parsed);
+        auto parsed = parse_json_text(expected);
+        return parsed && same(actual, *parsed);
     }
     default:
         return false;

@@ -1,6 +1,7 @@
 #include <pitstop/store/PrefBatch.h>
 
 #include <map>
+#include <utility>
 
 namespace pitstop {
 
@@ -25,6 +26,12 @@ bool PrefBatch::write_batch(std::span<const PrefWrite> writes)
     return true;
 }
 
+bool PrefBatch::write_batch_synced(std::span<const PrefWrite> writes)
+{
+    synced_ = true;
+    return write_batch(writes);
+}
+
 std::vector<PrefEntry> PrefBatch::entries() const
 {
     std::map<std::string, PrefValue, std::less<>> merged;
@@ -47,9 +54,10 @@ bool PrefBatch::commit()
 {
     auto writes = std::move(writes_);
     writes_.clear();
+    bool synced = std::exchange(synced_, false);
     if (writes.empty())
         return true;
-    return base_.write_batch(writes);
+    return synced ? base_.write_batch_synced(writes) : base_.write_batch(writes);
 }
 
 }

@@ -22,11 +22,13 @@ public:
 
     std::optional<PrefValue> get(std::string_view key) const override;
     bool write_batch(std::span<const PrefWrite> writes) override;
+    // Collected too; the whole batch is then committed synced.
+    bool write_batch_synced(std::span<const PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override;
 
     const std::vector<PrefWrite>& writes() const { return writes_; }
-    // Applies every collected write to the base store in one batch; true when it made them durable.
-    // The collected writes are dropped either way.
+    // Applies every collected write to the base store in one batch, synced when any of them was written
+    // synced; true when it made them durable. The collected writes are dropped either way.
     bool commit();
 
 private:
@@ -34,6 +36,7 @@ private:
 
     PrefStore& base_;
     std::vector<PrefWrite> writes_;
+    bool synced_ = false;
 };
 
 }

@@ -1,5 +1,6 @@
 #include <pitstop/store/Store.h>
 
+#include <pitstop/services/Trace.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/GameData.h>
 #include <pitstop/data/GlobalConstant.h>
@@ -9,6 +10,7 @@
 #include <pitstop/store/PrefTransaction.h>
 
 #include <pitstop/store/ScreenHelpers.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 
@@ -212,6 +214,10 @@ void Store::Buy()
         return;
     }
 
+    record_event(services().trace,
+        { .kind = TraceKind::Purchase, .name = "gun bought",
+            .args = { { "gun", std::to_string(index) }, { "price", std::to_string(*cost) },
+                { "balance", std::to_string(data->GetCoins()) } } });
     show_owned_state(true);
     purcaseItemindexList = std::move(list);
     GlobalConstant::get(engine()).isbuyItem = true;
@@ -261,6 +267,47 @@ void Store::ResetItem()
         SelectedGun(0);
     else
         show_owned_state(true);
+}
+
+void Store::register_type(Registry& r)
+{
+    TypeBuilder<Store>(r, "Store")
+        .field("Items", &Store::Items)
+        .field("ItemName", &Store::ItemName)
+        .field("price", &Store::price)
+        .field("sprit_Detail", &Store::sprit_Detail)
+        .field("allGunsBtnImage", &Store::allGunsBtnImage)
+        .field("hoverImageGunBtn", &Store::hoverImageGunBtn)
+        .field("normalImageGunBtn", &Store::normalImageGunBtn)
+        .field("item_name", &Store::item_name)
+        .field("priceText", &Store::priceText)
+        .field("totalCoins", &Store::totalCoins)
+        .field("ammo", &Store::ammo)
+        .field("imageDetail", &Store::imageDetail)
+        .field("buyButton", &Store::buyButton)
+        .field("pricePannel", &Store::pricePannel)
+        .field("selectButton", &Store::selectButton)
+        .field("errorPannel", &Store::errorPannel)
+        .field("weaponMenu", &Store::weaponMenu)
+        .field("MainControl", &Store::MainControl)
+        .field("levelSelection", &Store::levelSelection)
+        .field("mainBg", &Store::mainBg)
+        .field("gunSlectionBg", &Store::gunSlectionBg)
+        .field("WatchVideoPannel", &Store::WatchVideoPannel)
+        .field("gunStor", &Store::gunStor)
+        .field("Xpbar", &Store::Xpbar)
+        .field("soundmanager", &Store::soundmanager)
+        .field("unlockGunDefult", &Store::unlockGunDefult)
+        .state("index", &Store::index)
+        .state("purchasedItemList", &Store::purchasedItemList)
+        .state("purcaseItemindexList", &Store::purcaseItemindexList)
+        .op("SelectedGun", &Store::SelectedGun)
+        .op("Buy", &Store::Buy)
+        .op("CancelBtn", &Store::CancelBtn)
+        .op("WatchVideo", &Store::WatchVideo)
+        .op("Close", &Store::Close)
+        .op("SelectBtn", &Store::SelectBtn)
+        .op("ResetItem", &Store::ResetItem);
 }
 
 }

@@ -26,9 +26,12 @@
 namespace pitstop {
 
 class GameData;
+class Registry;
 
 class Store : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     // Catalogue, one entry per gun.
     std::vector<ObjectRef> Items;
     std::vector<std::string> ItemName;

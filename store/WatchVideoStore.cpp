@@ -12,6 +12,7 @@
 
 #include <pitstop/store/PrefTransaction.h>
 #include <pitstop/store/ScreenHelpers.h>
+#include <pitstop/engine/Registry.h>
 
 #include <algorithm>
 #include <cctype>
@@ -71,9 +72,13 @@ void WatchVideoStore::pay_pending_rewards()
     // payment is stored, so it is neither lost nor paid twice.
     PrefTransaction payment(services());
     std::vector<int> unpaid;
-    for (int tier : pending)
+    for (int tier : pending) {
         if (!pay(tier, "WatchVideoSuccess"))
             unpaid.push_back(tier);
+        else
+            record_event(services().trace,
+                { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
+    }
     if (unpaid.size() == pending.size())
         return;
     Data_GT::SetPendingRewards(engine(), unpaid);
@@ -185,10 +190,16 @@ bool WatchVideoStore::pay(int tier, const char* caller)
     auto i = static_cast<std::size_t>(tier);
     int watched = saturating_add(data->GetWatchedVideo(tier), 1);
     data->SetWatchedVideo(tier, watched);
+    int paid = 0;
     if (watched >= numberOfvideo[i]) {
         data->SetCoins(saturating_add(data->GetCoins(), watchVideoReward[i]));
         data->SetWatchedVideo(tier, 0);
+        paid = watchVideoReward[i];
     }
+    record_event(services().trace,
+        { .kind = TraceKind::Reward, .name = "credited",
+            .args = { { "tier", std::to_string(tier) }, { "watched", std::to_string(watched) },
+                { "coins", std::to_string(paid) }, { "balance", std::to_string(data->GetCoins()) } } });
     if (const auto* label = at(watchedVideosCountText, tier))
         set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
     show_money();
@@ -220,6 +231,29 @@ void WatchVideoStore::BtnClick(std::string name)
         set_active(erroPanel, false);
         click();
     }
+}
+
+void WatchVideoStore::register_type(Registry& r)
+{
+    TypeBuilder<WatchVideoStore>(r, "WatchVideoStore")
+        .field("numberOfvideo", &WatchVideoStore::numberOfvideo)
+        .field("watchVideoReward", &WatchVideoStore::watchVideoReward)
+        .field("watchedVideosCountText", &WatchVideoStore::watchedVideosCountText)
+        .field("TotalWatchVideoText", &WatchVideoStore::TotalWatchVideoText)
+        .field("rewardTextWatchVideo", &WatchVideoStore::rewardTextWatchVideo)
+        .field("money", &WatchVideoStore::money)
+        .field("videoStore", &WatchVideoStore::videoStore)
+        .field("mainPannel", &WatchVideoStore::mainPannel)
+        .field("gunStore", &WatchVideoStore::gunStore)
+        .field("erroPanel", &WatchVideoStore::erroPanel)
+        .field("soundmanager", &WatchVideoStore::soundmanager)
+        .op("WatchVideoBtnClicked", &WatchVideoStore::WatchVideoBtnClicked)
+        .op("BtnClick", &WatchVideoStore::BtnClick)
+        .op("HandleShowResult", static_cast<void (WatchVideoStore::*)(std::string)>(&WatchVideoStore::HandleShowResult))
+        .op("WatchVideoSuccess", &WatchVideoStore::WatchVideoSuccess)
+        .op("ShowRewardedAd", &WatchVideoStore::ShowRewardedAd)
+        .op("UpdateWatchedVideosCountText", &WatchVideoStore::UpdateWatchedVideosCountText)
+        .op("UpdateTotalWatchedVideosCountText", &WatchVideoStore::UpdateTotalWatchedVideosCountText);
 }
 
 }

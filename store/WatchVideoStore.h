@@ -24,8 +24,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class WatchVideoStore : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr const char* unity_placement = "rewardedVideo";
 
     // Settings.

@@ -3,6 +3,7 @@
 #include <pitstop/ads/server/AdIdDecoder.h>
 #include <pitstop/ads/server/AdIdScheme.h>
 #include <pitstop/ads/server/AdIdsConstants.h>
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/Utf16Units.h>
 
 #include <nlohmann/json.hpp>
@@ -163,17 +164,17 @@ std::optional<std::string> make_ad_document(const std::vector<std::string>& entr
     for (std::size_t n = 0; n < entries.size(); ++n) {
         const std::string where = "entry " + std::to_string(n + 1) + ": ";
         // Ordered, so that the entry keeps its members' order.
-        auto json = nlohmann::ordered_json::parse(entries[n], nullptr, false);
-        if (json.is_discarded() || !json.is_object())
+        auto json = parse_ordered_json_text(entries[n]);
+        if (!json || !json->is_object())
             return fail(error, where + "not a JSON object");
-        for (const auto& [name, value] : json.items()) {
+        for (const auto& [name, value] : json->items()) {
             if (value.is_object() || value.is_array())
                 return fail(error, where + "member " + name + " is not a plain value");
             if (has_brace(name) || (value.is_string() && has_brace(value.get<std::string>())))
                 return fail(error, where + "member " + name + " holds a brace");
         }
         doc += n == 0 ? "\n" : ",\n";
-        doc += json.dump();
+        doc += json->dump();
     }
     doc += entries.empty() ? "]}\n" : "\n]}\n";
     return doc;

@@ -2,6 +2,7 @@
 
 #include <pitstop/engine/InRun.h>
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -144,6 +145,59 @@ void AdMob_GT::DestroyBanner(Engine& engine)
     // The field keeps the destroyed banner until the next request, as the SDK ignores calls on it.
     if (auto& banner = engine.globals<AdMobGlobals>().bannerView)
         banner->destroy();
+}
+
+namespace {
+
+const char* name_of(AdMobAdPosition position)
+{
+    switch (position) {
+    case AdMobAdPosition::Top: return "Top";
+    case AdMobAdPosition::Bottom: return "Bottom";
+    case AdMobAdPosition::TopLeft: return "TopLeft";
+    case AdMobAdPosition::TopRight: return "TopRight";
+    case AdMobAdPosition::BottomLeft: return "BottomLeft";
+    case AdMobAdPosition::BottomRight: return "BottomRight";
+    case AdMobAdPosition::Center: return "Center";
+    }
+    return "?";
+}
+
+const char* name_of(AdMobAdSize size)
+{
+    switch (size) {
+    case AdMobAdSize::Banner: return "Banner";
+    case AdMobAdSize::SmartBanner: return "SmartBanner";
+    case AdMobAdSize::MediumRectangle: return "MediumRectangle";
+    case AdMobAdSize::IABBanner: return "IABBanner";
+    case AdMobAdSize::Leaderboard: return "Leaderboard";
+    }
+    return "?";
+}
+
+}
+
+void AdMob_GT::register_type(Registry& r)
+{
+    auto g = [](Engine& e) -> AdMobGlobals& { return e.globals<AdMobGlobals>(); };
+    TypeBuilder<AdMob_GT>(r, "AdMob_GT")
+        .field("testDeviceId", &AdMob_GT::testDeviceId)
+        .op("RequestBanner", &AdMob_GT::requestBanner)
+        .op("RequestInterstitial", &AdMob_GT::requestInterstitial)
+        .op("ShowInterstitial", &AdMob_GT::showInterstitial)
+        .op("HideBanner", &AdMob_GT::hideBanner)
+        .op("DestroyBanner", &AdMob_GT::destroyBanner)
+        .static_field("appId", [g](Engine& e) { return Json(g(e).appId); })
+        .static_field("bannerID", [g](Engine& e) { return Json(g(e).bannerID); })
+        .static_field("interstitialID", [g](Engine& e) { return Json(g(e).interstitialID); })
+        .static_field("bannerSize", [g](Engine& e) { return FieldCodec<BannerSize>::encode(g(e).bannerSize); })
+        .static_field("bannerPosition",
+            [g](Engine& e) { return FieldCodec<BannerPosition>::encode(g(e).bannerPosition); })
+        .static_field("adSize", [g](Engine& e) { return g(e).adSize ? Json(name_of(*g(e).adSize)) : Json(nullptr); })
+        .static_field("adPosition", [g](Engine& e) { return Json(name_of(g(e).adPosition)); })
+        .static_field("bannerView", [g](Engine& e) { return Json(g(e).bannerView != nullptr); })
+        .static_field("interstitial", [g](Engine& e) { return Json(g(e).interstitial != nullptr); })
+        .static_field("testDevice", [g](Engine& e) { return Json(g(e).testDevice); });
 }
 
 }

@@ -22,6 +22,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 // The test device named by the requests until an AdMob_GT has started with its own setting.
 inline constexpr const char* kAdMobTestDevice = "358240051111110";
 
@@ -41,6 +43,8 @@ struct AdMobGlobals {
 
 class AdMob_GT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     // The one test device every request names (a 15-digit device identifier).
     std::string testDeviceId = kAdMobTestDevice;
 

@@ -8,6 +8,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/PrefStore.h>
 #include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/engine/Registry.h>
 
 #include <cxxabi.h>
 
@@ -428,6 +429,33 @@ void AdsCallerGT::ApplovinInterstial()
     } catch (const std::exception& e) {
         walk_error(e);
     }
+}
+
+void AdsCallerGT::register_type(Registry& r)
+{
+    TypeBuilder<AdsCallerGT>(r, "AdsCallerGT")
+        .field("AdLoadingPannel", &AdsCallerGT::AdLoadingPannel)
+        .field("adLocation", &AdsCallerGT::adLocation)
+        .state("count", &AdsCallerGT::count)
+        .state("isMainMenuEnd", &AdsCallerGT::isMainMenuEnd)
+        .state("isMainMenuStart", &AdsCallerGT::isMainMenuStart)
+        .state("isGameLoopEnd", &AdsCallerGT::isGameLoopEnd)
+        .state("isStatic", &AdsCallerGT::isStatic)
+        .state("AdloadP", &AdsCallerGT::AdloadP)
+        .op("WaitToAdLoad", &AdsCallerGT::WaitToAdLoad)
+        .op("ShowMainMenuAd", &AdsCallerGT::ShowMainMenuAd)
+        .op("ShowSelectionAd", &AdsCallerGT::ShowSelectionAd)
+        .op("ShowPauseAd", &AdsCallerGT::ShowPauseAd)
+        .op("ShowGameEndAd", &AdsCallerGT::ShowGameEndAd)
+        .op("AdSequence", &AdsCallerGT::AdSequence)
+        .op("AdCallMnager", &AdsCallerGT::AdCallMnager)
+        .op("ChartBoostInterstitalGameLoopEnd", &AdsCallerGT::ChartBoostInterstitalGameLoopEnd)
+        .op("ChartBoostInterstitalStatic", &AdsCallerGT::ChartBoostInterstitalStatic)
+        .op("ChartBoostInterstitalMainMenuEnd", &AdsCallerGT::ChartBoostInterstitalMainMenuEnd)
+        .op("ChartBoostInterstitalMainMenuStart", &AdsCallerGT::ChartBoostInterstitalMainMenuStart)
+        .op("AdmobInterstitail", &AdsCallerGT::AdmobInterstitail)
+        .op("UnityInterstitail", &AdsCallerGT::UnityInterstitail)
+        .op("ApplovinInterstial", &AdsCallerGT::ApplovinInterstial);
 }
 
 }

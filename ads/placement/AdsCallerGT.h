@@ -24,8 +24,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class AdsCallerGT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr double kProbeDelay = 0.3;
 
     ObjectRef AdLoadingPannel;                   // template of the loading panel

@@ -5,6 +5,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/RemoteSettings.h>
 #include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -40,6 +41,28 @@ void AdsIds_GT::on_create()
     admob.appId = adAppId;
 
     engine().globals<LovinGlobals>().sdkKey = applovinSdkKey;
+}
+
+void AdsIds_GT::register_type(Registry& r)
+{
+    auto ids = [](Engine& e) -> AdsIdsGlobals& { return e.globals<AdsIdsGlobals>(); };
+    TypeBuilder<AdsIds_GT>(r, "AdsIds_GT")
+        .field("bannerPosition", &AdsIds_GT::bannerPosition)
+        .field("bannerSize", &AdsIds_GT::bannerSize)
+        .field("chartboostId", &AdsIds_GT::chartboostId)
+        .field("chartboostSignature", &AdsIds_GT::chartboostSignature)
+        .field("adAppId", &AdsIds_GT::adAppId)
+        .field("adMobBanner", &AdsIds_GT::adMobBanner)
+        .field("adMobInterstitial", &AdsIds_GT::adMobInterstitial)
+        .field("applovinSdkKey", &AdsIds_GT::applovinSdkKey)
+        .field("unityAdsId", &AdsIds_GT::unityAdsId)
+        .static_field("AdPriority0", [ids](Engine& e) { return Json(ids(e).AdPriority0); })
+        .static_field("AdPriority1", [ids](Engine& e) { return Json(ids(e).AdPriority1); })
+        .static_field("AdPriority2", [ids](Engine& e) { return Json(ids(e).AdPriority2); })
+        .static_field("AdPriority3", [ids](Engine& e) { return Json(ids(e).AdPriority3); })
+        .static_field("AdPriority4", [ids](Engine& e) { return Json(ids(e).AdPriority4); })
+        .static_field("CB_Promotion", [ids](Engine& e) { return Json(ids(e).CB_Promotion); })
+        .static_field("adsCount", [ids](Engine& e) { return Json(ids(e).adsCount); });
 }
 
 }

@@ -18,6 +18,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 // Class-wide fields, one copy per app run.
 struct AdsIdsGlobals {
     int AdPriority0 = 0;
@@ -31,6 +33,8 @@ struct AdsIdsGlobals {
 
 class AdsIds_GT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     BannerPosition bannerPosition = BannerPosition::Bottom;
     BannerSize bannerSize = BannerSize::Banner;
     std::string chartboostId;

@@ -3,6 +3,7 @@
 #include <pitstop/ads/placement/AppLovinRewardText.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/PrefStore.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -22,6 +23,12 @@ void AppLovinAdEventListener::onAppLovinEventReceived(std::string text)
         engine().audio_paused = true;
     if (text == "HIDDENINTER" || text == "VIDEOSTOPPED")
         engine().audio_paused = false;
+}
+
+void AppLovinAdEventListener::register_type(Registry& r)
+{
+    TypeBuilder<AppLovinAdEventListener>(r, "AppLovinAdEventListener")
+        .op("onAppLovinEventReceived", &AppLovinAdEventListener::onAppLovinEventReceived);
 }
 
 }

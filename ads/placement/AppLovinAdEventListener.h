@@ -9,8 +9,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class AppLovinAdEventListener : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     void onAppLovinEventReceived(std::string text);
 };
 

@@ -1,6 +1,7 @@
 #include <pitstop/ads/placement/ChartBoostListeners.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -136,5 +137,10 @@ void ChartBoostListeners::didFailToLoadInPlay(L location, CBImpressionError erro
 }
 
 void ChartBoostListeners::didPauseClickForConfirmation() { log_info("didPauseClickForConfirmation called"); }
+
+void ChartBoostListeners::register_type(Registry& r)
+{
+    TypeBuilder<ChartBoostListeners>(r, "ChartBoostListeners");
+}
 
 }

@@ -10,8 +10,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class ChartBoostListeners : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     void on_enable() override;
     void on_disable() override;
 

@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
 
+#include <pitstop/base/JsonText.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pitstop {
@@ -18,12 +21,19 @@ std::string system_error(const std::string& what, const std::filesystem::path& p
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
-// Writes all of `text` to a new file at `path` and flushes it to the disk.
-std::optional<std::string> write_durably(const std::filesystem::path& path, const std::string& text)
+// Writes all of `text` to a new file at `path` with permissions `mode` (when given) and flushes it.
+std::optional<std::string> write_durably(
+    const std::filesystem::path& path, const std::string& text, std::optional<mode_t> mode)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0644));
     if (fd < 0)
         return system_error("cannot create", path);
+    // The creation mode passes through the umask; an existing file's own permissions are put back whole.
+    if (mode && ::fchmod(fd, *mode) != 0) {
+        auto error = system_error("cannot set the permissions of", path);
+        ::close(fd);
+        return error;
+    }
     std::size_t written = 0;
     while (written < text.size()) {
         ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -57,47 +67,68 @@ void sync_directory(const std::filesystem::path& dir)
 
 }
 
-std::optional<std::string> write_chartboost_settings(
-    const std::filesystem::path& file, std::string_view app_id, std::string_view app_signature)
+Result<ChartboostSettings> read_chartboost_settings(const std::filesystem::path& file)
 {
-    nlohmann::json settings = nlohmann::json::object();
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return system_error("cannot read", file);
-        std::stringstream text;
-        text << in.rdbuf();
-        settings = nlohmann::json::parse(text.str(), nullptr, false);
-        if (settings.is_discarded() || !settings.is_object())
-            return "not a JSON object, left unchanged: " + file.string();
-    } else if (ec) {
-        return "cannot inspect " + file.string() + ": " + ec.message();
+    ChartboostSettings settings;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return settings;
+        return Error { system_error("cannot inspect", file) };
     }
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return Error { system_error("cannot read", file) };
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = parse_ordered_json_text(text.str(), kChartboostSettingsMaxDepth);
+    if (!parsed)
+        return Error { "not readable as settings (" + parsed.error() + "), left unchanged: " + file.string() };
+    if (!parsed->is_object())
+        return Error { "not a JSON object, left unchanged: " + file.string() };
+    settings.members = std::move(*parsed);
+    settings.mode = info.st_mode & 07777;
+    return settings;
+}
 
-    settings[kChartboostAppIdKey] = std::string(app_id);
-    settings[kChartboostSignatureKey] = std::string(app_signature);
+Result<void> write_chartboost_settings(const std::filesystem::path& file, ChartboostSettings settings,
+    std::string_view app_id, std::string_view app_signature)
+{
+    settings.members[kChartboostAppIdKey] = std::string(app_id);
+    settings.members[kChartboostSignatureKey] = std::string(app_signature);
     // Invalid UTF-8 in the credentials must not be written as a broken document.
     std::string text;
     try {
-        text = settings.dump(2) + "\n";
+        text = settings.members.dump(2) + "\n";
     } catch (const nlohmann::json::exception& e) {
-        return std::string("cannot encode the settings: ") + e.what();
+        return Error { std::string("cannot encode the settings: ") + e.what() };
     }
 
+    std::error_code ec;
     auto temporary = file;
     temporary += ".tmp-" + std::to_string(::getpid());
     std::filesystem::remove(temporary, ec);
-    if (auto error = write_durably(temporary, text)) {
+    if (auto error = write_durably(temporary, text, settings.mode)) {
         std::filesystem::remove(temporary, ec);
-        return error;
+        return Error { *error };
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         auto error = system_error("cannot replace", file);
         std::filesystem::remove(temporary, ec);
-        return error;
+        return Error { error };
     }
     sync_directory(file.parent_path());
+    return {};
+}
+
+std::optional<std::string> write_chartboost_settings(
+    const std::filesystem::path& file, std::string_view app_id, std::string_view app_signature)
+{
+    auto settings = read_chartboost_settings(file);
+    if (!settings)
+        return settings.error();
+    if (auto written = write_chartboost_settings(file, std::move(*settings), app_id, app_signature); !written)
+        return written.error();
     return std::nullopt;
 }
 

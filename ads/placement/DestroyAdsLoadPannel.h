@@ -6,8 +6,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class DestroyAdsLoadPannel : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr double kLifetime = 0.3;
 
     void on_enable() override;

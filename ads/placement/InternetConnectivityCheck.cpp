@@ -1,6 +1,7 @@
 #include <pitstop/ads/placement/InternetConnectivityCheck.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -45,6 +46,19 @@ void InternetConnectivityCheck::PingFinished(PingRequestRef ping, const Callback
         callback(false, ping);
     else
         callback(true, ping);
+}
+
+void InternetConnectivityCheck::register_type(Registry& r)
+{
+    TypeBuilder<InternetConnectivityCheck>(r, "InternetConnectivityCheck")
+        .field("targetAddress", &InternetConnectivityCheck::targetAddress)
+        .field("timeOut", &InternetConnectivityCheck::timeOut)
+        .state("tempTime", &InternetConnectivityCheck::tempTime)
+        .state("busy", &InternetConnectivityCheck::busy)
+        .static_field("_instance", [](Engine& e) {
+            auto* probe = e.globals<ConnectivityGlobals>()._instance.get();
+            return probe ? Json(probe->object().path()) : Json(nullptr);
+        });
 }
 
 }

@@ -19,6 +19,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 class InternetConnectivityCheck;
 
 // Class-wide fields, one copy per app run.
@@ -28,6 +30,8 @@ struct ConnectivityGlobals {
 
 class InternetConnectivityCheck : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     using Callback = std::function<void(bool reachable, PingRequestRef ping)>;
     static constexpr int kSlowestReplyMs = 119;
 

@@ -5,6 +5,7 @@
 #include <pitstop/services/ads/AppLovinSdk.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/PrefStore.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -63,6 +64,16 @@ void Lovin_GT::approved_reward(const std::string& text)
     }
     Data_GT::RewardedAdWatched(engine());
     services().applovin->load_rewarded_interstitial();
+}
+
+void Lovin_GT::register_type(Registry& r)
+{
+    TypeBuilder<Lovin_GT>(r, "Lovin_GT")
+        .field("MenuSceneName", &Lovin_GT::MenuSceneName)
+        .state("ActiveSceneName", &Lovin_GT::ActiveSceneName)
+        .state("count", &Lovin_GT::count)
+        .op("onAppLovinEventReceived", &Lovin_GT::onAppLovinEventReceived)
+        .static_field("sdkKey", [](Engine& e) { return Json(e.globals<LovinGlobals>().sdkKey); });
 }
 
 }

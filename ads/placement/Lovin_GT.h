@@ -14,6 +14,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 // Class-wide fields, one copy per app run.
 struct LovinGlobals {
     std::string sdkKey;
@@ -21,6 +23,8 @@ struct LovinGlobals {
 
 class Lovin_GT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr int kRetryBudget = 100;
 
     int MenuSceneName = 1;         // the menu scene's position in the scene list

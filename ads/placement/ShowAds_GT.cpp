@@ -8,6 +8,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Trace.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -202,6 +203,33 @@ void ShowAds_GT::handle_show_result(Engine& engine, UnityShowResult result)
         Data_GT::RewardedAdWatched(engine);
         return;
     }
+}
+
+void ShowAds_GT::register_type(Registry& r)
+{
+    TypeBuilder<ShowAds_GT>(r, "ShowAds_GT")
+        .field("simple", &ShowAds_GT::simple)
+        .field("rewarded", &ShowAds_GT::rewarded)
+        .op("ChartBoostMMEnd", &ShowAds_GT::ChartBoostMMEnd)
+        .op("ChartBoostGLEnd", &ShowAds_GT::ChartBoostGLEnd)
+        .op("ChartBoostStatic", &ShowAds_GT::ChartBoostStatic)
+        .op("ChartBoost", &ShowAds_GT::ChartBoost)
+        .op("AdMobBanner", &ShowAds_GT::AdMobBanner)
+        .op("AdMobInterstitial", &ShowAds_GT::AdMobInterstitial)
+        .op("HideAdMobBanner", &ShowAds_GT::HideAdMobBanner)
+        .op("DestroyAdMobBanner", &ShowAds_GT::DestroyAdMobBanner)
+        .op("ShowAppLovin", &ShowAds_GT::ShowAppLovin)
+        .op("ShowAppLovinRewarded", &ShowAds_GT::ShowAppLovinRewarded)
+        .op("ShowAppLovinBanner", &ShowAds_GT::ShowAppLovinBanner)
+        .op("HideAppLovinBanner", &ShowAds_GT::HideAppLovinBanner)
+        .op("DestroyAppLovinBanner", &ShowAds_GT::DestroyAppLovinBanner)
+        .op("ShowUnity", &ShowAds_GT::ShowUnity)
+        .op("ShowUnityRewardedAd", &ShowAds_GT::ShowUnityRewardedAd)
+        .op("ShowRewardedAd", &ShowAds_GT::ShowRewardedAd)
+        .op("ShowVungle", &ShowAds_GT::ShowVungle)
+        .op("VungleRewarded", &ShowAds_GT::VungleRewarded)
+        .op("EnableRewarded", &ShowAds_GT::EnableRewarded)
+        .op("EnableSimple", &ShowAds_GT::EnableSimple);
 }
 
 }

@@ -13,8 +13,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class ShowAds_GT : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     ObjectRef simple;
     ObjectRef rewarded;
 

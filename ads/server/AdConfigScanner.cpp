@@ -27,13 +27,16 @@ __attribute__((target("avx2"))) std::size_t braces_avx2(const char* data, std::s
 {
     const __m256i open = _mm256_set1_epi8('{');
     const __m256i close = _mm256_set1_epi8('}');
+    const __m256i nul = _mm256_setzero_si256();
     __m256i seen = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
         const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
         const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-        const __m256i b0 = _mm256_or_si256(_mm256_cmpeq_epi8(c0, open), _mm256_cmpeq_epi8(c0, close));
-        const __m256i b1 = _mm256_or_si256(_mm256_cmpeq_epi8(c1, open), _mm256_cmpeq_epi8(c1, close));
+        const __m256i b0 = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(c0, open), _mm256_cmpeq_epi8(c0, close)),
+            _mm256_cmpeq_epi8(c0, nul));
+        const __m256i b1 = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(c1, open), _mm256_cmpeq_epi8(c1, close)),
+            _mm256_cmpeq_epi8(c1, nul));
         // The bytes since the last brace are gathered in `seen` and tested only when a brace comes.
         const __m256i block = _mm256_or_si256(c0, c1);
         seen = _mm256_or_si256(seen, block);
@@ -59,7 +62,8 @@ __attribute__((target("avx2"))) std::size_t braces_avx2(const char* data, std::s
 }
 #endif
 
-// Hands the position and character of every brace in `text` to `f`, in order, until it returns false. The
+// Hands the position and character of every brace in `text` to `f`, in order, until it returns false; a NUL
+// byte is handed over the same way, since no document may hold one. The
 // third argument of `f` is false when every byte since the previous brace (or the start) is ASCII, so that
 // the caller can count positions without decoding; the result is the same for the bytes after the last
 // brace. The document can be megabytes long, so braces are looked for 16 bytes at a time where the CPU
@@ -84,7 +88,10 @@ bool for_each_brace(std::string_view text, F&& f)
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
     auto chunk = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
-    auto braces = [&](__m128i c) { return _mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)); };
+    const __m128i nul = _mm_setzero_si128();
+    auto braces = [&](__m128i c) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)), _mm_cmpeq_epi8(c, nul));
+    };
     __m128i seen = _mm_setzero_si128(); // the bytes since the last brace, tested when a brace comes
     for (; i + 64 <= n; i += 64) {
         const __m128i c0 = chunk(i), c1 = chunk(i + 16), c2 = chunk(i + 32), c3 = chunk(i + 48);
@@ -111,7 +118,7 @@ bool for_each_brace(std::string_view text, F&& f)
     wide |= _mm_movemask_epi8(seen) != 0;
 #endif
     for (; i < n; ++i) {
-        if (data[i] == '{' || data[i] == '}') {
+        if (data[i] == '{' || data[i] == '}' || data[i] == '\0') {
             if (!f(i, data[i], wide))
                 return wide;
             wide = false;
@@ -158,7 +165,12 @@ std::optional<AdConfigScan> scan_ad_config(std::string_view text, std::string* e
         counted_units += *units;
         return static_cast<std::int32_t>(counted_units);
     };
-    const bool wide_tail = for_each_brace(text, [&](std::size_t at, char c, bool wide) {
+    bool nul = false;
+    const bool wide_tail = for_each_brace(text, [&](std::size_t at, char c, bool wide) __attribute__((always_inline)) {
+        if (c == '\0') {
+            nul = true;
+            return false;
+        }
         const auto unit = unit_of(at, wide);
         if (!unit) {
             invalid = true;
@@ -183,10 +195,21 @@ std::optional<AdConfigScan> scan_ad_config(std::string_view text, std::string* e
         }
         return true;
     });
+    if (nul)
+        return fail("the document holds a NUL byte");
     if (invalid || (!closed_early && wide_tail && !utf16_length(text.substr(counted_bytes))))
         return fail("the document is not valid UTF-8");
     if (closed_early)
         return fail("entry " + std::to_string(*closed_early + 1) + " is closed before it opens");
+    // The document ends with the wrapper's closing brace: a NUL byte or anything else after it (the JSON
+    // library would stop at a NUL) means the text is not the document the server meant.
+    if (wrapper_seen) {
+        if (text[counted_bytes] != '}')
+            return fail("the document is not closed");
+        const auto tail = text.substr(counted_bytes + 1);
+        if (tail.find_first_not_of(" \t\r\n") != std::string_view::npos)
+            return fail("text after the document's last closing brace");
+    }
     if (ends < scan.indices.size())
         return fail("entry " + std::to_string(ends + 1) + " has no closing brace");
 

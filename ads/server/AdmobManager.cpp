@@ -1,6 +1,7 @@
 #include <pitstop/ads/server/AdmobManager.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -150,6 +151,33 @@ void AdmobManager::HandleRewardBasedVideoClosed() { log_info("HandleRewardBasedV
 void AdmobManager::HandleRewardBasedVideoLeftApplication()
 {
     log_info("HandleRewardBasedVideoLeftApplication event received");
+}
+
+void AdmobManager::register_type(Registry& r)
+{
+    using A = AdmobManager;
+    TypeBuilder<A>(r, "AdmobManager")
+        .field("app_id", &A::app_id)
+        .field("banner_id", &A::banner_id)
+        .field("interstitial_id", &A::interstitial_id)
+        .field("rewarded_id", &A::rewarded_id)
+        .field("AutoShowOnStartup", &A::AutoShowOnStartup)
+        .state("bannerView", [](const A& a) { return Json(a.bannerView != nullptr); })
+        .state("interstitial", [](const A& a) { return Json(a.interstitial != nullptr); })
+        .state("rewardedAds", [](const A& a) { return Json(a.rewardedAds != nullptr); })
+        .state("haveInterstitial", [](const A& a) { return Json(a.haveInterstitial()); })
+        .state("haveRewarded", [](const A& a) { return Json(a.haveRewarded()); })
+        .op("ShowBanner", &A::ShowBanner)
+        .op("RequestBanner", &A::RequestBanner)
+        .op("RequestInterstitial", &A::RequestInterstitial)
+        .op("LoadInterstitial", &A::LoadInterstitial)
+        .op("ShowInterstitial", &A::ShowInterstitial)
+        .op("InitializeAppId", &A::InitializeAppId)
+        .op("RequestRewarded", &A::RequestRewarded)
+        .op("LoadRewarded", &A::LoadRewarded)
+        .op("ShowRewarded", &A::ShowRewarded)
+        .static_field("AdmobInstance",
+            [](Engine& e) { return detail::describe_component(e.globals<AdmobManagerGlobals>().AdmobInstance); });
 }
 
 }

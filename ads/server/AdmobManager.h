@@ -19,6 +19,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 class AdmobManager;
 
 // Class-wide fields, one copy per app run.
@@ -28,6 +30,8 @@ struct AdmobManagerGlobals {
 
 class AdmobManager : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     std::string app_id;
     std::string banner_id;
     std::string interstitial_id;

@@ -6,6 +6,7 @@
 #include <pitstop/ads/server/AdIdsConstants.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/PrefStore.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -366,6 +367,49 @@ Task AdsCallingManager::loadScreenDisplay()
     co_await wait_seconds(5);
     if (auto* admob = engine().find_component<AdmobManager>())
         admob->ShowInterstitial();
+}
+
+void AdsCallingManager::register_type(Registry& r)
+{
+    using M = AdsCallingManager;
+    TypeBuilder<M>(r, "AdsCallingManager")
+        .field("serverUrlForLinks", &M::serverUrlForLinks)
+        .field("admobAdsManager", &M::admobAdsManager)
+        .field("unityAdsManger", &M::unityAdsManger)
+        .field("adsContainer", &M::adsContainer)
+        .field("isBannerAdPeriorityMatters", &M::isBannerAdPeriorityMatters)
+        .field("bannerAdPeriority", &M::bannerAdPeriority)
+        .field("isStaticAdPeriorityMatters", &M::isStaticAdPeriorityMatters)
+        .field("staticAdPeriority", &M::staticAdPeriority)
+        .field("isRewardedAdPeriorityMatters", &M::isRewardedAdPeriorityMatters)
+        .field("rewardedAdPeriority", &M::rewardedAdPeriority)
+        .state("fetchState", &M::fetchState)
+        .state("initialAndFinalIndices",
+            [](const M& m) {
+                Json list = Json::array();
+                for (const auto& i : m.initialAndFinalIndices)
+                    list.push_back(Json::array({ i.GetStartIndex(), i.GetEndIndex() }));
+                return list;
+            })
+        .state("jsonAdIdsForGames",
+            [](const M& m) {
+                Json list = Json::array();
+                for (auto text : m.jsonAdIdsForGames)
+                    list.push_back(std::string(text));
+                return list;
+            })
+        .state("IdsFoundCheck", [](const M& m) { return Json(m.IdsFoundCheck()); })
+        .op("ShowBannerAd", &M::ShowBannerAd)
+        .op("ShowStaticAd", &M::ShowStaticAd)
+        .op("ShowVideoAd", &M::ShowVideoAd)
+        .op("ShowRewardedAd", &M::ShowRewardedAd)
+        .op("loadScreenDisplay", &M::StartLoadScreenDisplay)
+        .op("SettingGameAdIdsToDataBase", &M::SettingGameAdIdsToDataBase)
+        .op("SettingAdIdsInGame", &M::SettingAdIdsInGame)
+        .static_field("bannerAdNum", [](Engine& e) { return Json(e.globals<AdsCallingManagerGlobals>().bannerAdNum); })
+        .static_field("staticAdNum", [](Engine& e) { return Json(e.globals<AdsCallingManagerGlobals>().staticAdNum); })
+        .static_field("AdsInstance",
+            [](Engine& e) { return detail::describe_component(e.globals<AdsCallingManagerGlobals>().AdsInstance); });
 }
 
 }

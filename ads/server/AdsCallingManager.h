@@ -42,6 +42,8 @@ struct AdsCallingManagerGlobals {
 
 class AdsCallingManager : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     enum class BannerAdPeriority { Admob = 0, Unity = 1 };
     enum class StaticAdPeriority { Admob = 0, Unity = 1 };
     enum class RewardedAdPeriority { Admob = 0, Unity = 1 };

@@ -1,6 +1,7 @@
 #include <pitstop/ads/server/UnityAds.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -51,6 +52,29 @@ Task UnityAds::WaitForAd()
     while (services().unity->is_showing())
         co_await next_frame();
     engine().set_time_scale(scale);
+}
+
+void UnityAds::register_type(Registry& r)
+{
+    using U = UnityAds;
+    TypeBuilder<U>(r, "UnityAds")
+        .field("androidGameId", &U::androidGameId)
+        .field("iosGameId", &U::iosGameId)
+        .field("testMode", &U::testMode)
+        .state("initialized", &U::initialized)
+        .state("HaveUnityVideoAdd", [](const U& u) { return Json(u.HaveUnityVideoAdd()); })
+        .state("HaveUnityBannerAdd", [](const U& u) { return Json(u.HaveUnityBannerAdd()); })
+        .state("HaveUnityRewardedAdd", [](const U& u) { return Json(u.HaveUnityRewardedAdd()); })
+        .state("HaveUnityInterstitialAdd", [](const U& u) { return Json(u.HaveUnityInterstitialAdd()); })
+        .op("CallAwake", &U::CallAwake)
+        .op("ShowAd", &U::ShowAd)
+        .op("ShowVideoAd", &U::ShowVideoAd)
+        .op("ShowBanner", &U::ShowBanner)
+        .op("ShowRewarded", &U::ShowRewarded)
+        .op("ShowInterstitial", &U::ShowInterstitial)
+        .op("WaitForAd", &U::StartWaitForAd)
+        .static_field("UnityAdsInstance",
+            [](Engine& e) { return detail::describe_component(e.globals<UnityAdsGlobals>().UnityAdsInstance); });
 }
 
 }

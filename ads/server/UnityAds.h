@@ -17,6 +17,8 @@
 
 namespace pitstop {
 
+class Registry;
+
 class UnityAds;
 
 // Class-wide fields, one copy per app run.
@@ -26,6 +28,8 @@ struct UnityAdsGlobals {
 
 class UnityAds : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     static constexpr const char* kVideo = "video";
     static constexpr const char* kBanner = "banner";
     static constexpr const char* kRewardedVideo = "rewardedVideo";

@@ -1,4 +1,5 @@
 #include <pitstop/engine/ui/AudioSource.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -19,6 +20,16 @@ void AudioSource::play()
     last_played = clip;
     last_volume_scale = 1.0f;
     playing_ = true;
+}
+
+void AudioSource::register_type(Registry& r)
+{
+    TypeBuilder<AudioSource>(r, "AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .state("plays", &AudioSource::plays)
+        .op("Play", &AudioSource::play)
+        .op("Stop", &AudioSource::stop);
 }
 
 }

@@ -9,8 +9,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class AudioSource : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     AudioClipRef clip;
     float volume = 1.0f;
 

@@ -1,6 +1,7 @@
 #include <pitstop/engine/ui/Button.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/engine/Registry.h>
 
 namespace pitstop {
 
@@ -90,6 +91,15 @@ void Button::press()
     auto listeners = listeners_;
     for (auto& [id, listener] : listeners)
         engine().guarded(*this, "listener", listener);
+}
+
+void Button::register_type(Registry& r)
+{
+    TypeBuilder<Button>(r, "Button")
+        .field("onClick", &Button::onClick)
+        .field("interactable", &Button::interactable)
+        .state("presses", &Button::presses)
+        .op("Press", &Button::press);
 }
 
 }

@@ -28,6 +28,8 @@ struct FieldCodec<ButtonBinding> {
 
 class Button : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     using ListenerId = std::uint64_t;
 
     std::vector<ButtonBinding> onClick;

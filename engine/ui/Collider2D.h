@@ -5,7 +5,11 @@
 
 namespace pitstop {
 
+class Registry;
+
 class Collider2D : public Component {
+public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
 };
 
 }

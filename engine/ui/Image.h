@@ -6,8 +6,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class Image : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     PictureRef sprite;
 };
 

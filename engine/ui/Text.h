@@ -7,8 +7,12 @@
 
 namespace pitstop {
 
+class Registry;
+
 class Text : public Component {
 public:
+    static void register_type(Registry& r); // its scene name, settings, state and operations
+
     std::string text;
 };
 

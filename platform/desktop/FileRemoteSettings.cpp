@@ -8,23 +8,17 @@
 
 namespace pitstop {
 
-bool FileRemoteSettings::load(std::string* error)
+Result<void> FileRemoteSettings::load()
 {
     values_.clear();
     std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = "cannot read " + file_;
-        return false;
-    }
+    if (!in)
+        return Error { "cannot read " + file_ };
     std::ostringstream text;
     text << in.rdbuf();
     auto json = parse_json(text.str());
-    if (!json || !json->is_object()) {
-        if (error)
-            *error = file_ + " is not a JSON object";
-        return false;
-    }
+    if (!json || !json->is_object())
+        return Error { file_ + " is not a JSON object" };
     for (const auto& [key, value] : json->items()) {
         if (value.is_boolean()) {
             values_.set_bool(key, value.get<bool>());
@@ -34,7 +28,7 @@ bool FileRemoteSettings::load(std::string* error)
                 values_.set_int(key, int(v));
         }
     }
-    return true;
+    return {};
 }
 
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 #include <unistd.h>
 
@@ -46,24 +47,132 @@ bool exec_rows(sqlite3* db, const char* sql, std::string& error,
 
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error, Access access)
+namespace {
+
+const char* const side_suffixes[] = { "-wal", "-shm", "-journal" };
+
+// What the path names, without following a symbolic link: the reason it cannot be a store file, or empty.
+std::string refuse_kind(const struct stat& info)
 {
-    const bool read_only = access == Access::ReadOnly;
+    if (S_ISLNK(info.st_mode))
+        return "a symbolic link, not a regular file";
+    if (S_ISDIR(info.st_mode))
+        return "a directory, not a regular file";
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    return {};
+}
+
+// The side files SQLite keeps beside the store that this open call made; a refused open removes them again,
+// as long as they hold nothing (a -shm file never holds anything that lasts).
+struct SideFiles {
+    std::string file;
+    bool existed[3] = {};
+
+    explicit SideFiles(std::string f) : file(std::move(f))
+    {
+        struct stat info;
+        for (int i = 0; i < 3; ++i)
+            existed[i] = ::lstat((file + side_suffixes[i]).c_str(), &info) == 0;
+    }
+    void remove_made() const
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (existed[i])
+                continue;
+            auto side = file + side_suffixes[i];
+            struct stat info;
+            if (::lstat(side.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (i == 1 || info.st_size == 0))
+                ::unlink(side.c_str());
+        }
+    }
+};
+
+void sync_folder_of(const std::string& file)
+{
+    auto slash = file.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error,
+    StoreDurability durability)
+{
+    // Nothing but a regular file, reached without a symbolic link, is opened: a link planted in the data
+    // folder must not make the store write where it points, and a device or a pipe is no store.
+    struct stat info;
+    bool existed = ::lstat(file.c_str(), &info) == 0;
+    if (existed) {
+        if (error = refuse_kind(info); !error.empty())
+            return nullptr;
+    }
+    for (const char* suffix : side_suffixes) {
+        if (::lstat((file + suffix).c_str(), &info) == 0) {
+            if (auto why = refuse_kind(info); !why.empty()) {
+                error = file + suffix + " is " + why;
+                return nullptr;
+            }
+        }
+    }
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
-    // private to the user from the start. A reader only checks that the file is there.
-    int fd = ::open(file.c_str(), read_only ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // private to the user from the start.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
         return nullptr;
     }
     ::close(fd);
+    if (!existed && durability == StoreDurability::Durable)
+        sync_folder_of(file); // a power cut must not take the new file's name away from under its data
 
-    // A reader of a file it may write opens it as the game does (no create), so that closing tidies the WAL
-    // as the game's own close would; only a file it may not write is opened read-only.
-    int flags = read_only && ::access(file.c_str(), W_OK) != 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    SideFiles sides(file);
+    auto store = open_sound(file, error, durability);
+    if (!store) {
+        sides.remove_made();
+        if (!existed)
+            ::unlink(file.c_str());
+    }
+    return store;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_read_only(const std::string& file, std::string& error)
+{
+    struct stat info;
+    if (::lstat(file.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    if (error = refuse_kind(info); !error.empty())
+        return nullptr;
+    SideFiles sides(file);
+    auto store = open_sound(file, error, StoreDurability::Throwaway, true);
+    if (!store)
+        sides.remove_made();
+    return store;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error,
+    StoreDurability durability, bool read_only)
+{
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
+    store->file_ = file;
+    store->throwaway_ = durability == StoreDurability::Throwaway;
     store->read_only_ = read_only;
-    int rc = sqlite3_open_v2(file.c_str(), &store->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A reader of a file it may write opens it as the game does (never creating it), so that closing tidies
+    // the WAL as the game's own close would; only a file it may not write is opened read-only.
+    int access = read_only && ::access(file.c_str(), W_OK) != 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(file.c_str(), &store->db_, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         error = sqlite_message(store->db_, rc);
         return nullptr;
@@ -107,8 +216,10 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
         return store;
     }
 
-    if (!exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
-        || !exec_rows(store->db_, "PRAGMA synchronous=NORMAL", error)
+    // The sync level comes first, so that even switching a new file to WAL does not wait for a throwaway one.
+    const char* sync = durability == StoreDurability::Throwaway ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
+    if (!exec_rows(store->db_, sync, error)
+        || !exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
         || !exec_rows(store->db_,
             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
             "WITHOUT ROWID",
@@ -121,8 +232,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
 
 bool SqlitePrefStore::load(std::string& error)
 {
-    std::vector<PrefWrite> rows;
-    bool ok = exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
+    // Each row goes straight into the in-memory copy: a million keys are never held twice. A failed load
+    // throws the whole store away, so what it has put by then does not matter.
+    return exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
             error = "a key that is not text";
             return false;
@@ -136,34 +248,30 @@ bool SqlitePrefStore::load(std::string& error)
             if (type != SQLITE_INTEGER || v < std::numeric_limits<std::int32_t>::min()
                 || v > std::numeric_limits<std::int32_t>::max())
                 break;
-            rows.push_back({ std::move(key), PrefValue(std::int32_t(v)) });
+            cache_.put(std::move(key), PrefValue(std::int32_t(v)));
             return true;
         }
         case KindFloat:
             // SQLite keeps a NaN as NULL.
             if (type == SQLITE_NULL) {
-                rows.push_back({ std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()) });
+                cache_.put(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
                 return true;
             }
             if (type != SQLITE_FLOAT)
                 break;
-            rows.push_back({ std::move(key), PrefValue(float(sqlite3_column_double(row, 2))) });
+            cache_.put(std::move(key), PrefValue(float(sqlite3_column_double(row, 2))));
             return true;
         case KindString:
             if (type != SQLITE_TEXT)
                 break;
-            rows.push_back({ std::move(key),
+            cache_.put(std::move(key),
                 PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)),
-                    std::size_t(sqlite3_column_bytes(row, 2)))) });
+                    std::size_t(sqlite3_column_bytes(row, 2)))));
             return true;
         }
         error = "a bad value under key \"" + key + "\"";
         return false;
     });
-    if (!ok)
-        return false;
-    cache_.take_batch(rows);
-    return true;
 }
 
 bool SqlitePrefStore::prepare(std::string& error)
@@ -177,6 +285,8 @@ bool SqlitePrefStore::prepare(std::string& error)
         { &rollback_, "ROLLBACK" },
         { &upsert_, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)" },
         { &erase_, "DELETE FROM prefs WHERE key = ?1" },
+        { &sync_full_, "PRAGMA synchronous=FULL" },
+        { &sync_normal_, "PRAGMA synchronous=NORMAL" },
     };
     for (auto& s : statements) {
         int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
@@ -190,20 +300,20 @@ bool SqlitePrefStore::prepare(std::string& error)
 
 SqlitePrefStore::~SqlitePrefStore()
 {
-    for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_ })
+    for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_, sync_full_, sync_normal_ })
         sqlite3_finalize(statement);
     sqlite3_close(db_);
 }
 
-bool SqlitePrefStore::run(sqlite3_stmt* statement)
+int SqlitePrefStore::step(sqlite3_stmt* statement)
 {
     int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
-        last_error_ = sqlite3_errmsg(db_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    return rc == SQLITE_DONE;
+    return rc;
 }
+
+bool SqlitePrefStore::run(sqlite3_stmt* statement) { return step(statement) == SQLITE_DONE; }
 
 bool SqlitePrefStore::apply(const PrefWrite& write)
 {
@@ -236,50 +346,130 @@ bool SqlitePrefStore::apply(const PrefWrite& write)
 
 bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes)
 {
-    if (!persist(writes))
-        return false;
-    cache_.write_batch(writes);
-    return true;
+    auto outcome = save(writes, false);
+    if (outcome != Outcome::Refused)
+        cache_.write_batch(writes);
+    return outcome == Outcome::Saved;
+}
+
+bool SqlitePrefStore::write_batch_synced(std::span<const PrefWrite> writes)
+{
+    auto outcome = save(writes, true);
+    if (outcome != Outcome::Refused)
+        cache_.write_batch(writes);
+    return outcome == Outcome::Saved;
 }
 
 bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
 {
     // The file gets the values first, so a failed transaction leaves them in `writes` untouched.
-    if (!persist(writes))
-        return false;
-    cache_.take_batch(writes);
-    return true;
+    auto outcome = save(writes, false);
+    if (outcome != Outcome::Refused)
+        cache_.take_batch(writes);
+    return outcome == Outcome::Saved;
 }
 
-// One transaction holding every write; false, with nothing of it applied, when it could not be made durable.
-bool SqlitePrefStore::persist(std::span<const PrefWrite> writes)
+namespace {
+
+// Failures of the device rather than of the batch: the disk is full, read-only or failing.
+bool device_failure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
+SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
 {
     if (read_only_) {
-        last_error_ = "the store was opened for reading only";
-        return false;
+        last_refusal_ = "the store was opened for reading only";
+        return Outcome::Refused;
     }
-    if (!run(begin_))
-        return false;
-    for (const auto& write : writes) {
-        if (!apply(write)) {
-            run(rollback_);
-            return false;
-        }
+    int code = persist(writes, synced || unsaved_synced_);
+    if (code != SQLITE_OK)
+        last_refusal_ = sqlite3_errstr(code);
+    if (code == SQLITE_OK) {
+        if (!unsaved_.empty() && log_)
+            log_->info("Preference store " + file_ + " can be written again; the " + std::to_string(unsaved_.size())
+                + " changes kept in memory are saved");
+        unsaved_.clear();
+        unsaved_synced_ = false;
+        failing_ = false;
+        return Outcome::Saved;
     }
-    if (!run(commit_)) {
-        // A failed COMMIT can leave the transaction open (SQLITE_BUSY); make sure nothing of it stays.
-        if (!sqlite3_get_autocommit(db_))
-            run(rollback_);
-        return false;
-    }
-    return true;
+    if (!device_failure(code))
+        return Outcome::Refused;
+    // The game goes on with the change in memory; the next write that reaches the file saves it too.
+    if (!failing_ && log_)
+        log_->error("Preference store " + file_ + " cannot be written (" + sqlite3_errstr(code)
+            + "); changes are kept in memory until it can be written again");
+    failing_ = true;
+    unsaved_.insert(unsaved_.end(), writes.begin(), writes.end());
+    unsaved_synced_ |= synced;
+    return Outcome::KeptInMemory;
 }
 
-std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log)
+// One transaction holding the changes still unsaved and every write: SQLITE_OK once durable (synced to the
+// device when `synced`), otherwise the failure's code with nothing of it applied.
+int SqlitePrefStore::persist(std::span<const PrefWrite> writes, bool synced)
+{
+    // A throwaway store owes nothing to the disk, not even for the writes that others sync.
+    synced = synced && !throwaway_;
+    if (synced && step(sync_full_) != SQLITE_DONE)
+        return sqlite3_extended_errcode(db_);
+    int code = SQLITE_OK;
+    if (unsaved_.empty() && writes.size() == 1) {
+        // A single statement is a transaction of its own: a lone write needs no BEGIN and COMMIT around it.
+        if (!apply(writes.front())) {
+            code = sqlite3_extended_errcode(db_);
+            if (code == SQLITE_OK || code == SQLITE_DONE)
+                code = SQLITE_TOOBIG;
+        }
+    } else if (step(begin_) != SQLITE_DONE) {
+        code = sqlite3_extended_errcode(db_);
+    } else {
+        // The changes still unsaved go first, so the file never holds a later batch without an earlier one.
+        for (auto batch : { std::span<const PrefWrite>(unsaved_), writes }) {
+            for (const auto& write : batch) {
+                if (!apply(write)) {
+                    code = sqlite3_extended_errcode(db_);
+                    if (code == SQLITE_OK || code == SQLITE_DONE)
+                        code = SQLITE_TOOBIG;
+                    break;
+                }
+            }
+            if (code != SQLITE_OK)
+                break;
+        }
+        if (code != SQLITE_OK)
+            run(rollback_);
+        else if (step(commit_) != SQLITE_DONE) {
+            code = sqlite3_extended_errcode(db_);
+            // A failed COMMIT can leave the transaction open (SQLITE_BUSY); make sure nothing of it stays.
+            if (!sqlite3_get_autocommit(db_))
+                run(rollback_);
+        }
+    }
+    if (synced)
+        step(sync_normal_);
+    return code;
+}
+
+std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, StoreDurability durability)
 {
     std::string error;
-    if (auto store = SqlitePrefStore::open(file, error))
+    if (auto store = SqlitePrefStore::open(file, error, durability)) {
+        store->set_log(log);
         return store;
+    }
     log.error("Preference store " + file + " cannot be used (" + error
         + "); the file is kept as it is and this run keeps its preferences in memory only");
     return std::make_unique<MemoryPrefStore>();

@@ -3,15 +3,23 @@
 // in-memory copy that serves every read.
 //
 //   auto prefs = open_pref_store(folder + "/prefs.sqlite", log);
-//   prefs->set_int("Coins", 10); // true: durable against a kill of the process
+//   prefs->set_int("Coins", 10);                        // true: durable against a kill of the process
+//   prefs->set_int("coins", 10, Durability::PowerLoss); // true: also synced to the device
 //
 // Each write, or each write_batch, is one transaction: once it has returned true the value is in the WAL
-// file in the OS's hands, so killing the process keeps it; a power cut may lose the last writes but leaves
-// the file sound. A write that fails leaves both the file and the in-memory copy as they were.
+// file in the OS's hands, so killing the process keeps it; a power cut may lose the last of these writes
+// but leaves the file sound, holding a prefix of the batches. A synced batch commits with
+// synchronous=FULL: the WAL, with every batch before it, is on the device when the call returns.
 //
-// A file that cannot be opened, is damaged, or is some other SQLite database is logged at error level and
-// left byte for byte as it is (for recovery by hand); open_pref_store then returns an in-memory store so
-// the game still runs. Only that one open call logs.
+// A write that fails for want of space, on a read-only file or with an I/O error returns false but is kept
+// in memory (reads see it) and saved together with the next write that reaches the file; the first such
+// failure logs one error line, the recovery one info line. Any other failure (the file locked by another
+// process, a value too large) leaves both the file and the in-memory copy as they were.
+//
+// Only a regular file reached without a symbolic link is opened (nor may its -wal, -shm or -journal be
+// anything else); a refused open leaves no file behind that it made. A file that cannot be opened, is
+// damaged, or is some other SQLite database is logged at error level and left byte for byte as it is (for
+// recovery by hand); open_pref_store then returns an in-memory store so the game still runs.
 //
 // Thread rules: one thread; another process may hold the file open (SQLite's locks), in which case a write
 // waits up to 100 ms and then fails.
@@ -28,35 +36,50 @@ struct sqlite3_stmt;
 
 namespace pitstop {
 
-std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log);
+// How much a store's writes owe the disk. A throwaway store (a run that deletes its files when it ends)
+// never waits for the disk: the file is written the same way but never synced, so a kill of the process
+// still keeps every write that returned and only a crash of the whole machine can lose them.
+enum class StoreDurability { Durable, Throwaway };
+
+std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log,
+    StoreDurability durability = StoreDurability::Durable);
 
 class SqlitePrefStore : public PrefStore {
 public:
-    // ReadOnly opens an existing file for reading: it never creates the file, never changes its contents,
-    // works on a file the user may not write, and refuses every write.
-    enum class Access { ReadWrite, ReadOnly };
-
     // Null, with the reason in `error`, when the file cannot be used as a preference store.
     static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error,
-        Access access = Access::ReadWrite);
+        StoreDurability durability = StoreDurability::Durable);
     ~SqlitePrefStore() override;
+    // An existing store file opened for reading: it is never created or changed, a file the user may not
+    // write is read all the same, and every write is refused. The same refusals as open() otherwise.
+    static std::unique_ptr<SqlitePrefStore> open_read_only(const std::string& file, std::string& error);
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
     std::optional<PrefValue> get(std::string_view key) const override { return cache_.get(key); }
     bool write_batch(std::span<const PrefWrite> writes) override;
+    bool write_batch_synced(std::span<const PrefWrite> writes) override;
     bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
-    std::string refusal() const override { return last_error_; }
+    std::string refusal() const override { return last_refusal_; }
+    std::string reusable_text() override { return cache_.reusable_text(); }
+
+    // Where the error line of a file that cannot be written, and the line when it can again, go.
+    void set_log(Log& log) { log_ = &log; }
 
 private:
     SqlitePrefStore() = default;
+    static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
+        StoreDurability durability, bool read_only = false);
     bool prepare(std::string& error);
     bool load(std::string& error);
+    int step(sqlite3_stmt* statement);
     bool run(sqlite3_stmt* statement);
     bool apply(const PrefWrite& write);
-    bool persist(std::span<const PrefWrite> writes);
+    enum class Outcome { Saved, KeptInMemory, Refused };
+    Outcome save(std::span<const PrefWrite> writes, bool synced);
+    int persist(std::span<const PrefWrite> writes, bool synced);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
@@ -64,9 +87,19 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
-    bool read_only_ = false;
-    std::string last_error_;
+    sqlite3_stmt* sync_full_ = nullptr;
+    sqlite3_stmt* sync_normal_ = nullptr;
     MemoryPrefStore cache_;
+    std::string file_;
+    Log* log_ = nullptr;
+    // Writes the file refused for want of space or an I/O error, kept in memory and saved with the next
+    // write that succeeds (whole, in order, before it).
+    std::vector<PrefWrite> unsaved_;
+    bool unsaved_synced_ = false;
+    bool failing_ = false;
+    bool read_only_ = false;
+    std::string last_refusal_; // why the latest write that did not reach the file did not
+    bool throwaway_ = false; // never synced: see StoreDurability
 };
 
 }

@@ -1,5 +1,6 @@
 #include <pitstop/platform/sim/SimAdMob.h>
 
+#include <pitstop/base/Log.h>
 #include <pitstop/platform/sim/SimEventQueue.h>
 
 #include <array>
@@ -18,6 +19,9 @@ void raise(const F& handler, Args&&... args)
 
 }
 
+// "banner.requested" -> "banner"
+std::string format_of(std::string_view counter) { return std::string(counter.substr(0, counter.find('.'))); }
+
 template<class Ad>
 void SimAdMob::post_load(std::shared_ptr<Ad> ad, const char* counter, const SimLoadOutcome& outcome)
 {
@@ -26,14 +30,18 @@ void SimAdMob::post_load(std::shared_ptr<Ad> ad, const char* counter, const SimL
         return;
     queue_.post(
         settings.latency,
-        [ad = std::move(ad), outcome] {
+        [this, ad = std::move(ad), outcome, format = format_of(counter), request = queue_.request_for(AdNetwork::AdMob)] {
             if (!ad->alive())
                 return;
             ad->loaded_ = outcome.fill;
-            if (outcome.fill)
+            if (outcome.fill) {
+                queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "loaded", { { "format", format } });
                 raise(ad->events.loaded);
-            else
+            } else {
+                queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "failed to load",
+                    { { "format", format }, { "reason", outcome.message } });
                 raise(ad->events.failed_to_load, outcome.message);
+            }
         },
         [this] { return initialized_; });
 }
@@ -98,17 +106,25 @@ public:
     void show() override
     {
         sdk_.counters_.add("interstitial.shown");
-        if (!is_loaded())
+        const int request = sdk_.queue_.request_for(AdNetwork::AdMob);
+        if (!is_loaded()) {
+            sdk_.queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "failed to show",
+                { { "format", "interstitial" }, { "reason", "not loaded" } });
             return;
+        }
         loaded_ = false;
         auto self = shared_from_this();
-        sdk_.queue_.post(0, [self] {
-            if (self->alive())
-                raise(self->events.opening);
+        sdk_.queue_.post(0, [self, request] {
+            if (!self->alive())
+                return;
+            self->sdk_.queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "opened", { { "format", "interstitial" } });
+            raise(self->events.opening);
         });
-        sdk_.queue_.post(sdk_.settings.show_time, [self] {
-            if (self->alive())
-                raise(self->events.closed);
+        sdk_.queue_.post(sdk_.settings.show_time, [self, request] {
+            if (!self->alive())
+                return;
+            self->sdk_.queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "closed", { { "format", "interstitial" } });
+            raise(self->events.closed);
         });
     }
 
@@ -133,26 +149,37 @@ public:
     void show() override
     {
         sdk_.counters_.add("rewarded.shown");
-        if (!is_loaded())
+        const int request = sdk_.queue_.request_for(AdNetwork::AdMob);
+        if (!is_loaded()) {
+            sdk_.queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "failed to show",
+                { { "format", "rewarded" }, { "reason", "not loaded" } });
             return;
+        }
         loaded_ = false;
         auto self = shared_from_this();
-        sdk_.queue_.post(0, [self] {
-            if (self->alive())
-                raise(self->events.opening);
+        sdk_.queue_.post(0, [self, request] {
+            if (!self->alive())
+                return;
+            self->sdk_.queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "opened", { { "format", "rewarded" } });
+            raise(self->events.opening);
         });
         sdk_.queue_.post(0, [self] {
             if (self->alive())
                 raise(self->events.started);
         });
         sdk_.queue_.post(sdk_.settings.show_time,
-            [self, type = sdk_.settings.reward_type, amount = sdk_.settings.reward_amount] {
-                if (self->alive())
-                    raise(self->events.rewarded, type, amount);
+            [self, request, type = sdk_.settings.reward_type, amount = sdk_.settings.reward_amount] {
+                if (!self->alive())
+                    return;
+                self->sdk_.queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "reward",
+                    { { "format", "rewarded" }, { "type", type }, { "amount", format_number(amount) } });
+                raise(self->events.rewarded, type, amount);
             });
-        sdk_.queue_.post(sdk_.settings.show_time, [self] {
-            if (self->alive())
-                raise(self->events.closed);
+        sdk_.queue_.post(sdk_.settings.show_time, [self, request] {
+            if (!self->alive())
+                return;
+            self->sdk_.queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "closed", { { "format", "rewarded" } });
+            raise(self->events.closed);
         });
     }
 
@@ -171,6 +198,7 @@ void SimAdMob::initialize(std::string_view app_id)
     counters_.add("init");
     app_id_ = std::string(app_id);
     initialized_ = true;
+    queue_.record(TraceKind::Setup, AdNetwork::AdMob, 0, "initialised", { { "app id", app_id_ } });
 }
 
 std::shared_ptr<AdMobBanner> SimAdMob::create_banner(

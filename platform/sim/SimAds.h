@@ -52,6 +52,8 @@ public:
     // Points the services' four ad SDKs and the game services at these simulated ones.
     void provide(Services& services); // the engine of this app run: registers itself with engine.add_hook(*this)
     void app_restarted();
+    // Where the networks record their events; null for none.
+    void set_trace(Trace* trace) { queue_.set_trace(trace); }
 
     // Scenario commands: the words after "sdk" / "event", read into typed values (the error says what form
     // was expected), then applied. Events are delivered at once.

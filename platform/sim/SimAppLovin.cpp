@@ -14,6 +14,7 @@ void SimAppLovin::initialize()
 {
     counters_.add("init");
     initialized_ = true;
+    queue_.record(TraceKind::Setup, AdNetwork::AppLovin, 0, "initialised", { { "sdk key", sdk_key_ } });
 }
 
 void SimAppLovin::preload_interstitial()
@@ -21,9 +22,10 @@ void SimAppLovin::preload_interstitial()
     counters_.add("interstitial.preloads");
     queue_.post(
         settings.latency,
-        [this, run = run_, fill = settings.interstitial_fill] {
+        [this, run = run_, fill = settings.interstitial_fill, request = queue_.request_for(AdNetwork::AppLovin)] {
             if (run != run_)
                 return;
+            record_load(request, "interstitial", fill);
             if (fill)
                 interstitial_ready_ = true;
             send_now(fill ? "LOADEDINTER" : "LOADFAILED");
@@ -36,9 +38,10 @@ void SimAppLovin::load_rewarded_interstitial()
     counters_.add("rewarded.loads");
     queue_.post(
         settings.latency,
-        [this, run = run_, fill = settings.rewarded_fill] {
+        [this, run = run_, fill = settings.rewarded_fill, request = queue_.request_for(AdNetwork::AppLovin)] {
             if (run != run_)
                 return;
+            record_load(request, "rewarded", fill);
             if (fill)
                 rewarded_ready_ = true;
             else
@@ -50,24 +53,31 @@ void SimAppLovin::load_rewarded_interstitial()
 void SimAppLovin::show_interstitial()
 {
     counters_.add("interstitial.shown");
-    if (!has_preloaded_interstitial())
+    const Shown shown { queue_.request_for(AdNetwork::AppLovin), "interstitial" };
+    if (!has_preloaded_interstitial()) {
+        record_failed_show(shown);
         return;
+    }
     interstitial_ready_ = false;
-    send_later(0, "DISPLAYEDINTER");
-    send_later(settings.show_time, "HIDDENINTER");
+    send_later(0, "DISPLAYEDINTER", shown, "opened");
+    send_later(settings.show_time, "HIDDENINTER", shown, "closed");
 }
 
 void SimAppLovin::show_rewarded_interstitial()
 {
     counters_.add("rewarded.shown");
-    if (!is_rewarded_interstitial_ready())
+    const Shown shown { queue_.request_for(AdNetwork::AppLovin), "rewarded" };
+    if (!is_rewarded_interstitial_ready()) {
+        record_failed_show(shown);
         return;
+    }
     rewarded_ready_ = false;
-    send_later(0, "DISPLAYEDINTER");
+    send_later(0, "DISPLAYEDINTER", shown, "opened");
     send_later(0, "VIDEOBEGAN");
     send_later(settings.show_time, "VIDEOSTOPPED");
-    send_later(settings.show_time, "REWARDAPPROVEDINFO|" + settings.reward_amount + "|" + settings.reward_currency);
-    send_later(settings.show_time, "HIDDENINTER");
+    send_later(settings.show_time, "REWARDAPPROVEDINFO|" + settings.reward_amount + "|" + settings.reward_currency,
+        shown, "reward", { { "amount", settings.reward_amount }, { "currency", settings.reward_currency } });
+    send_later(settings.show_time, "HIDDENINTER", shown, "closed");
 }
 
 void SimAppLovin::show_banner(float x, float y)
@@ -84,12 +94,33 @@ void SimAppLovin::hide_banner()
     banner_on_screen_ = false;
 }
 
-void SimAppLovin::send_later(double delay, std::string text)
+void SimAppLovin::send_later(double delay, std::string text, Shown shown, const char* event,
+    std::vector<std::pair<std::string, std::string>> args)
 {
-    queue_.post(delay, [this, run = run_, text = std::move(text)] {
-        if (run == run_)
-            send_now(text);
+    queue_.post(delay, [this, run = run_, text = std::move(text), shown, event, args = std::move(args)]() mutable {
+        if (run != run_)
+            return;
+        if (event) {
+            args.insert(args.begin(), { "format", shown.format });
+            queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, shown.request, event, std::move(args));
+        }
+        send_now(text);
     });
+}
+
+void SimAppLovin::record_load(int request, const char* format, bool fill)
+{
+    if (fill)
+        queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, request, "loaded", { { "format", format } });
+    else
+        queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, request, "failed to load",
+            { { "format", format }, { "reason", "LOADFAILED" } });
+}
+
+void SimAppLovin::record_failed_show(const Shown& shown)
+{
+    queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, shown.request, "failed to show",
+        { { "format", shown.format }, { "reason", "not loaded" } });
 }
 
 void SimAppLovin::send_now(const std::string& text)

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pitstop {
 
@@ -64,7 +66,16 @@ public:
     void app_restarted();
 
 private:
-    void send_later(double delay, std::string text);
+    // A show's request and format, which its events carry into the trace.
+    struct Shown {
+        int request;
+        const char* format;
+    };
+    // Sends the text later; with an event name, records that SDK event in the trace as it is sent.
+    void send_later(double delay, std::string text, Shown shown = Shown { 0, "" }, const char* event = nullptr,
+        std::vector<std::pair<std::string, std::string>> args = {});
+    void record_load(int request, const char* format, bool fill);
+    void record_failed_show(const Shown& shown);
 
     SimEventQueue& queue_;
     SimCounters counters_;

@@ -13,6 +13,8 @@ void SimChartboost::set_app_id(std::string_view app_id, std::string_view app_sig
 {
     app_id_ = std::string(app_id);
     app_signature_ = std::string(app_signature);
+    queue_.record(TraceKind::Setup, AdNetwork::Chartboost, 0, "ids",
+        { { "app id", app_id_ }, { "app signature", app_signature_ } });
 }
 
 bool SimChartboost::has_interstitial(std::string_view location) const { return cached_.contains(location); }
@@ -22,46 +24,61 @@ void SimChartboost::cache_interstitial(std::string_view location)
     counters_.add("cache." + std::string(location));
     auto it = settings.fill.find(location);
     const bool fill = it != settings.fill.end() && it->second;
-    queue_.post(settings.latency, [this, run = run_, fill, where = std::string(location)] {
-        if (run != run_)
-            return;
-        if (fill) {
-            cached_.insert(where);
-            didCacheInterstitial.raise(where);
-        } else {
-            didFailToLoadInterstitial.raise(where, CBImpressionError::NoAdFound);
-        }
-    });
+    queue_.post(settings.latency,
+        [this, run = run_, fill, where = std::string(location), request = queue_.request_for(AdNetwork::Chartboost)] {
+            if (run != run_)
+                return;
+            if (fill) {
+                cached_.insert(where);
+                queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "loaded",
+                    { { "format", "interstitial" }, { "location", where } });
+                didCacheInterstitial.raise(where);
+            } else {
+                queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "failed to load",
+                    { { "format", "interstitial" }, { "location", where }, { "reason", "NoAdFound" } });
+                didFailToLoadInterstitial.raise(where, CBImpressionError::NoAdFound);
+            }
+        });
 }
 
 void SimChartboost::show_interstitial(std::string_view location)
 {
     counters_.add("shown." + std::string(location));
     std::string where(location);
+    const int request = queue_.request_for(AdNetwork::Chartboost);
     auto it = cached_.find(location);
     if (it == cached_.end()) {
-        queue_.post(0, [this, run = run_, where] {
-            if (run == run_)
-                didFailToLoadInterstitial.raise(where, CBImpressionError::NoAdFound);
+        queue_.post(0, [this, run = run_, where, request] {
+            if (run != run_)
+                return;
+            queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "failed to show",
+                { { "format", "interstitial" }, { "location", where }, { "reason", "NoAdFound" } });
+            didFailToLoadInterstitial.raise(where, CBImpressionError::NoAdFound);
         });
         return;
     }
     cached_.erase(it);
     // The close waits on the display decision, which the subscribers make at the next frame.
     auto displayed = std::make_shared<bool>(false);
-    queue_.post(0, [this, run = run_, where, displayed] {
+    queue_.post(0, [this, run = run_, where, displayed, request] {
         if (run != run_)
             return;
         if (shouldDisplayInterstitial.raise(where)) {
             *displayed = true;
+            queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "opened",
+                { { "format", "interstitial" }, { "location", where } });
             didDisplayInterstitial.raise(where);
         } else {
+            queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "failed to show",
+                { { "format", "interstitial" }, { "location", where }, { "reason", "declined by the game" } });
             cached_.insert(where);
         }
     });
-    queue_.post(settings.show_time, [this, run = run_, where, displayed] {
+    queue_.post(settings.show_time, [this, run = run_, where, displayed, request] {
         if (run != run_ || !*displayed)
             return;
+        queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "closed",
+            { { "format", "interstitial" }, { "location", where } });
         didDismissInterstitial.raise(where);
         didCloseInterstitial.raise(where);
     });

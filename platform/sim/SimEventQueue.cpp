@@ -47,4 +47,22 @@ void SimEventQueue::deliver(Log* log)
     }
 }
 
+int SimEventQueue::request_for(AdNetwork network) const
+{
+    if (!trace_)
+        return 0;
+    const auto& requests = trace_->requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+        if (!it->finished && !it->steps.empty() && it->steps.back().network == network)
+            return it->id;
+    return 0;
+}
+
+void SimEventQueue::record(TraceKind kind, AdNetwork network, int request, std::string name,
+    std::vector<std::pair<std::string, std::string>> args) const
+{
+    if (trace_)
+        trace_->event({ .kind = kind, .network = network, .request = request, .name = std::move(name), .args = std::move(args) });
+}
+
 }

@@ -5,8 +5,12 @@
 // the call that caused it. An item may wait on a condition as well (a load waiting for its SDK's
 // initialisation). Items due at the same time run in the order they were posted.
 
+#include <pitstop/services/Trace.h>
+
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace pitstop {
@@ -26,6 +30,14 @@ public:
     void clear() { items_.clear(); }
     bool empty() const { return items_.empty(); }
 
+    // The trace the networks report their events and set-up to; null when nobody keeps one.
+    void set_trace(Trace* trace) { trace_ = trace; }
+    // The request an SDK call made now belongs to: the open request whose latest step asked `network`, or 0.
+    int request_for(AdNetwork network) const;
+    // Records an SDK event (kind Sdk) or a set-up (kind Setup); a format comes first among the arguments.
+    void record(TraceKind kind, AdNetwork network, int request, std::string name,
+        std::vector<std::pair<std::string, std::string>> args = {}) const;
+
 private:
     struct Item {
         double due;
@@ -36,6 +48,7 @@ private:
     std::function<double()> now_;
     std::vector<Item> items_;
     std::uint64_t next_seq_ = 0;
+    Trace* trace_ = nullptr;
 };
 
 }

@@ -9,6 +9,26 @@ std::string_view placement_name(std::string_view placement)
 {
     return placement.empty() ? SimUnityAds::default_placement : placement;
 }
+
+// The ad format a placement stands for, as the trace counts them.
+std::string format_of(std::string_view placement)
+{
+    if (placement == "rewardedVideo")
+        return "rewarded";
+    if (placement == "video" || placement == "banner")
+        return std::string(placement);
+    return "interstitial";
+}
+
+const char* result_word(UnityShowResult result)
+{
+    switch (result) {
+    case UnityShowResult::Finished: return "finished";
+    case UnityShowResult::Skipped: return "skipped";
+    case UnityShowResult::Failed: break;
+    }
+    return "failed";
+}
 }
 
 void SimUnityAds::initialize(std::string_view game_id, bool test_mode)
@@ -16,6 +36,8 @@ void SimUnityAds::initialize(std::string_view game_id, bool test_mode)
     counters_.add("init");
     game_id_ = std::string(game_id);
     test_mode_ = test_mode;
+    queue_.record(TraceKind::Setup, AdNetwork::Unity, 0, "initialised",
+        { { "game id", game_id_ }, { "test mode", test_mode ? "true" : "false" } });
     if (initialized_)
         return;
     initialized_ = true;
@@ -40,12 +62,25 @@ void SimUnityAds::show(std::string_view placement, UnityShowOptions options)
     const auto result = shows ? settings.result : UnityShowResult::Failed;
     if (shows)
         ++showing_;
+    const int request = queue_.request_for(AdNetwork::Unity);
+    auto format = format_of(placement_name(placement));
+    if (shows)
+        queue_.record(TraceKind::Sdk, AdNetwork::Unity, request, "opened", { { "format", format } });
     queue_.post(shows ? settings.show_time : 0,
-        [this, run = run_, shows, result, callback = std::move(options.resultCallback)] {
+        [this, run = run_, shows, result, request, format, callback = std::move(options.resultCallback)] {
             if (run != run_)
                 return;
             if (shows)
                 --showing_;
+            if (!shows) {
+                queue_.record(TraceKind::Sdk, AdNetwork::Unity, request, "failed to show",
+                    { { "format", format }, { "reason", "not ready" } });
+            } else {
+                if (result == UnityShowResult::Finished && format == "rewarded")
+                    queue_.record(TraceKind::Sdk, AdNetwork::Unity, request, "reward", { { "format", format } });
+                queue_.record(TraceKind::Sdk, AdNetwork::Unity, request, "closed",
+                    { { "format", format }, { "result", result_word(result) } });
+            }
             if (callback)
                 callback(result);
         });

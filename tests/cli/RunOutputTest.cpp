@@ -89,7 +89,7 @@ TEST_F(UnusableStore, DamagedFileIsReportedAndKept)
 TEST_F(UnusableStore, DirectoryIsReported)
 {
     fs::create_directories(store);
-    expect_refused("Is a directory");
+    expect_refused("a directory");
     EXPECT_TRUE(fs::is_directory(store));
 }
 

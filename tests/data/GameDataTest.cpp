@@ -2,14 +2,13 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/data/DataTypes.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace pitstop {
-void register_data_types(Registry&);
-}
 
 using namespace pitstop;
 

@@ -196,6 +196,30 @@ TEST(TypedPrefsRejected, DamagedOrForeignValuesLogOneLineAndReadEmpty)
     }
 }
 
+// Large arrays rewritten over and over build their text in the buffer of the one they replace, and a read
+// into a vector reuses it: neither may leave bytes of an earlier value behind, whatever the sizes.
+TEST(TypedPrefsRoundTrip, LargeArraysRewrittenAndReadIntoAVectorReadBackExactly)
+{
+    Prefs p;
+    std::vector<int> into(5, 7);
+    for (std::size_t count : { 300'000u, 100'000u, 300'001u, 1u, 400'000u, 400'000u }) {
+        std::vector<int> values(count);
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = static_cast<int>(i * 2654435761u + count);
+        ASSERT_TRUE(p.prefs.SetIntArray("big", values));
+        EXPECT_EQ(p.prefs.GetIntArray("big"), values) << count;
+        p.prefs.GetIntArray("big", into);
+        EXPECT_EQ(into, values) << count;
+    }
+    p.store.set_string("big", "AQ=A");
+    p.prefs.GetIntArray("big", into);
+    EXPECT_TRUE(into.empty());
+    into.assign(3, 1);
+    p.prefs.GetIntArray("absent", into);
+    EXPECT_TRUE(into.empty());
+    EXPECT_EQ(p.lines(), std::vector<std::string> { "error: Corrupt preference file for big" });
+}
+
 TEST(TypedPrefsRejected, KeyOfAnotherStoreKindReadsAsCorrupt)
 {
     Prefs p;

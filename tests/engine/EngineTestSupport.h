@@ -4,6 +4,7 @@
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <string>
 #include <vector>

@@ -120,6 +120,70 @@ TEST(EngineTime, FrameOrderPerFrameThenTimersThenTasksThenEndOfFrame)
     EXPECT_EQ(w.out, expected);
 }
 
+namespace {
+class Caller : public Component {
+public:
+    std::vector<std::string>* out = nullptr;
+    std::string tag;
+    std::function<void(Caller&)> when_called;
+    void Call()
+    {
+        out->push_back(tag);
+        if (when_called)
+            when_called(*this);
+    }
+};
+}
+
+// Calls due in one frame run by due time, then in the order they were scheduled; each fires at most once a
+// frame, and one scheduled while the calls run (even due at once) waits for the next frame.
+TEST(EngineTime, TimedCallsDueTogetherRunByDueTimeThenSchedulingOrder)
+{
+    TimeWorld w;
+    std::vector<std::string> calls;
+    TypeBuilder<Caller>(w.registry, "Caller").op("Call", &Caller::Call);
+    w.engine->set_frame_step(1.0);
+    auto& o = w.engine->create_object("Callers");
+    auto caller = [&](std::string tag) -> Caller& {
+        auto& c = o.add_component<Caller>();
+        c.out = &calls;
+        c.tag = std::move(tag);
+        return c;
+    };
+    Caller& late = caller("late");
+    Caller& early_first = caller("early-first");
+    Caller& early_second = caller("early-second");
+    Caller& repeating = caller("repeating");
+    Caller& chained = caller("chained");
+    Caller& gone = caller("gone");
+    w.frames(1);
+    calls.clear();
+    late.invoke("Call", 0.75);
+    gone.invoke("Call", 0.1);
+    early_first.invoke("Call", 0.5);
+    early_second.invoke("Call", 0.5);
+    repeating.invoke_repeating("Call", 0.25, 0.25); // due four times a frame, fires once
+    chained.invoke("Call", 0.6);
+    chained.when_called = [](Caller& c) {
+        c.when_called = nullptr;
+        c.invoke("Call", 0);
+    };
+    auto& doomed = w.engine->create_object("Doomed");
+    Caller& removed = doomed.add_component<Caller>();
+    removed.out = &calls;
+    removed.tag = "removed";
+    removed.invoke("Call", 0.2);
+    w.engine->remove(doomed);
+
+    w.frames(1);
+    std::vector<std::string> first = { "gone", "repeating", "early-first", "early-second", "chained", "late" };
+    EXPECT_EQ(calls, first);
+    calls.clear();
+    w.frames(1);
+    std::vector<std::string> second = { "repeating", "chained" };
+    EXPECT_EQ(calls, second);
+}
+
 TEST(EngineTime, ErrorInTaskIsLoggedAndFramesGoOn)
 {
     TimeWorld w;

@@ -1,6 +1,6 @@
 #include "tests/fault/FaultCases.h"
 
-#include <pitstop/base/PictureEncoder.h>
+#include <pitstop/base/pictures/PictureEncoder.h>
 
 namespace pitstop::fault {
 

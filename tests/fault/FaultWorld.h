@@ -25,7 +25,7 @@
 #include <pitstop/platform/sim/RecordingUrlOpener.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimPing.h>
-#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/services/MemoryRemoteSettings.h>
 
 #include <chrono>
 #include <filesystem>
@@ -116,7 +116,7 @@ private:
     std::unique_ptr<DiskDataFolder> files_;
     std::unique_ptr<CurlHttp> http_;
     SimPing ping_;
-    SimRemoteSettings remote_;
+    MemoryRemoteSettings remote_;
     Random random_ { 1 };
     SimAds ads_;
     std::unique_ptr<Engine> engine_;

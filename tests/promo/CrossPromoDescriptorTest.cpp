@@ -1,4 +1,8 @@
+#include <pitstop/promo/ChartBoostCredentials.h>
+#include <pitstop/promo/Credentials.h>
 #include <pitstop/promo/CrossPromoDescriptor.h>
+
+#include "tests/base/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,25 @@ TEST(CrossPromoDescriptor, RejectsWhatIsNoDescriptor)
     };
     for (const char* text : rejected)
         EXPECT_FALSE(parse_descriptor(text)) << text;
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// The catalogue, the panel's link document and the house document read whole documents only.
+TEST(PromoDocuments, JsonFixturesHaveTheirVerdicts)
+{
+    for (const auto& f : test::json_fixtures()) {
+        const auto text = test::json_fixture_text(f);
+        EXPECT_EQ(parse_descriptor(text).has_value(), f.valid) << "catalogue " << f.file;
+        Credentials links;
+        EXPECT_EQ(read_record(text, links), f.valid) << "links " << f.file;
+        ChartBoostCredentials house;
+        EXPECT_EQ(read_record(text, house), f.valid) << "house " << f.file;
+    }
 }
 
 }

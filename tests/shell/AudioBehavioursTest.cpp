@@ -6,6 +6,8 @@
 #include <pitstop/shell/PlayAudio.h>
 #include <pitstop/shell/Rotator.h>
 #include <pitstop/shell/SoundManager.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/shell/ShellTypes.h>
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,6 @@
 
 using namespace pitstop;
 
-namespace pitstop {
-void register_audio_types(Registry&);
-}
 
 namespace {
 

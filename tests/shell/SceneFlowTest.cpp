@@ -7,12 +7,11 @@
 #include <pitstop/shell/AppController_GT.h>
 #include <pitstop/shell/GamePlayTest_GT.h>
 #include <pitstop/shell/TempMainMenuScript.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/shell/ShellTypes.h>
 
 #include <gtest/gtest.h>
 
-namespace pitstop {
-void register_scene_flow_types(Registry&);
-}
 
 using namespace pitstop;
 

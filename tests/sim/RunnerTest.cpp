@@ -61,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RunnerFailure,
             "component type \"GunStoar\"" },
         FailureCase { "load_NotJson.scn", 2, "load_NotJson.scn:2: game/scenes/NotJson.json: not valid JSON" },
         FailureCase { "unknown_command.scn", 2, "unknown_command.scn:3: unknown command \"presss\"" },
+        FailureCase { "include_cycle_a.scn", 2,
+            "include_cycle_b.scn:2: include include_cycle_a.scn: a cycle (include_cycle_a.scn -> include_cycle_b.scn -> "
+            "include_cycle_a.scn)" },
+        FailureCase { "missing_path.scn", 1,
+            "missing_path.scn:2: press: no object at Canvas/Opn; Canvas has Title, Logo, Volume, Panel, Open, Count; "
+            "did you mean Canvas/Open?" },
+        FailureCase { "missing_path.scn", 1,
+            "missing_path.scn:3: call: no object at Canvs/Count; the roots are Canvas; did you mean Canvas?" },
+        FailureCase { "missing_path.scn", 1,
+            "missing_path.scn:4: expect text: no object at Canvas/Title/Deeper; Canvas/Title has no children" },
         FailureCase { "failed_expectation.scn", 1,
             "failed_expectation.scn:3: expected text \"wrong\" at Canvas/Title; found "
             "\"http://127.0.0.1:8080/menu\"" }));
@@ -81,6 +91,21 @@ TEST(Runner, PassingScenarioAgainstTheFixtureGame)
     EXPECT_NE(outcome.output.find("error Button Open: no operation Nothing on Canvas/Panel"), std::string::npos)
         << outcome.output;
     EXPECT_NE(outcome.output.find("PASS passing.scn\n1 passed, 0 failed\n"), std::string::npos) << outcome.output;
+}
+
+TEST(Runner, IncludedSetUpRunsRelativeToItsFileAndDumpPrintsTheTree)
+{
+    auto outcome = run_pitstop("run include_main.scn");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("Canvas\n"
+                                  "  Title  [Text \"http://127.0.0.1:8080/menu\"]\n"
+                                  "  Logo  [Image Logo]\n"
+                                  "  Volume  [Slider]\n"
+                                  "  Panel (inactive)  [Text \"hidden\"]\n"
+                                  "  Open  [Button]\n"
+                                  "  Count  [Button]\n"),
+        std::string::npos)
+        << outcome.output;
 }
 
 TEST(Runner, SeveralFilesTheWorstStatusWins)

@@ -39,7 +39,9 @@ TEST_F(SessionLines, EachLineSaysWhatItDidOrWhyNot)
         { "expect field Canvas/Count#Button.presses 1", true, "expect field: met" },
         { "expect field Canvas/Count#Button.presses 2", false,
             "expected Canvas/Count#Button.presses to be 2; found 1" },
-        { "expect text Canvas/Nothing x", false, "expect text: no object at Canvas/Nothing" },
+        { "expect text Canvas/Nothing x", false,
+            "expect text: no object at Canvas/Nothing; Canvas has Title, Logo, Volume, Panel, Open, Count" },
+        { "dump Canvas/Panel", true, "Panel (inactive)  [Text \"hidden\"]\ndump: done" },
         { "presss Canvas/Open", false, "unknown command \"presss\"" },
         { "frames two", false, "the frame count must be a whole number of at least 0, got \"two\"" },
         { "call Canvas/Open#Buton.Press", false, "unknown component type \"Buton\"" },
@@ -67,6 +69,19 @@ TEST_F(SessionLines, MarkLimitsLaterLogExpectationsAsInAFile)
     ASSERT_FALSE(after);
     EXPECT_EQ(after.error(),
         "expected error line \"Button Open: no operation Nothing on Canvas/Panel\"; not written since the last mark");
+}
+
+TEST(ScenarioSession, IncludeRunsAFileRelativeToItself)
+{
+    ScenarioSession session;
+    session.set_base(fixtures);
+    auto included = session.execute("include shared/menu_setup.scn");
+    ASSERT_TRUE(included) << included.error();
+    EXPECT_EQ(*included, "include: ran 2 command(s) of shared/menu_setup.scn");
+    EXPECT_TRUE(session.execute("expect scene Menu"));
+    auto cycle = session.execute("include include_cycle_a.scn");
+    ASSERT_FALSE(cycle);
+    EXPECT_NE(cycle.error().find("include_cycle_b.scn:2: include "), std::string::npos) << cycle.error();
 }
 
 TEST(ScenarioSession, BorrowsASimulationAndSharesItsWorld)

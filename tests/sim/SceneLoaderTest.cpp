@@ -2,11 +2,21 @@
 // fresh and point into themselves, and a failed load leaves nothing behind.
 
 #include <pitstop/sim/SceneLoader.h>
+#include <pitstop/sim/ValueMatch.h>
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+
+#include "tests/base/JsonFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace pitstop {
 namespace {
@@ -15,10 +25,18 @@ struct Seen {
     std::vector<std::string> created; // "Object:other-state" as on_create found it
 };
 
+enum class Mood { Calm, Angry };
+std::span<const EnumMember<Mood>> enum_members(Mood)
+{
+    static constexpr EnumMember<Mood> members[] = { { Mood::Calm, "Calm" }, { Mood::Angry, "Angry" } };
+    return members;
+}
+
 class Probe : public Component {
 public:
     ObjectRef other;
     std::string note;
+    Mood mood = Mood::Calm;
     void on_create() override
     {
         auto& seen = engine().globals<Seen>();
@@ -32,7 +50,7 @@ protected:
     SceneLoaderTest()
     {
         register_engine_types(registry);
-        TypeBuilder<Probe>(registry, "Probe").field("other", &Probe::other).field("note", &Probe::note);
+        TypeBuilder<Probe>(registry, "Probe").field("other", &Probe::other).field("note", &Probe::note).field("mood", &Probe::mood);
         loader.set_server("http://127.0.0.1:9000");
     }
 
@@ -116,7 +134,101 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneLoaderErrors,
             "s.json: object T: another template has this name" },
         BadScene { R"({"object": []})", "s.json: member object: not a member of a scene (objects, templates)" },
         BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "Nope"}]}]})",
-            "s.json: object A: member sprite: no picture asset \"Nope\"" }));
+            "s.json: object A: member sprite: no picture asset \"Nope\"" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mood": "Happy"}]}]})",
+            "s.json: object A: member mood: \"Happy\" is not a member of the enumeration (Calm, Angry)" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mood": 7}]}]})",
+            "s.json: object A: member mood: 7 is not a member of the enumeration (Calm, Angry)" },
+        BadScene { R"({"objects": [{"name": "A", "components": [{"type": "Prob"}, {"type": "Probe", "notes": "x"}]}]})",
+            "s.json: object A: member type: unknown component type \"Prob\"; did you mean \"Probe\"?\n"
+            "s.json: object A: member notes: no such field of Probe; did you mean \"note\"?" },
+        // Every mistake of a file in one load: the structure, the components and the settings, in order.
+        BadScene { R"({"objects": [{"name": "A", "activ": true, "components": [{"type": "Text", "text": 5}],
+                     "children": [{"name": "", "components": []}, {"name": "B", "children": 3}]},
+                     {"name": "C", "components": [{"type": "Probe", "other": "@Nowhere", "mood": "Sad"}]}]})",
+            "s.json: object A: member activ: not a member of an object (name, active, children, components); did you "
+            "mean \"active\"?\n"
+            "s.json: object A/(unnamed): member name: expected a non-empty string\n"
+            "s.json: object A/B: member children: expected an array\n"
+            "s.json: object A: member text: expected a string\n"
+            "s.json: object C: member mood: \"Sad\" is not a member of the enumeration (Calm, Angry)\n"
+            "s.json: object C: member other: no object \"Nowhere\"" }));
+
+TEST_F(SceneLoaderTest, ReportsTwentyErrorsAndCountsTheRest)
+{
+    std::string objects;
+    for (int i = 0; i < 25; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"(", "colour": 1})";
+    auto error = build(R"({"objects": [)" + objects + "]}");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(std::count(error->begin(), error->end(), '\n'), 20) << *error;
+    EXPECT_NE(error->find("object O19: member colour"), std::string::npos) << *error;
+    EXPECT_EQ(error->find("object O20:"), std::string::npos) << *error;
+    EXPECT_TRUE(error->ends_with("\n(and 5 more error(s))")) << *error;
+    EXPECT_TRUE(engine.roots().empty());
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// Scene files and the values that scenarios compare with are outside documents as well.
+TEST_F(SceneLoaderTest, JsonFixturesHaveTheirVerdicts)
+{
+    for (const auto& f : test::json_fixtures()) {
+        auto error = build(test::json_fixture_text(f));
+        EXPECT_EQ(!error, f.valid) << f.file << ": " << error.value_or("");
+        if (error)
+            EXPECT_TRUE(error->starts_with("s.json: not valid JSON: ")) << *error;
+        EXPECT_EQ(value_matches(nlohmann::json::object(), test::json_fixture_text(f)), f.valid) << "value " << f.file;
+    }
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// A scene name is a file name under scenes/: names that lead elsewhere are refused when the folder is read.
+TEST(SceneLoaderFolder, SceneNamesArePlainNames)
+{
+    namespace fs = std::filesystem;
+    const auto root = fs::temp_directory_path() / ("pitstop-scene-names-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "game" / "scenes");
+    std::ofstream(root / "outside.json") << R"({"objects":[]})";
+    struct Case {
+        const char* name; // as written in scenes.json
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        { "StartUp", true },
+        { "Main Menu", true },
+        { "caf\\u00e9", true },
+        { "v1.2", true },
+        { "../outside", false },
+        { "../../x", false },
+        { "..", false },
+        { ".", false },
+        { "a/b", false },
+        { "/etc/passwd", false },
+        { "a\\\\b", false },
+        { "a\\u0000b", false },
+        { "line\\nbreak", false },
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root / "game" / "scenes.json", std::ios::trunc) << R"({"scenes": [")" << c.name << "\"]}";
+        SceneLoader loader;
+        auto error = loader.open(root / "game");
+        EXPECT_EQ(!error, c.plain) << c.name << ": " << error.value_or("");
+        if (error)
+            EXPECT_NE(error->find("is not a plain scene name"), std::string::npos) << *error;
+    }
+    fs::remove_all(root);
+}
 
 }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -38,6 +40,34 @@ std::string describe(const AdRequest& r)
     return out;
 }
 
+// "name(arg=value, ...)" of every event of these kinds, tied to `request` unless it is -1.
+std::string describe_events(const Trace& trace, std::initializer_list<TraceKind> kinds, int request = -1)
+{
+    std::string out;
+    for (const auto& e : trace.events()) {
+        if (std::find(kinds.begin(), kinds.end(), e.kind) == kinds.end() || (request >= 0 && e.request != request))
+            continue;
+        out += (out.empty() ? "" : "; ") + (e.network ? std::string(network_word(*e.network)) + " " : "") + e.name + "(";
+        for (std::size_t i = 0; i < e.args.size(); ++i)
+            out += (i ? ", " : "") + e.args[i].first + "=" + e.args[i].second;
+        out += ")";
+    }
+    return out;
+}
+
+std::unique_ptr<Simulation> play(const std::string& folder, const std::string& script)
+{
+    Scenario scenario;
+    EXPECT_FALSE(parse_scenario(folder, script, scenario));
+    auto sim = std::make_unique<Simulation>();
+    std::ostringstream out, err;
+    auto outcome = ScenarioRunner(out, err).run(
+        scenario, *sim, std::string(PITSTOP_SOURCE_DIR "/tests/scenarios/") + folder, RunnerOptions {});
+    EXPECT_FALSE(outcome.stopped) << err.str();
+    EXPECT_EQ(outcome.failed, 0) << out.str() << err.str();
+    return sim;
+}
+
 struct RecordingCase {
     const char* name;
     const char* folder; // under tests/scenarios
@@ -51,15 +81,8 @@ class TraceRecording : public testing::TestWithParam<RecordingCase> {};
 TEST_P(TraceRecording, RecordsTheLatestRequest)
 {
     const auto& c = GetParam();
-    Scenario scenario;
-    ASSERT_FALSE(parse_scenario(c.name, c.script, scenario));
-    Simulation sim;
-    std::ostringstream out, err;
-    auto outcome = ScenarioRunner(out, err).run(
-        scenario, sim, std::string(PITSTOP_SOURCE_DIR "/tests/scenarios/") + c.folder, RunnerOptions {});
-    ASSERT_FALSE(outcome.stopped) << err.str();
-    ASSERT_EQ(outcome.failed, 0) << out.str() << err.str();
-    const auto* request = sim.trace().latest(c.label);
+    auto sim = play(c.folder, c.script);
+    const auto* request = sim->trace().latest(c.label);
     ASSERT_NE(request, nullptr) << c.label;
     EXPECT_EQ(describe(*request), c.expected);
     EXPECT_GE(request->end.frame, request->start.frame);
@@ -127,18 +150,47 @@ TEST(TraceRecording, RequestIdsAndTheClockContinueAcrossARestart)
 {
     Scenario scenario;
     const std::string show = kCommands + "call Canvas/Buttons#ShowAds_GT.ShowUnity\n";
-    ASSERT_FALSE(parse_scenario("restart", "game game\n" + show + "restart\n" + show, scenario));
-    Simulation sim;
-    std::ostringstream out, err;
-    ScenarioRunner(out, err).run(scenario, sim, PITSTOP_SOURCE_DIR "/tests/scenarios/placement", RunnerOptions {});
+    auto sim = play("placement", "game game\n" + show + "restart\n" + show);
     std::vector<const AdRequest*> shows;
-    for (const auto& r : sim.trace().requests())
+    for (const auto& r : sim->trace().requests())
         if (r.label == "ShowUnity")
             shows.push_back(&r);
     ASSERT_EQ(shows.size(), 2u);
     EXPECT_LT(shows[0]->id, shows[1]->id);
     EXPECT_LT(shows[0]->start.real_time, shows[1]->start.real_time);
     EXPECT_LT(shows[0]->start.frame, shows[1]->start.frame);
+}
+
+TEST(TraceEvents, ShowEventsAnswerTheRequestAndTheRewardIsCredited)
+{
+    auto sim = play("store",
+        "game game\nsdk unity rewardedVideo unready\nsdk applovin rewarded fill\n" + kStore
+            + "press Canvas/WatchVideoScreen/VideoStore/Tier1/Watch\nframes 3\n");
+    const auto* request = sim->trace().latest("ShowRewardedAd");
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(describe_events(sim->trace(), { TraceKind::Sdk }, request->id),
+        "applovin opened(format=rewarded); applovin reward(format=rewarded, amount=10, currency=coins); "
+        "applovin closed(format=rewarded)");
+    EXPECT_EQ(describe_events(sim->trace(), { TraceKind::Reward, TraceKind::Purchase }),
+        "credited(tier=1, watched=1, coins=50, balance=50)");
+}
+
+TEST(TraceEvents, DownloadsSetUpAndRunStructure)
+{
+    auto sim = play("ads-server",
+        "game game\nsdk admob interstitial nofill\nserve /ads.json file docs/three_apps.json\nload StartUp\nwait 3\n");
+    const auto& trace = sim->trace();
+    auto downloads = describe_events(trace, { TraceKind::Download });
+    EXPECT_NE(downloads.find("http(url="), std::string::npos) << downloads;
+    EXPECT_NE(downloads.find("/ads.json, status=200"), std::string::npos) << downloads;
+    auto setup = describe_events(trace, { TraceKind::Setup });
+    EXPECT_NE(setup.find("admob initialised(app id="), std::string::npos) << setup;
+    EXPECT_NE(setup.find("unity initialised(game id="), std::string::npos) << setup;
+    auto loads = describe_events(trace, { TraceKind::Sdk });
+    EXPECT_NE(loads.find("admob failed to load(format=interstitial, reason=No fill)"), std::string::npos) << loads;
+    auto run = describe_events(trace, { TraceKind::Run });
+    EXPECT_EQ(run.rfind("app start(); command(line=1, text=game game)", 0), 0u) << run;
+    EXPECT_NE(run.find("scene load(scene=StartUp)"), std::string::npos) << run;
 }
 
 }

@@ -6,16 +6,15 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/shell/ShellTypes.h>
+#include <pitstop/data/DataTypes.h>
+#include <pitstop/store/StoreTypes.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace pitstop {
-void register_data_types(Registry&);
-void register_store_types(Registry&);
-void register_audio_types(Registry&);
-}
 
 namespace pitstop::testing {
 

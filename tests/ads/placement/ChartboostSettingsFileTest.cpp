@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
 
+#include "tests/base/JsonFixtures.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -100,6 +102,22 @@ TEST_F(ChartboostSettingsFile, CredentialsThatAreNotUtf8AreRefused)
     EXPECT_TRUE(write_chartboost_settings(file, "bad\xff", "sig"));
     EXPECT_EQ(read(file), R"({"androidAppId":"old"})");
     EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(ChartboostSettingsFile, JsonFixturesHaveTheirVerdicts)
+{
+    for (const auto& f : test::json_fixtures()) {
+        auto file = dir_ / "ChartboostSettings.json";
+        const auto text = test::json_fixture_text(f);
+        write(file, text);
+        auto error = write_chartboost_settings(file, "id", "sig");
+        EXPECT_EQ(!error, f.valid) << f.file << ": " << error.value_or("");
+        if (error) {
+            EXPECT_NE(error->find(file.string()), std::string::npos) << *error;
+            EXPECT_EQ(read(file), text) << f.file;
+        }
+        EXPECT_EQ(entries(), 1u);
+    }
 }
 
 }

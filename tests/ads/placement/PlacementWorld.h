@@ -8,14 +8,13 @@
 #include <pitstop/services/MemoryPrefStore.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimPing.h>
-#include <pitstop/platform/sim/SimRemoteSettings.h>
+#include <pitstop/services/MemoryRemoteSettings.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/ads/placement/AdsPlacementTypes.h>
 
 #include <memory>
 #include <string>
 
-namespace pitstop {
-void register_ads_placement_types(Registry&);
-}
 
 namespace pitstop::testing {
 
@@ -24,7 +23,7 @@ struct PlacementWorld {
     Registry registry;
     MemoryPrefStore prefs;
     SimPing ping;
-    SimRemoteSettings remote;
+    MemoryRemoteSettings remote;
     Services services;
     std::unique_ptr<Engine> engine;
     SimAds ads { [this] { return engine ? engine->unscaled_time() : 0.0; } };

@@ -1,5 +1,8 @@
 #include <pitstop/ads/server/AdConfigScanner.h>
+#include <pitstop/ads/server/AdIdsFromServer.h>
 #include <pitstop/base/Utf16Units.h>
+
+#include "tests/base/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,42 @@ TEST(AdConfigScanner, AgreesWithTheSlowScanAtEveryAlignment)
                 got.push_back({ i.GetStartIndex(), i.GetEndIndex() });
             EXPECT_EQ(got, *expected) << "pad " << pad << " variant " << variant;
         }
+    }
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// The whole reading of a document, as the dispatcher does it: cut by braces, then every entry read.
+TEST(AdConfigReader, JsonFixturesHaveTheirVerdicts)
+{
+    for (const auto& f : test::json_fixtures()) {
+        const auto text = test::json_fixture_text(f);
+        std::string why;
+        auto scan = scan_ad_config(text, &why);
+        std::vector<AdIdsFromServer> records;
+        const bool read = scan && read_ad_entries(scan->texts, records, &why);
+        EXPECT_EQ(read, f.valid) << f.file << ": " << why;
+    }
+    // A NUL anywhere, between entries included, and junk after the document.
+    struct Case {
+        std::string document;
+        const char* why;
+    };
+    const std::vector<Case> refused = {
+        { std::string(R"({"apps":[{"a":1},)") + '\0' + R"({"b":2}]})", "the document holds a NUL byte" },
+        { std::string(R"({"apps":[{"a":1}]})") + '\0', "the document holds a NUL byte" },
+        { R"({"apps":[{"a":1}]} junk)", "text after the document's last closing brace" },
+        { R"({"apps":[{"a":1}])", "text after the document's last closing brace" },
+        { R"({"apps":[)", "the document is not closed" },
+    };
+    for (const auto& c : refused) {
+        std::string why;
+        EXPECT_FALSE(scan_ad_config(c.document, &why)) << c.document;
+        EXPECT_EQ(why, c.why) << c.document;
     }
 }
 

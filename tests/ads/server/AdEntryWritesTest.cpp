@@ -87,3 +87,58 @@ TEST(ReadAdEntries, OneRejectedEntryRejectsAll)
 
 }
 }
+
+namespace pitstop {
+namespace {
+
+// The one-pass reader gives what reading a parsed tree with the record's schema gives, on the forms where
+// the two could part: duplicates, nulls, wrong kinds, nested values and broken text.
+TEST(ReadAdEntries, OnePassReadMatchesTheParsedRecord)
+{
+    const char* cases[] = {
+        R"({"BundleId":"a","BundleId":"b"})",
+        R"({"BundleId":"a","BundleId":null})",
+        R"({"BundleId":5,"BundleId":"b"})",
+        R"({"BundleId":"a","BundleId":5})",
+        R"({"isStaticAdPeriorityMatters":1})",
+        R"({"isStaticAdPeriorityMatters":true,"UnityAdIds":"u","Notes":{"BundleId":"x"},"More":[1,{"a":2}]})",
+        R"({"AdmobAppId":["x"],"BundleId":7})",
+        R"({"UnityAdIds":{"UnityAdIds":"x"}})",
+        R"({"BundleId":"a"} x)",
+        R"({"BundleId":"a",})",
+        R"({"BundleId":"\u00e9\ud83d\ude00"})",
+        R"({"BundleId":1e999})",
+        R"({})",
+    };
+    for (const char* text : cases) {
+        std::vector<AdIdsFromServer> records;
+        std::string why;
+        const std::vector<std::string_view> texts { text };
+        bool ok = read_ad_entries(texts, records, &why);
+
+        auto json = parse_json(text);
+        AdIdsFromServer expected;
+        std::string expected_why = "not valid JSON";
+        bool expected_ok = json && read_record(*json, expected, &expected_why);
+        ASSERT_EQ(ok, expected_ok) << text;
+        if (!ok) {
+            EXPECT_EQ(why, "entry 1: " + expected_why) << text;
+            continue;
+        }
+        for (const char* member : { "BundleId", "isStaticAdPeriorityMatters", "StaticAdPeriority",
+                 "isBannerAdPeriorityMatters", "BannerAdPeriority", "isRewardedAdPeriorityMatters",
+                 "RewardedAdPeriority", "UnityAdIds", "AdmobBannerAdIds", "AdmobInsterstitialAdIds",
+                 "AdmobRewardedAdIds", "AdmobAppId" })
+            if (auto it = json->find(member); it == json->end() || it->is_null())
+                expected.missing_members.emplace_back(member);
+        const auto& got = records.at(0);
+        EXPECT_EQ(got.BundleId, expected.BundleId) << text;
+        EXPECT_EQ(got.isStaticAdPeriorityMatters, expected.isStaticAdPeriorityMatters) << text;
+        EXPECT_EQ(got.UnityAdIds, expected.UnityAdIds) << text;
+        EXPECT_EQ(got.AdmobAppId, expected.AdmobAppId) << text;
+        EXPECT_EQ(got.missing_members, expected.missing_members) << text;
+    }
+}
+
+}
+}

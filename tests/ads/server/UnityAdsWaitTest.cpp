@@ -2,11 +2,12 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/ads/server/AdsServerTypes.h>
 
 #include <gtest/gtest.h>
 
 namespace pitstop {
-void register_ads_server_types(Registry&);
 
 namespace {
 

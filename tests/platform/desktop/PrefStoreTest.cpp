@@ -126,32 +126,35 @@ TEST(SqlitePrefStore, ValuesSurviveReopeningExactly)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A throwaway store is never synced, but what it wrote is in the file all the same.
 TEST(SqlitePrefStore, WriteSurvivesKillRightAfterItReturns)
 {
-    TempDir dir;
-    std::string file = dir.file("prefs.sqlite");
-    for (int round = 0; round < 3; ++round) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    for (auto durability : { StoreDurability::Durable, StoreDurability::Throwaway }) {
+        TempDir dir;
+        std::string file = dir.file("prefs.sqlite");
+        for (int round = 0; round < 3; ++round) {
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Log log;
+                auto store = open_pref_store(file, log, durability);
+                std::vector<PrefWrite> batch = { { "Coins", PrefValue(100 + round) }, { "Gun", PrefValue(round) } };
+                bool ok = store->set_int("Round", round) && store->write_batch(batch);
+                ::kill(::getpid(), ok ? SIGKILL : SIGTERM);
+                ::_exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            ASSERT_EQ(WTERMSIG(status), SIGKILL) << "the child's write failed";
+
             Log log;
             auto store = open_pref_store(file, log);
-            std::vector<PrefWrite> batch = { { "Coins", PrefValue(100 + round) }, { "Gun", PrefValue(round) } };
-            bool ok = store->set_int("Round", round) && store->write_batch(batch);
-            ::kill(::getpid(), ok ? SIGKILL : SIGTERM);
-            ::_exit(3);
+            EXPECT_TRUE(log.lines().empty());
+            EXPECT_EQ(store->get_int("Round", -1), round);
+            EXPECT_EQ(store->get_int("Coins"), 100 + round);
+            EXPECT_EQ(store->get_int("Gun", -1), round);
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_EQ(WTERMSIG(status), SIGKILL) << "the child's write failed";
-
-        Log log;
-        auto store = open_pref_store(file, log);
-        EXPECT_TRUE(log.lines().empty());
-        EXPECT_EQ(store->get_int("Round", -1), round);
-        EXPECT_EQ(store->get_int("Coins"), 100 + round);
-        EXPECT_EQ(store->get_int("Gun", -1), round);
     }
 }
 
@@ -223,6 +226,8 @@ TEST(SqlitePrefStore, FailedBatchChangesNothing)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     std::vector<PrefWrite> batch = { { "Coins", PrefValue(2) }, { "Gun", PrefValue(1) } };
     EXPECT_FALSE(store->write_batch(batch));
+    EXPECT_FALSE(store->set_int("Coins", 3)); // a lone write is its own transaction
+    EXPECT_FALSE(store->delete_key("Coins"));
     EXPECT_EQ(store->get_int("Coins"), 1);
     EXPECT_FALSE(store->has_key("Gun"));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);

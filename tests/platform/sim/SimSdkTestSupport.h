@@ -5,6 +5,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/engine/ui/EngineTypes.h>
 
 #include <memory>
 #include <string>

@@ -1,0 +1,19 @@
+#pragma once
+// The cross-promotion folder's component types.
+// Each class registers itself (its register_type); this list names the folder's classes.
+
+#include <pitstop/engine/Registry.h>
+#include <pitstop/promo/ChartboostManager.h>
+#include <pitstop/promo/JsonParsing.h>
+#include <pitstop/promo/SelfCrossPromotionHandler.h>
+
+namespace pitstop {
+
+inline void register_promo_types(Registry& r)
+{
+    SelfCrossPromotionHandler::register_type(r);
+    JsonParsing::register_type(r);
+    ChartboostManager::register_type(r);
+}
+
+}

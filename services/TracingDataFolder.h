@@ -1,0 +1,29 @@
+#pragma once
+// A DataFolder that records each file written in the trace ("cache write": the file, its size and whether
+// the write held), handing every call on to the folder it wraps.
+
+#include <pitstop/services/DataFolder.h>
+
+namespace pitstop {
+
+class Trace;
+
+class TracingDataFolder final : public DataFolder {
+public:
+    TracingDataFolder(DataFolder& inner, Trace& trace) : inner_(inner), trace_(trace) {}
+
+    std::string path() const override { return inner_.path(); }
+    bool exists(std::string_view name) const override { return inner_.exists(name); }
+    std::optional<std::string> read_text(std::string_view name) const override { return inner_.read_text(name); }
+    bool write_text(std::string_view name, std::string_view text) override;
+    bool write_bytes(std::string_view name, std::span<const std::uint8_t> bytes) override;
+    bool remove(std::string_view name) override { return inner_.remove(name); }
+
+private:
+    bool record(std::string_view name, std::size_t size, bool written);
+
+    DataFolder& inner_;
+    Trace& trace_;
+};
+
+}

@@ -1,0 +1,77 @@
+#include <pitstop/base/JsonRecord.h>
+#include <pitstop/base/JsonText.h>
+
+#include "tests/base/JsonFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace pitstop {
+namespace {
+
+TEST(JsonText, FixturesHaveTheVerdictsOfAStandardReader)
+{
+    for (const auto& f : test::json_fixtures()) {
+        const auto text = test::json_fixture_text(f);
+        ASSERT_FALSE(text.empty()) << f.file;
+        auto parsed = parse_json_text(text);
+        EXPECT_EQ(parsed.ok(), f.valid) << f.file;
+        if (!parsed.ok())
+            EXPECT_FALSE(parsed.error().empty()) << f.file;
+        EXPECT_EQ(parse_ordered_json_text(text).ok(), f.valid) << f.file;
+        EXPECT_EQ(parse_json(text).has_value(), f.valid) << f.file;
+    }
+}
+
+TEST(JsonText, ErrorsSayWhere)
+{
+    auto nul = parse_json_text(std::string("{\n  \"a\": 1}\0junk", 16));
+    ASSERT_FALSE(nul);
+    EXPECT_EQ(nul.error(), "line 2, column 10: a NUL byte, which no JSON text holds");
+    auto junk = parse_json_text("{} x");
+    ASSERT_FALSE(junk);
+    EXPECT_NE(junk.error().find("line 1, column 4"), std::string::npos) << junk.error();
+}
+
+TEST(JsonText, DepthLimit)
+{
+    struct Case {
+        std::string text;
+        int max_depth;
+        bool valid;
+    };
+    auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::vector<Case> cases = {
+        { nested(3), 3, true },
+        { nested(4), 3, false },
+        { R"({"a":{"b":[1]}})", 3, true },
+        { R"({"a":{"b":[[1]]}})", 3, false },
+        { "7", 1, true },
+        { nested(100000), 200, false },
+        { nested(1000), 0, true }, // no limit asked
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_json_text(c.text, c.max_depth);
+        EXPECT_EQ(parsed.ok(), c.valid) << c.text.substr(0, 40) << " limit " << c.max_depth;
+        if (!c.valid && c.text.size() > 100)
+            EXPECT_EQ(parsed.error(), "arrays and objects nested deeper than 200");
+    }
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// A number past the range of a double is refused like any other bad text, never thrown at the reader.
+TEST(JsonText, NumberOutOfRangeIsAnError)
+{
+    for (const char* text : { "1e999", R"({"BundleId":-1e999})", "[1e400]" }) {
+        auto parsed = parse_json_text(text);
+        ASSERT_FALSE(parsed) << text;
+        EXPECT_NE(parsed.error().find("number overflow"), std::string::npos) << parsed.error();
+    }
+}
+
+}
+}

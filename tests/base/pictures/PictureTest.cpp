@@ -1,0 +1,121 @@
+#include <pitstop/base/pictures/PictureDecoder.h>
+#include <pitstop/base/pictures/PictureEncoder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace pitstop {
+namespace {
+
+Picture checkerboard(int width, int height)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t v = (x + y) % 2 ? 255 : 0;
+            p.rgba.insert(p.rgba.end(), { v, std::uint8_t(x * 10), std::uint8_t(y * 10), std::uint8_t(128 + x) });
+        }
+    return p;
+}
+
+std::vector<std::uint8_t> encode_jpeg(int width, int height, std::uint8_t grey)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(std::size_t(width) * 3, grey);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+TEST(Picture, PngRoundTripsExactly)
+{
+    Picture original = checkerboard(5, 3);
+    auto png = encode_png(original);
+    ASSERT_FALSE(png.empty());
+    auto decoded = decode_picture(png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 5);
+    EXPECT_EQ(decoded->height, 3);
+    EXPECT_EQ(decoded->rgba, original.rgba);
+}
+
+TEST(Picture, JpegDecodesToOpaqueRgba)
+{
+    auto jpeg = encode_jpeg(16, 8, 200);
+    auto decoded = decode_picture(jpeg);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 16);
+    EXPECT_EQ(decoded->height, 8);
+    ASSERT_EQ(decoded->rgba.size(), 16u * 8 * 4);
+    EXPECT_NEAR(decoded->rgba[0], 200, 2);
+    EXPECT_EQ(decoded->rgba[3], 255);
+}
+
+TEST(Picture, DamagedOrForeignBytesGiveNoPicture)
+{
+    auto png = encode_png(checkerboard(20, 20));
+    auto jpeg = encode_jpeg(32, 32, 90);
+    std::vector<std::vector<std::uint8_t>> bad = {
+        {},
+        { 'G', 'I', 'F', '8', '9', 'a' },
+        { png.begin(), png.begin() + 8 },                     // signature only
+        { png.begin(), png.begin() + long(png.size() / 2) },  // cut short
+        { jpeg.begin(), jpeg.begin() + 3 },
+        { jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2) },
+    };
+    auto flipped = png;
+    flipped[png.size() / 2] ^= 0xFF; // breaks the data's checksum
+    bad.push_back(flipped);
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        EXPECT_FALSE(decode_picture(bad[i])) << "case " << i;
+}
+
+TEST(Picture, LimitsRefuseLargePictures)
+{
+    auto png = encode_png(checkerboard(40, 10));
+    auto jpeg = encode_jpeg(40, 10, 1);
+    for (const auto& bytes : { png, jpeg }) {
+        EXPECT_TRUE(decode_picture(bytes, { 40, 10, 400 }));
+        EXPECT_FALSE(decode_picture(bytes, { 39, 10, 400 }));
+        EXPECT_FALSE(decode_picture(bytes, { 40, 9, 400 }));
+        EXPECT_FALSE(decode_picture(bytes, { 40, 10, 399 }));
+    }
+}
+
+TEST(Picture, DownloadedPictureIsMarkedAndNoPictureIsNull)
+{
+    auto png = encode_png(checkerboard(2, 2));
+    auto picture = decode_downloaded_picture(png);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->downloaded);
+    EXPECT_EQ(picture->width, 2);
+
+    std::string text = "not a picture";
+    EXPECT_FALSE(decode_downloaded_picture({ reinterpret_cast<const std::uint8_t*>(text.data()), text.size() }));
+}
+
+}
+}
