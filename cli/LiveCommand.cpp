@@ -14,6 +14,9 @@
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/platform/desktop/SystemUrlOpener.h>
 #include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/services/TracingDataFolder.h>
+#include <pitstop/services/TracingHttp.h>
+#include <pitstop/sim/ChromeTrace.h>
 #include <pitstop/sim/GameTypes.h>
 #include <pitstop/sim/LoopbackServer.h>
 #include <pitstop/sim/SceneLoader.h>
@@ -112,8 +115,6 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             return usage_error(*app, "--seconds takes a finite number of seconds above 0, not \"" + seconds_text + "\"",
                 err);
     }
-    if (!trace.empty())
-        return usage_error(*app, "--trace: this build records no trace yet", err);
     settings.reachability = net == "none" ? Reachability::NotReachable
         : net == "carrier"                ? Reachability::CarrierData
                                           : Reachability::LocalNetwork;
@@ -151,8 +152,11 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     device.app_id = app_id;
     device.reachability = settings.reachability;
     auto prefs = open_pref_store((fs::path(settings.data_folder) / settings.pref_file).string(), log);
-    DiskDataFolder files(settings.data_folder);
-    CurlHttp http(settings.http);
+    Trace record;
+    DiskDataFolder disk(settings.data_folder);
+    TracingDataFolder files(disk, record);
+    CurlHttp curl(settings.http);
+    TracingHttp http(curl, record);
     IcmpPing ping;
     FileRemoteSettings remote(settings.remote_settings_file);
     if (!settings.remote_settings_file.empty()) {
@@ -164,6 +168,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
 
     std::unique_ptr<Engine> engine;
     SimAds ads([&engine] { return engine ? engine->unscaled_time() : 0.0; });
+    ads.set_trace(&record);
     if (!sdk.empty())
         if (auto applied = apply_sdk_file(ads, sdk); !applied) {
             err << "pitstop live: " << applied.error() << "\n";
@@ -172,10 +177,12 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     Registry registry;
     register_game_types(registry);
     Services services { &device, prefs.get(), &http, &files, &ping, &remote, &random, &opener };
+    services.trace = &record;
     ads.provide(services);
     engine = std::make_unique<Engine>(services, registry);
     engine->set_log(log);
     ads.attach(*engine);
+    record.event({ .kind = TraceKind::Run, .name = "app start" });
 
     loader.set_server(server);
     loader.install(*engine);
@@ -198,6 +205,12 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(engine->unscaled_time() + step)));
     }
+    // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.
+    if (!trace.empty())
+        if (auto written = write_chrome_trace(record, trace); !written) {
+            err << "pitstop live: --trace: " << written.error() << "\n";
+            return kExitUsage;
+        }
     return kExitDone;
 }
 

@@ -1,6 +1,7 @@
 #include <pitstop/sim/ScenarioRunner.h>
 
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/sim/ChromeTrace.h>
 #include <pitstop/sim/ScenarioSession.h>
 #include <pitstop/sim/SessionSummary.h>
 
@@ -78,6 +79,12 @@ ScenarioOutcome ScenarioRunner::run(
     sim.log().set_sink({});
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
+    // A stopped run's trace is written too: it shows how far the session got.
+    if (options.trace)
+        if (auto written = write_chrome_trace(sim.trace(), *options.trace); !written) {
+            err_ << scenario.file << ": --trace: " << written.error() << '\n';
+            outcome.stopped = true;
+        }
     out_.flush();
     return outcome;
 }

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 namespace pitstop {
 namespace {
 
@@ -108,6 +110,57 @@ TEST_F(UnusableStore, LockedFileIsReportedAndKept)
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(slurp(store) == before) << "the store file changed";
+}
+
+// Each kind of run writes its trace as a Chrome trace-event file.
+class TraceFile : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("pitstop-trace-file-" + std::to_string(::getpid()));
+    fs::path file = dir / "trace.json";
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    void expect_trace(const ProgramRun& r)
+    {
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto trace = nlohmann::json::parse(slurp(file), nullptr, false);
+        ASSERT_TRUE(trace.is_object() && trace.contains("traceEvents")) << slurp(file).substr(0, 200);
+        EXPECT_FALSE(trace["traceEvents"].empty());
+    }
+};
+
+TEST_F(TraceFile, OfAScenario)
+{
+    expect_trace(pitstop("run --quiet --trace " + file.string() + " escaped.scn"));
+}
+
+TEST_F(TraceFile, OfTheDemo)
+{
+    expect_trace(pitstop("demo --simulated-http --data " + (dir / "data").string() + " --trace " + file.string(),
+        PITSTOP_SOURCE_DIR));
+}
+
+TEST_F(TraceFile, OfALiveRunThatServesAFolderAndFillsAds)
+{
+    std::ofstream(dir / "sdk.txt") << "# ads fill on this desk\nsdk admob interstitial fill\nsdk admob banner fill\n";
+    auto r = pitstop("live --game game --scene StartUp --seconds 0.5 --data " + (dir / "live").string() + " --serve game"
+            + " --sdk " + (dir / "sdk.txt").string() + " --trace " + file.string(),
+        PITSTOP_SOURCE_DIR);
+    expect_trace(r);
+    EXPECT_EQ(r.out.rfind("serving ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" info HandleInterstitialLoaded event received."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/promo/house.json"), std::string::npos) << "the served folder was not reached:\n" << r.out;
+}
+
+TEST(Live, WarnsOfServerAddressesThatNothingAnswers)
+{
+    auto dir = fs::temp_directory_path() / ("pitstop-live-warn-" + std::to_string(::getpid()));
+    auto r = pitstop("live --game tests/scenarios/promo/game --scene Empty --seconds 0.1 --data " + dir.string(),
+        PITSTOP_SOURCE_DIR);
+    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* scene : { "House", "Menu", "Promo" })
+        EXPECT_NE(r.err.find("warning: scene " + std::string(scene) + " uses ${server}"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("scene Empty uses"), std::string::npos) << r.err;
 }
 
 }
