@@ -29,6 +29,8 @@ fault-test: build
 
 crash-test: build
 	tools/crash-test $(BUILD)/pitstop
+	$(BUILD)/pitstop-power-loss game
+	tools/full-disk-test $(BUILD)/pitstop
 
 bench: build
 	tools/run-benchmarks $(BUILD)

@@ -33,11 +33,12 @@ Result<Json> parse(std::string_view text, int max_depth)
         if (too_deep)
             return Error { "arrays and objects nested deeper than " + std::to_string(max_depth) };
         return json;
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's text leads with its own tag; the position and the reason are what a reader needs.
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number beyond a double (1e999). The library's text leads with its own tag;
+        // the position and the reason are what a reader needs.
         std::string what = e.what();
-        if (auto at = what.find("parse error"); at != std::string::npos)
-            what = what.substr(at);
+        if (auto at = what.find("] "); at != std::string::npos)
+            what = what.substr(at + 2);
         return Error { std::move(what) };
     } catch (const nlohmann::json::exception& e) {
         // A number too large for a double ("1e999") is the library's out_of_range, not a parse error.

@@ -124,14 +124,13 @@ void StoreGet(benchmark::State& state)
 BENCHMARK(StoreGet);
 
 // Writes of existing keys, picked the same for both sides; the two sides take turns going first.
-void write_rows(benchmark::State& state, const fs::path& base, int keys, const char* sync, bool power)
+void write_rows(benchmark::State& state, const fs::path& base, int keys, const char* sync, bool power, int writes = 3000)
 {
     TempDir dir;
     copy_store_file(base, dir.path / "store.sqlite");
     copy_store_file(base, dir.path / "raw.sqlite");
     Log log;
     auto store = open_pref_store((dir.path / "store.sqlite").string(), log);
-    (void)power;
     sqlite3* raw = open_raw(dir.path / "raw.sqlite", sync);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v3(raw, upsert, -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
@@ -139,13 +138,13 @@ void write_rows(benchmark::State& state, const fs::path& base, int keys, const c
     std::vector<double> store_ns, raw_ns;
     std::uint32_t pick = 12345;
     for (auto _ : state) {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < writes; ++i) {
             pick = pick * 1664525u + 1013904223u;
             const std::string key = key_of(int(pick % std::uint32_t(keys)));
             const auto value = std::int32_t(i);
             auto write_store = [&] {
                 auto t = Clock::now();
-                if (!store->set_int(key, value))
+                if (!store->set_int(key, value, power ? Durability::PowerLoss : Durability::ProcessCrash))
                     state.SkipWithError("the store refused a write");
                 store_ns.push_back(ns_since(t));
             };
@@ -181,8 +180,16 @@ void StoreSet10k(benchmark::State& state)
     write_rows(state, dir.path / "base.sqlite", 10'000, "NORMAL", false);
 }
 void StoreSet1M(benchmark::State& state) { write_rows(state, million_keys(), 1'000'000, "NORMAL", false); }
+// A write synced through to the disk before it returns, beside raw SQLite at synchronous=FULL.
+void StoreSetPowerLoss10k(benchmark::State& state)
+{
+    TempDir dir;
+    make_store_file(dir.path / "base.sqlite", 10'000);
+    write_rows(state, dir.path / "base.sqlite", 10'000, "FULL", true, 300);
+}
 BENCHMARK(StoreSet10k)->Iterations(1)->Repetitions(1);
 BENCHMARK(StoreSet1M)->Iterations(1)->Repetitions(1);
+BENCHMARK(StoreSetPowerLoss10k)->Iterations(1)->Repetitions(1);
 
 // ---- opening
 

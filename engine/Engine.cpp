@@ -7,6 +7,7 @@
 #include <pitstop/services/UrlOpener.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace pitstop {
 
@@ -22,6 +23,7 @@ Engine::~Engine()
     waits_.clear();
     end_waits_.clear();
     timer_heap_.clear();
+    timer_run_.clear();
     timer_slots_.clear();
     // Task frames go before the components they belong to, so no frame outlives its owner.
     auto drop_tasks = [](const std::vector<std::shared_ptr<GameObject>>& objects) {
@@ -114,16 +116,33 @@ void Engine::push_timer(double due, std::uint32_t slot)
 
 void Engine::run_timers()
 {
-    if (timer_heap_.empty())
+    if (timer_heap_.empty() && timer_run_.empty())
         return;
     // Each timer fires at most once per frame; the earliest due (then the earliest scheduled) goes first.
     // Timers scheduled from now on, and the next rounds of repeating ones, wait for the next frame.
     const std::uint64_t frame_seq_limit = seq_;
     const double now = game_time_ + time_epsilon;
-    while (!timer_heap_.empty() && timer_heap_.front().due <= now) {
-        std::pop_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
-        TimerKey key = timer_heap_.back();
-        timer_heap_.pop_back();
+    for (;;) {
+        // The next timer is the earlier of the run's head and the heap's top.
+        const TimerKey* top = nullptr;
+        bool from_run = false;
+        if (timer_run_head_ < timer_run_.size()) {
+            top = &timer_run_[timer_run_head_];
+            from_run = true;
+        }
+        if (!timer_heap_.empty() && (!top || fires_later(*top, timer_heap_.front()))) {
+            top = &timer_heap_.front();
+            from_run = false;
+        }
+        if (!top || top->due > now)
+            break;
+        const TimerKey key = *top;
+        if (from_run) {
+            ++timer_run_head_;
+        } else {
+            std::pop_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
+            timer_heap_.pop_back();
+        }
         if (key.seq >= frame_seq_limit) {
             timers_deferred_.push_back(key);
             continue;
@@ -155,29 +174,63 @@ void Engine::run_timers()
         }
         guarded(*owner, op->name.c_str(), [&] { op->call(*owner, Json()); });
     }
-    for (const TimerKey& key : timers_deferred_) {
-        timer_heap_.push_back(key);
-        std::push_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
-    }
-    timers_deferred_.clear();
+    requeue_deferred_timers();
     // Timers of removed components are dropped as they come due; one that is far off goes in a sweep once
     // the removals since the last one add up to a share of the queue, so the sweeps cost O(1) per removal.
-    if (removals_since_purge_ * 4 >= timer_heap_.size())
+    if (removals_since_purge_ * 4 >= timer_heap_.size() + timer_run_.size() - timer_run_head_)
         purge_dead_timers();
+}
+
+// Timers that repeat with one period come out of a frame already in firing order: they become the sorted
+// run, read from its head in O(1) a call, instead of going through the heap one by one.
+void Engine::requeue_deferred_timers()
+{
+    auto earlier = [](const TimerKey& a, const TimerKey& b) { return fires_later(b, a); };
+    if (timer_run_head_ == timer_run_.size()) {
+        timer_run_.clear();
+        timer_run_head_ = 0;
+    }
+    if (timers_deferred_.empty())
+        return;
+    const std::size_t left = timer_run_.size() - timer_run_head_;
+    if (left <= timers_deferred_.size() && std::is_sorted(timers_deferred_.begin(), timers_deferred_.end(), earlier)) {
+        if (left == 0) {
+            timer_run_.swap(timers_deferred_);
+        } else {
+            // Merging costs what is left of the run, which is no more than what was just fired.
+            timer_run_.erase(timer_run_.begin(), timer_run_.begin() + long(timer_run_head_));
+            std::vector<TimerKey> merged;
+            merged.reserve(timer_run_.size() + timers_deferred_.size());
+            std::merge(timer_run_.begin(), timer_run_.end(), timers_deferred_.begin(), timers_deferred_.end(),
+                std::back_inserter(merged), earlier);
+            timer_run_.swap(merged);
+        }
+        timer_run_head_ = 0;
+    } else {
+        for (const TimerKey& key : timers_deferred_) {
+            timer_heap_.push_back(key);
+            std::push_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
+        }
+    }
+    timers_deferred_.clear();
 }
 
 void Engine::purge_dead_timers()
 {
     removals_since_purge_ = 0;
-    std::erase_if(timer_heap_, [&](const TimerKey& key) {
+    auto dead = [&](const TimerKey& key) {
         Timer& timer = timer_slots_[key.slot];
         if (timer.owner)
             return false;
         timer = Timer {};
         free_timer_slots_.push_back(key.slot);
         return true;
-    });
+    };
+    std::erase_if(timer_heap_, dead);
     std::make_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
+    timer_run_.erase(timer_run_.begin(), timer_run_.begin() + long(timer_run_head_));
+    timer_run_head_ = 0;
+    std::erase_if(timer_run_, dead); // keeps the order
 }
 
 void Engine::run_waits(std::vector<Wait>& waits, bool)

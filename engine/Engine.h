@@ -207,6 +207,7 @@ private:
     void run_timers();
     static bool fires_later(const TimerKey& a, const TimerKey& b);
     void push_timer(double due, std::uint32_t slot);
+    void requeue_deferred_timers();
     void purge_dead_timers();
     void run_waits(std::vector<Wait>& waits, bool end_of_frame);
     void run_delayed_removals();
@@ -247,6 +248,8 @@ private:
     std::vector<Timer> timer_slots_;
     std::vector<std::uint32_t> free_timer_slots_;
     std::vector<TimerKey> timer_heap_;      // earliest due, then earliest scheduled, on top
+    std::vector<TimerKey> timer_run_;       // in firing order from timer_run_head_ on
+    std::size_t timer_run_head_ = 0;
     std::vector<TimerKey> timers_deferred_; // not to fire again in this frame's timer phase
     std::size_t removals_since_purge_ = 0;  // components removed since dead timers were last dropped
     std::vector<Wait> waits_, end_waits_, scratch_, kept_;

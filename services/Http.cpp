@@ -1,5 +1,7 @@
 #include <pitstop/services/Http.h>
 
+#include <pitstop/base/Log.h>
+
 namespace pitstop {
 
 namespace {
@@ -84,6 +86,11 @@ std::string http_status_line(int status)
         line += reason;
     }
     return line;
+}
+
+std::string transfer_deadline_error(double seconds)
+{
+    return "Transfer took longer than its deadline of " + format_number(seconds) + " s";
 }
 
 }

@@ -40,4 +40,8 @@ public:
 // The status line a client reports for an HTTP error: "HTTP/1.1 404 Not Found".
 std::string http_status_line(int status);
 
+// The error of a transfer that ran past its whole-transfer deadline, the same in every client:
+// "Transfer took longer than its deadline of 60 s".
+std::string transfer_deadline_error(double seconds);
+
 }

@@ -7,6 +7,7 @@
 
 namespace pitstop {
 
+
 HttpRequestRef TracingHttp::get(std::string_view url)
 {
     auto request = inner_.get(url);

@@ -1,5 +1,7 @@
 #include <pitstop/sim/ChromeTrace.h>
 
+#include <pitstop/base/Log.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -110,7 +112,8 @@ private:
         const double start = micros(r.start);
         const double end = r.finished ? micros(r.end) : end_;
         json args { { "id", r.id }, { "system", system_word(r.system) }, { "order", joined(r.order) },
-            { "outcome", !r.finished ? "open" : r.shown_by ? "shown" : "none" } };
+            { "outcome", !r.finished ? "open" : r.shown_by ? "shown" : "none" },
+            { "frame", std::to_string(r.start.frame) }, { "game time", format_number(r.start.game_time) } };
         if (r.shown_by)
             args["shown by"] = network_word(*r.shown_by);
         if (r.finished && !r.shown_by)

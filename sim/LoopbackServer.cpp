@@ -63,15 +63,11 @@ bool LoopbackServer::start()
         port_ = -1;
         return false;
     }
-    listen_ended_ = false;
+    listened_ = false;
     thread_ = std::thread([this] {
         server_->listen_after_bind();
-        listen_ended_ = true;
+        listened_ = true;
     });
-    // A stop() before the thread has entered its accept loop would be missed by it, and the join would wait
-    // for ever; so start() returns once the server runs.
-    while (!server_->is_running() && !listen_ended_)
-        std::this_thread::yield();
     return true;
 }
 
@@ -84,6 +80,10 @@ void LoopbackServer::stop()
         stopping_ = true;
     }
     stopped_.notify_all();
+    // A stop before the listening thread has begun would be lost (httplib only stops a running server), and
+    // the join would then wait for ever: a server stopped right after it started.
+    while (thread_.joinable() && !server_->is_running() && !listened_)
+        std::this_thread::yield();
     server_->stop();
     if (thread_.joinable())
         thread_.join();
@@ -175,6 +175,20 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     case Kind::Error:
         if (int fd = connection_socket(request.remote_port); fd >= 0)
             ::shutdown(fd, SHUT_RDWR);
+        return;
+    case Kind::Drip:
+        if (route.after > 0)
+            wait(route.after);
+        response.status = route.status;
+        if (route.body.empty())
+            return;
+        response.set_content_provider(route.body.size(), "application/octet-stream",
+            [this, route](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset > 0 && wait(route.every))
+                    return false; // stopping
+                sink.write(route.body.data() + offset, 1);
+                return true;
+            });
         return;
     case Kind::Reset:
     case Kind::Truncate:

@@ -12,7 +12,8 @@
 // How each route answers: Body sends `status` and `body` (`after` > 0: after sleeping that many seconds);
 // Hang holds the request without a byte until stop(); Error closes the connection without answering; Reset,
 // Truncate and Stall send the status line, headers announcing the whole body and `cut` bytes of it, then
-// reset the connection, close it, or hold it until stop(). `chunked` sends the body in chunks without
+// reset the connection, close it, or hold it until stop(); Drip sends the status line, headers announcing
+// the whole body, and then the body a byte every `every` seconds. `chunked` sends the body in chunks without
 // announcing its length. A path without a route answers 404. The query
 // string is not part of the path. serve() and requests() may be called from any thread.
 
@@ -56,8 +57,8 @@ private:
     int connection_socket(int remote_port) const;
 
     std::unique_ptr<httplib::Server> server_;
+    std::atomic<bool> listened_ = false; // the listening thread has returned
     std::thread thread_;
-    std::atomic<bool> listen_ended_ { false };
     int port_ = -1;
 
     mutable std::mutex mutex_;

@@ -62,6 +62,14 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
 ScenarioOutcome ScenarioRunner::run(
     const Scenario& scenario, Simulation& sim, const fs::path& base, const RunnerOptions& options)
 {
+    // A real server cannot choose the text of the client's error; that fault is the simulation's own.
+    if (options.real_http)
+        for (const auto& command : scenario.commands)
+            if (command.words.size() > 2 && command.words[0] == "serve" && command.words[2] == "error") {
+                err_ << scenario.file << ":" << command.line
+                     << ": serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
+                return ScenarioOutcome { 0, true };
+            }
     if (sim.setup_error()) {
         err_ << scenario.file << ": " << *sim.setup_error() << '\n';
         return ScenarioOutcome { 0, true };
@@ -71,8 +79,12 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << scenario.file << ": " << *error << '\n';
             return ScenarioOutcome { 0, true };
         }
-    if (!options.quiet)
+    if (!options.quiet) {
+        // Lines written while the device was set up come first.
+        for (const auto& line : sim.log().lines())
+            out_ << format_log_line(line) << std::endl;
         sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << std::endl; });
+    }
     ScenarioSession session(sim);
     session.set_base(base);
     auto outcome = run_commands(scenario, session, out_, err_, options.quiet);

@@ -81,6 +81,9 @@ Simulation::Simulation(SimulationOptions options)
     } else {
         auto sim_http = std::make_unique<SimHttp>();
         sim_http->set_clock(clock);
+        // The simulated client gives up where the real one would, with its defaults.
+        CurlHttpSettings real;
+        sim_http->set_timeouts(double(real.stall_timeout), real.deadline);
         server_ = sim_http.get();
         http_ = std::move(sim_http);
     }

@@ -71,22 +71,21 @@ void WatchVideoStore::pay_pending_rewards()
     // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
     // payment is stored, so it is neither lost nor paid twice.
     PrefTransaction payment(services());
-    std::vector<int> unpaid;
-    for (int tier : pending) {
-        if (!pay(tier, "WatchVideoSuccess"))
-            unpaid.push_back(tier);
-        else
-            record_event(services().trace,
-                { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
-    }
-    if (unpaid.size() == pending.size())
+    std::vector<int> unpaid, paid;
+    for (int tier : pending)
+        (pay(tier, "WatchVideoSuccess") ? paid : unpaid).push_back(tier);
+    if (paid.empty())
         return;
     Data_GT::SetPendingRewards(engine(), unpaid);
     if (!payment.commit()) {
         log_error("Pending rewards could not be paid; they stay for the next visit");
         UpdateWatchedVideosCountText();
         show_money();
+        return;
     }
+    for (int tier : paid)
+        record_event(services().trace,
+            { .kind = TraceKind::Reward, .name = "paid from pending", .args = { { "tier", std::to_string(tier) } } });
 }
 
 void WatchVideoStore::on_update() { show_money(); }

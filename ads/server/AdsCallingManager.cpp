@@ -4,6 +4,8 @@
 #include <pitstop/ads/server/AdEntryWrites.h>
 #include <pitstop/ads/server/AdIdDecoder.h>
 #include <pitstop/ads/server/AdIdsConstants.h>
+#include <pitstop/base/Log.h>
+#include <pitstop/base/Utf16Units.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/services/PrefStore.h>
 #include <pitstop/engine/Registry.h>
@@ -31,6 +33,17 @@ std::vector<E> stored_order(const PrefStore& prefs, std::string_view key)
     if (prefs.get_string(key, AdIdsConstants::AdPeriorityUnity) == AdIdsConstants::AdPeriorityUnity)
         return { E::Unity, E::Admob };
     return { E::Admob, E::Unity };
+}
+
+// A stored identifier for an SDK. Text that is not UTF-8 (stored by an older build that decoded by byte,
+// or written behind the game's back) never reaches an SDK: the test identifier stands in for it.
+std::string stored_id(const PrefStore& prefs, std::string_view key, std::string_view test_id, Log& log)
+{
+    auto id = prefs.get_string(key, test_id);
+    if (utf16_length(id))
+        return id;
+    log.error("Stored " + std::string(key) + " is not valid UTF-8; the test identifier is used");
+    return std::string(test_id);
 }
 
 }
@@ -160,13 +173,13 @@ void AdsCallingManager::SettingAdIdsInGame()
     using K = AdIdsConstants;
     const PrefStore& prefs = *services().prefs;
     if (auto* admob = admobAdsManager.get()) {
-        admob->banner_id = prefs.get_string(K::AdmobBannerAdIds, K::AdmobBannerTestAds);
-        admob->interstitial_id = prefs.get_string(K::AdmobInsterstitialAdIds, K::AdmobInsterstitialTestAds);
-        admob->rewarded_id = prefs.get_string(K::AdmobRewardedAdIds, K::AdmobRewardedTestAds);
-        admob->app_id = prefs.get_string(K::AdmobAppIds, K::AdmobAppTestIds);
+        admob->banner_id = stored_id(prefs, K::AdmobBannerAdIds, K::AdmobBannerTestAds, engine().log());
+        admob->interstitial_id = stored_id(prefs, K::AdmobInsterstitialAdIds, K::AdmobInsterstitialTestAds, engine().log());
+        admob->rewarded_id = stored_id(prefs, K::AdmobRewardedAdIds, K::AdmobRewardedTestAds, engine().log());
+        admob->app_id = stored_id(prefs, K::AdmobAppIds, K::AdmobAppTestIds, engine().log());
     }
     if (auto* unity = unityAdsManger.get())
-        unity->androidGameId = prefs.get_string(K::UnityAdIds, K::UnityTestAds);
+        unity->androidGameId = stored_id(prefs, K::UnityAdIds, K::UnityTestAds, engine().log());
 
     isBannerAdPeriorityMatters = prefs.get_int(K::isBannerAdPeriorityMatters, 0) != 0;
     isStaticAdPeriorityMatters = prefs.get_int(K::isStaticAdPeriorityMatters, 0) != 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace pitstop {
 
@@ -63,11 +64,31 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// Corrupt-data warnings (a truncated file, a bad marker) would otherwise give a half-grey picture.
+// Corrupt-data warnings (a truncated file, a bad marker) would otherwise give a half-grey picture, so a
+// warning fails the picture. An unknown JFIF revision is the exception: it says nothing about the pixels,
+// and old FFmpeg wrote its motion-JPEG frames (which rely on the standard Huffman tables, and libjpeg-turbo
+// supplies those) as JFIF 2.01.
 void jpeg_message(j_common_ptr info, int level)
 {
-    if (level < 0)
+    if (level < 0 && info->err->msg_code != JWRN_JFIF_MAJOR)
         jpeg_fail(info);
+}
+
+// CMYK from libjpeg to RGB, as libjpeg-turbo's own tools do it: each colour is its ink's complement
+// times the black's complement. Adobe files (the Adobe marker) store every ink inverted, that is already as
+// its complement; others store the inks as they are.
+void cmyk_to_rgba(std::uint8_t* pixels, std::size_t count, bool inverted)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* p = pixels + i * 4;
+        unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+        if (!inverted)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        p[0] = static_cast<std::uint8_t>((c * k + 127) / 255);
+        p[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+        p[2] = static_cast<std::uint8_t>((y * k + 127) / 255);
+        p[3] = 255;
+    }
 }
 
 void jpeg_silent(j_common_ptr) { }
@@ -92,7 +113,9 @@ bool decode_jpeg_into(std::span<const std::uint8_t> bytes, const PictureLimits& 
         jpeg_destroy_decompress(&info);
         return false;
     }
-    info.out_color_space = JCS_EXT_RGBA;
+    // libjpeg converts neither CMYK nor YCCK to RGB; it hands out CMYK, which is converted below.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     if (info.output_components != 4) {
         jpeg_destroy_decompress(&info);
@@ -106,6 +129,8 @@ bool decode_jpeg_into(std::span<const std::uint8_t> bytes, const PictureLimits& 
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
+    if (cmyk)
+        cmyk_to_rgba(picture.rgba.data(), std::size_t(info.output_width) * info.output_height, info.saw_Adobe_marker);
     jpeg_destroy_decompress(&info);
     return true;
 }

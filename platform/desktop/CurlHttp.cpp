@@ -70,6 +70,7 @@ HttpRequestRef CurlHttp::get(std::string_view url)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings_.connect_timeout * 1000));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, settings_.stall_timeout);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(settings_.deadline * 1000));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(settings_.max_body));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttp::on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
@@ -94,6 +95,15 @@ void CurlHttp::step()
     }
 }
 
+// curl reports every time-out alike (connect, low speed, the whole transfer); the one that came at the
+// deadline is the whole transfer's.
+bool CurlHttp::past_deadline(CURL* easy) const
+{
+    curl_off_t micros = 0;
+    curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &micros);
+    return double(micros) >= settings_.deadline * 1e6 - 1e3;
+}
+
 void CurlHttp::finish(CURL* easy, int result)
 {
     auto it = transfers_.find(easy);
@@ -107,6 +117,10 @@ void CurlHttp::finish(CURL* easy, int result)
     if (transfer.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
         request.network_error = true;
         request.error = "Response body exceeds " + std::to_string(settings_.max_body) + " bytes";
+        request.body.clear();
+    } else if (code == CURLE_OPERATION_TIMEDOUT && past_deadline(easy)) {
+        request.network_error = true;
+        request.error = transfer_deadline_error(settings_.deadline);
         request.body.clear();
     } else if (code != CURLE_OK) {
         request.network_error = true;

@@ -10,7 +10,8 @@
 // - an answer with a status of 400 or more: http_error, error = "HTTP/1.1 404 Not Found", body kept;
 // - a transport failure (refused, reset, cut short, timed out, stalled, body over the limit, a scheme other
 //   than http / https): network_error, error = curl's message for the failure (curl_easy_strerror, or
-//   "Could not resolve host: NAME" for an unknown host), or "Response body exceeds N bytes".
+//   "Could not resolve host: NAME" for an unknown host), "Response body exceeds N bytes", or, for a
+//   transfer still under way at its deadline, "Transfer took longer than its deadline of N s".
 // Redirects are followed (at most 5, http and https only). Thread rules: one thread.
 
 #include <pitstop/services/Http.h>
@@ -28,6 +29,9 @@ struct CurlHttpSettings {
     // Whole seconds below 1 byte/s before the transfer fails. curl averages the speed over its last few
     // seconds, so a transfer that stalls after sending data fails up to about 5 s later than this.
     long stall_timeout = 15;
+    // Seconds from the start of a transfer to its end, however it is going: a server that drips a byte now
+    // and then must not hold a request for ever. It fails with transfer_deadline_error's text.
+    double deadline = 60;
     std::size_t max_body = 16u << 20;    // bytes; a larger body fails the transfer
 };
 
@@ -53,6 +57,7 @@ private:
     };
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* transfer);
     void finish(CURL* easy, int result);
+    bool past_deadline(CURL* easy) const;
 
     CurlHttpSettings settings_;
     CURLM* multi_ = nullptr;

@@ -141,8 +141,13 @@ public:
 
     bool alive() const { return run_ == sdk_.run_; }
 
-    void load(const AdMobRequest&, std::string_view) override
+    void load(const AdMobRequest&, std::string_view ad_unit_id) override
     {
+        // The rewarded video is one object; its unit is named with each load.
+        if (ad_unit_id != unit_) {
+            unit_ = std::string(ad_unit_id);
+            sdk_.queue_.record(TraceKind::Setup, AdNetwork::AdMob, 0, "ad unit", { { "format", "rewarded" }, { "unit id", unit_ } });
+        }
         sdk_.post_load(shared_from_this(), "rewarded.requested", sdk_.settings.rewarded);
     }
     bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_; }
@@ -188,6 +193,7 @@ private:
     SimAdMob& sdk_;
     std::uint64_t run_;
     bool loaded_ = false;
+    std::string unit_;
 };
 
 SimAdMob::SimAdMob(SimEventQueue& queue) : queue_(queue) {}
@@ -204,13 +210,17 @@ void SimAdMob::initialize(std::string_view app_id)
 std::shared_ptr<AdMobBanner> SimAdMob::create_banner(
     std::string_view ad_unit_id, AdMobAdSize size, AdMobAdPosition position)
 {
+    queue_.record(
+        TraceKind::Setup, AdNetwork::AdMob, 0, "ad unit", { { "format", "banner" }, { "unit id", std::string(ad_unit_id) } });
     auto banner = std::make_shared<Banner>(*this, std::string(ad_unit_id), size, position);
     last_banner_ = banner;
     return banner;
 }
 
-std::shared_ptr<AdMobInterstitial> SimAdMob::create_interstitial(std::string_view)
+std::shared_ptr<AdMobInterstitial> SimAdMob::create_interstitial(std::string_view ad_unit_id)
 {
+    queue_.record(TraceKind::Setup, AdNetwork::AdMob, 0, "ad unit",
+        { { "format", "interstitial" }, { "unit id", std::string(ad_unit_id) } });
     return std::make_shared<Interstitial>(*this);
 }
 

@@ -78,15 +78,46 @@ HttpRequestRef SimHttp::get(std::string_view url)
         else
             route = SimRoute { .status = 404 };
     }
-    double now = clock_();
-    pending_.push_back(Pending { request, route, now + route.after, route.after <= 0 });
+    pending_.push_back(schedule(request, std::move(route), clock_()));
     return request;
+}
+
+// When the request ends, and how, as the real client would see it against a real server.
+SimHttp::Pending SimHttp::schedule(HttpRequestRef request, SimRoute route, double now) const
+{
+    using Kind = SimRoute::Kind;
+    double wait = route.after > 0 ? route.after : 0; // before the server's first byte
+    Pending p { std::move(request), route, now + route.after, route.after <= 0, {} };
+    if (route.kind == Kind::Error)
+        return p;
+    double ends = wait; // seconds from now
+    bool times_out = true;
+    if (route.kind == Kind::Hang || wait >= stall_timeout_)
+        ends = stall_timeout_;
+    else if (route.kind == Kind::Stall)
+        ends = wait + stall_timeout_;
+    else
+        times_out = false;
+    if (route.kind == Kind::Drip && !times_out)
+        ends = wait + route.every * double(route.body.size() > 0 ? route.body.size() - 1 : 0);
+    if (ends >= deadline_) {
+        p.failure = transfer_deadline_error(deadline_);
+        ends = deadline_;
+    } else if (times_out) {
+        p.failure = "Timeout was reached";
+    } else if (route.kind != Kind::Drip) {
+        return p;
+    }
+    p.due = now + ends;
+    p.next_step = false;
+    return p;
 }
 
 void SimHttp::answer(HttpRequest& request, const SimRoute& route)
 {
     switch (route.kind) {
     case SimRoute::Kind::Body:
+    case SimRoute::Kind::Drip:
         request.status = route.status;
         request.body = route.body;
         if (route.status >= 400) {
@@ -100,17 +131,15 @@ void SimHttp::answer(HttpRequest& request, const SimRoute& route)
         break;
     case SimRoute::Kind::Reset:
         request.network_error = true;
-        request.error = "Recv failure: Connection reset by peer";
+        request.error = "Failure when receiving data from the peer";
         break;
-    case SimRoute::Kind::Truncate: {
-        std::size_t sent = std::min(route.cut, route.body.size());
+    case SimRoute::Kind::Truncate:
         request.network_error = true;
-        request.error = "transfer closed with " + std::to_string(route.body.size() - sent) + " bytes remaining to read";
+        request.error = "Transferred a partial file";
         break;
-    }
     case SimRoute::Kind::Hang:
     case SimRoute::Kind::Stall:
-        return;
+        return; // scheduled to time out instead
     }
     request.done = true;
 }
@@ -122,11 +151,15 @@ void SimHttp::step()
     std::vector<Pending> still;
     still.reserve(pending_.size());
     for (auto& p : pending_) {
-        bool never = p.route.kind == SimRoute::Kind::Hang || p.route.kind == SimRoute::Kind::Stall;
-        if (!never && (p.next_step || now + clock_slack >= p.due))
-            answer(*p.request, p.route);
-        else
+        if (!(p.next_step || now + clock_slack >= p.due)) {
             still.push_back(std::move(p));
+        } else if (!p.failure.empty()) {
+            p.request->network_error = true;
+            p.request->error = p.failure;
+            p.request->done = true;
+        } else {
+            answer(*p.request, p.route);
+        }
     }
     pending_ = std::move(still);
 }

@@ -11,10 +11,13 @@
 //   in matching, and the GET counts under its path.
 // - The route in force when the request is made answers it. A path without a route answers 404.
 // - A request is done at the first step() at or after its start + `after` (a negative `after`: the next
-//   step). Hang and Stall never complete.
+//   step), or when it fails as below.
 // - Status 400 or more is an HTTP error whose text is the status line; the body is kept as received.
-// - Error fails as a network error with the route's text; Reset and Truncate fail with curl's texts
-//   ("Recv failure: Connection reset by peer", "transfer closed with N bytes remaining to read").
+// - The transport faults fail as the real client fails, with its texts: Reset "Failure when receiving data
+//   from the peer", Truncate "Transferred a partial file"; Hang, Stall and an answer that starts `after`
+//   the stall time-out or more "Timeout was reached", at the stall time-out after the last byte; Drip ends
+//   once its last byte is due. Whatever is still under way at the deadline (set_timeouts) fails with
+//   transfer_deadline_error's text. Error (the simulation's own) fails with the route's text.
 // - An address outside base_url() fails as a network error with the text curl gives: "Could not resolve
 //   host: NAME" for a named host, "Couldn't connect to server" for a numeric one or localhost,
 //   "Unsupported protocol" for a scheme other than http and https, and "URL using bad/illegal format or
@@ -35,6 +38,13 @@ public:
     explicit SimHttp(std::string base_url = "http://127.0.0.1:8080");
 
     void set_clock(std::function<double()> unscaled_now) { clock_ = std::move(unscaled_now); }
+    // The real client's limits, in unscaled seconds: no byte for `stall` seconds, or `deadline` seconds
+    // since the start, fails the request.
+    void set_timeouts(double stall, double deadline)
+    {
+        stall_timeout_ = stall;
+        deadline_ = deadline;
+    }
 
     HttpRequestRef get(std::string_view url) override;
     void step() override;
@@ -52,11 +62,15 @@ private:
         SimRoute route;
         double due = 0;
         bool next_step = false;
+        std::string failure; // a time-out at `due` instead of the route's answer
     };
+    Pending schedule(HttpRequestRef request, SimRoute route, double now) const;
     static void answer(HttpRequest& request, const SimRoute& route);
 
     std::string base_url_;
     std::function<double()> clock_;
+    double stall_timeout_ = 15;
+    double deadline_ = 60;
     std::map<std::string, SimRoute, std::less<>> routes_;
     std::map<std::string, int, std::less<>> requests_;
     std::vector<Pending> pending_;

@@ -9,7 +9,8 @@
 // The transport faults (Reset, Truncate, Stall) start a real answer: the status line, headers announcing
 // the whole body, and the first `cut` bytes of it. Then Reset aborts the connection (TCP reset), Truncate
 // closes it cleanly, and Stall sends nothing more until the server stops. Through SimHttp they report what
-// the real client reports: Reset and Truncate fail as network errors, Stall never completes.
+// the real client reports, with the same texts: Reset and Truncate fail as network errors, Stall and Hang
+// time out. Error is the simulation's own: a real server cannot choose the client's text.
 
 #include <cstddef>
 #include <string>
@@ -25,6 +26,7 @@ struct SimRoute {
         Reset,    // send `cut` bytes of the body, then reset the connection
         Truncate, // send `cut` bytes of the body, then close the connection
         Stall,    // send `cut` bytes of the body, then nothing more
+        Drip,     // send the body one byte every `every` seconds (below 1 s: never too slow to count as stalled)
     } kind = Kind::Body;
     int status = 200;
     double after = -1; // unscaled seconds before the answer; <0: on the next step
@@ -32,6 +34,7 @@ struct SimRoute {
     std::string error;
     std::size_t cut = 0; // for the transport faults: bytes of the body sent before the fault
     bool chunked = false; // LoopbackServer: send Body and the faults chunked, announcing no length
+    double every = 0.5;   // for Drip: seconds between bytes
 };
 
 class RouteServer {

@@ -27,6 +27,9 @@ TEST(JsonText, ErrorsSayWhere)
     auto nul = parse_json_text(std::string("{\n  \"a\": 1}\0junk", 16));
     ASSERT_FALSE(nul);
     EXPECT_EQ(nul.error(), "line 2, column 10: a NUL byte, which no JSON text holds");
+    auto overflow = parse_json_text(R"({"a":1e999})");
+    ASSERT_FALSE(overflow);
+    EXPECT_EQ(overflow.error(), "number overflow parsing '1e999'");
     auto junk = parse_json_text("{} x");
     ASSERT_FALSE(junk);
     EXPECT_NE(junk.error().find("line 1, column 4"), std::string::npos) << junk.error();

@@ -184,6 +184,67 @@ TEST(EngineTime, TimedCallsDueTogetherRunByDueTimeThenSchedulingOrder)
     EXPECT_EQ(calls, second);
 }
 
+// Many timers of mixed delays and periods, added between frames: the calls come in exactly the order of a
+// plain model that picks, again and again, the earliest due (then earliest scheduled) timer not yet fired
+// in the frame.
+TEST(EngineTime, TimedCallsOfMixedPeriodsFollowThePlainOrder)
+{
+    TimeWorld w;
+    std::vector<std::string> calls;
+    TypeBuilder<Caller>(w.registry, "Caller").op("Call", &Caller::Call);
+    auto& o = w.engine->create_object("Callers");
+    struct Model {
+        double due, period;
+        std::uint64_t seq;
+        std::string tag;
+        bool live = true;
+    };
+    std::vector<Model> model;
+    std::vector<std::string> expected;
+    std::uint64_t seq = 0;
+    double time = w.engine->time();
+    std::uint32_t random = 7;
+    auto next = [&](std::uint32_t n) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 8) % n;
+    };
+    for (int frame = 0; frame < 60; ++frame) {
+        for (int k = 0, n = int(next(40)); k < n; ++k) {
+            auto& c = o.add_component<Caller>();
+            c.out = &calls;
+            c.tag = std::to_string(model.size());
+            double delay = 0.25 * double(next(8));
+            double period = next(3) == 0 ? 0.0 : 0.25 * double(1 + next(4));
+            if (period > 0)
+                c.invoke_repeating("Call", delay, period);
+            else
+                c.invoke("Call", delay);
+            model.push_back({ time + delay, period, seq++, c.tag });
+        }
+        w.engine->frame();
+        time += 0.25;
+        const std::uint64_t limit = seq;
+        for (;;) {
+            Model* best = nullptr;
+            for (auto& m : model)
+                if (m.live && m.seq < limit && m.due <= time + 1e-6
+                    && (!best || m.due < best->due || (m.due == best->due && m.seq < best->seq)))
+                    best = &m;
+            if (!best)
+                break;
+            expected.push_back(best->tag);
+            if (best->period > 0) {
+                best->due += best->period;
+                best->seq = seq++;
+            } else {
+                best->live = false;
+            }
+        }
+        ASSERT_EQ(calls, expected) << "frame " << frame;
+    }
+    EXPECT_GT(calls.size(), 1000u);
+}
+
 TEST(EngineTime, ErrorInTaskIsLoggedAndFramesGoOn)
 {
     TimeWorld w;

@@ -266,7 +266,7 @@ frames 2
     auto file = written(sim.trace());
     auto met = check_against_description(file);
     for (const char* row : { "request/X/*", "step/i/*", "outcome/i/shown by *", "sdk/i/opened", "sdk/i/closed",
-             "sdk/i/failed to load", "setup/i/initialised", "download/b/http", "run/i/restart", "phase/X/*" })
+             "sdk/i/failed to load", "setup/i/initialised", "setup/i/ad unit", "download/b/http", "run/i/restart", "phase/X/*" })
         EXPECT_TRUE(met.contains(row)) << row;
     // The same session writes the same file.
     Simulation again;

@@ -8,6 +8,9 @@
 //   - that prefix reaches every batch synced against power loss that was acknowledged before the cut (lost
 //     otherwise: its writes count as lost).
 // The next session starts from one of the rebuilt devices, or from the end of the last one (a clean quit).
+// Then sessions on a failing disk: a stretch of writes and syncs fails (full, or an I/O error) and the disk
+// heals; the store must log it once, never be corrupt, and hold every acknowledged batch and the refused
+// ones before them, which it kept in memory and saved once the disk worked again.
 // Ends with: power-loss suite: K cuts, W writes checked, L lost, C corrupt, H half batches
 //
 // usage: pitstop-power-loss GAME_DIR [--cuts N] [--seed S] [--ignore-syncs]
@@ -18,6 +21,7 @@
 #include <pitstop/tools/vfs/RecordingVfs.h>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -249,10 +253,10 @@ int main(int argc, char** argv)
     Image image; // the device at the start of the next session
     State start; // what its store holds
     long cuts = 0, checked = 0, lost = 0, corrupt = 0, half = 0;
-    std::ostringstream discard;
     const int cuts_per_session = 24;
 
-    for (int session = 0; cuts < target; ++session) {
+    // One run of the demo on `image` through the VFS: its log, and the VFS's record of it.
+    auto play = [&](std::vector<VfsOp>& ops) {
         write_image(device_dir, image);
         fs::remove(journal);
         RunnerOptions options;
@@ -262,10 +266,16 @@ int main(int argc, char** argv)
         std::vector<std::string> files { (game / "demo.scn").string() };
         vfs.take_ops();
         vfs.set_default(true);
-        discard.str("");
-        run_scenario_files(files, options, discard, discard);
+        std::ostringstream out;
+        run_scenario_files(files, options, out, out);
         vfs.set_default(false);
-        auto ops = vfs.take_ops();
+        ops = vfs.take_ops();
+        return out.str();
+    };
+
+    for (int session = 0; cuts < target; ++session) {
+        std::vector<VfsOp> ops;
+        play(ops);
         auto batches = read_journal(journal);
 
         std::vector<std::size_t> writes;
@@ -364,8 +374,70 @@ int main(int argc, char** argv)
             start = *state;
         }
     }
+    // Failing disks: for a stretch of writes and syncs the disk is full or fails, then it works again. The
+    // game goes on; the file says why once; it is never corrupt; and once the disk works, what was kept in
+    // memory is saved with the next write, so after the session the file holds every batch up to the last
+    // acknowledged one, the refused ones among them.
+    long disk_sessions = 0, healed = 0, kept = 0, disk_lost = 0, disk_corrupt = 0, extra_lines = 0;
+    for (int session = 0; session < 40; ++session) {
+        int code = session % 2 ? SQLITE_IOERR_WRITE : SQLITE_FULL;
+        vfs.fail_window(10 + rng() % 60, 1 + rng() % 30, code);
+        std::vector<VfsOp> ops;
+        auto log = play(ops);
+        vfs.fail_window(0, 0, 0);
+        ++disk_sessions;
+
+        auto count = [&](std::string_view text) {
+            long n = 0;
+            for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        auto batches = read_journal(journal);
+        // The prefixes the file may hold: from the last acknowledged batch on (a refused batch whose commit
+        // reached the file before its sync failed may be there too: the game went on with it).
+        std::vector<State> allowed { start };
+        if (count(" cannot be used (") == 0) { // otherwise the file was left as it was, the game in memory
+            State running = start;
+            std::size_t from = 0;
+            for (const auto& b : batches) {
+                apply(running, b);
+                allowed.push_back(running);
+                if (b.acked)
+                    from = allowed.size() - 1;
+                else
+                    ++kept;
+            }
+            allowed.erase(allowed.begin(), allowed.begin() + long(from));
+            healed += count("can be written again") > 0;
+            bool refused = std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return !b.acked; });
+            if (count("cannot be written (") != (refused ? 1 : 0))
+                ++extra_lines;
+        }
+        image = read_folder(device_dir);
+        write_image(check_dir, image);
+        std::string error;
+        auto state = open_state(check_dir, error);
+        if (!state) {
+            ++disk_corrupt;
+            std::cerr << "failing disk, session " << session << ": the store does not open: " << error << "\n";
+            image.clear();
+            start.clear();
+            continue;
+        }
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const State& a) { return same(*state, a); })) {
+            ++disk_lost;
+            std::cerr << "failing disk, session " << session << ": the store holds no state from the last "
+                      << "acknowledged batch on\n";
+        }
+        start = *state;
+    }
+
     fs::remove_all(work);
+    std::cout << "failing-disk sessions: " << disk_sessions << " sessions (" << healed << " healed), " << kept
+              << " refused batches kept, "
+              << disk_lost << " lost, " << disk_corrupt << " corrupt, " << extra_lines << " repeated error lines\n";
     std::cout << "power-loss suite: " << cuts << " cuts, " << checked << " writes checked, " << lost << " lost, "
               << corrupt << " corrupt, " << half << " half batches\n";
-    return lost == 0 && corrupt == 0 && half == 0 ? 0 : 1;
+    return lost == 0 && corrupt == 0 && half == 0 && disk_lost == 0 && disk_corrupt == 0 && extra_lines == 0 ? 0 : 1;
 }

@@ -37,7 +37,7 @@ int x_read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 int x_write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
 {
     auto* s = shim(f);
-    if (int code = s->owner->fail_code())
+    if (int code = s->owner->next_fault())
         return code;
     s->owner->record({ VfsOp::Kind::Write, *s->name, offset, std::string(static_cast<const char*>(buffer), std::size_t(amount)) });
     return s->real->pMethods->xWrite(s->real, buffer, amount, offset);
@@ -45,7 +45,7 @@ int x_write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offse
 int x_truncate(sqlite3_file* f, sqlite3_int64 size)
 {
     auto* s = shim(f);
-    if (int code = s->owner->fail_code())
+    if (int code = s->owner->next_fault())
         return (code & 0xff) == SQLITE_IOERR ? SQLITE_IOERR_TRUNCATE : code;
     s->owner->record({ VfsOp::Kind::Truncate, *s->name, size, {} });
     return s->real->pMethods->xTruncate(s->real, size);
@@ -53,7 +53,7 @@ int x_truncate(sqlite3_file* f, sqlite3_int64 size)
 int x_sync(sqlite3_file* f, int flags)
 {
     auto* s = shim(f);
-    if (int code = s->owner->fail_code())
+    if (int code = s->owner->next_fault())
         return (code & 0xff) == SQLITE_IOERR ? SQLITE_IOERR_FSYNC : code;
     if (!s->owner->ignore_syncs())
         s->owner->record({ VfsOp::Kind::Sync, *s->name, 0, {} });
@@ -106,7 +106,7 @@ int x_open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, 
 int x_delete(sqlite3_vfs* vfs, const char* name, int sync_dir)
 {
     auto* owner = owner_of(vfs);
-    if (int code = owner->fail_code())
+    if (int code = owner->next_fault())
         return (code & 0xff) == SQLITE_IOERR ? SQLITE_IOERR_DELETE : code;
     owner->record({ VfsOp::Kind::Delete, name, 0, {} });
     return real_of(vfs)->xDelete(real_of(vfs), name, sync_dir);

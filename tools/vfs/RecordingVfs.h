@@ -14,6 +14,7 @@
 // One instance at a time (SQLite's VFS list is process-wide); the shared-memory file is not recorded (it
 // holds nothing that outlasts the processes that use it).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,7 +48,22 @@ public:
     // Every write, truncation and sync fails with `code` (SQLITE_FULL, SQLITE_IOERR_WRITE...) until it is
     // called again with 0.
     void fail_writes(int code) { fail_code_ = code; }
-    int fail_code() const { return fail_code_; }
+    // Fails the `count` writes, truncations and syncs that come `from` calls from now with `code`: a disk
+    // that fails for a while and then works again.
+    void fail_window(std::size_t from, std::size_t count, int code)
+    {
+        window_from_ = device_calls_ + from;
+        window_end_ = window_from_ + count;
+        window_code_ = code;
+    }
+    // Counts one write, truncation or sync; the code it must fail with, or 0.
+    int next_fault()
+    {
+        auto n = device_calls_++;
+        if (fail_code_)
+            return fail_code_;
+        return n >= window_from_ && n < window_end_ ? window_code_ : 0;
+    }
     // Syncs are passed on but not recorded: the tests' model of a disk that claims to sync and does not.
     void set_ignore_syncs(bool on) { ignore_syncs_ = on; }
 
@@ -61,6 +77,9 @@ private:
     bool recording_ = true;
     bool ignore_syncs_ = false;
     int fail_code_ = 0;
+    std::size_t device_calls_ = 0;
+    std::size_t window_from_ = 0, window_end_ = 0;
+    int window_code_ = 0;
     std::function<std::uint64_t()> mark_;
     std::vector<VfsOp> ops_;
 };

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <jpeglib.h>
 
 namespace pitstop {
@@ -115,6 +119,77 @@ TEST(Picture, DownloadedPictureIsMarkedAndNoPictureIsNull)
 
     std::string text = "not a picture";
     EXPECT_FALSE(decode_downloaded_picture({ reinterpret_cast<const std::uint8_t*>(text.data()), text.size() }));
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+std::vector<std::uint8_t> fixture_bytes(const std::string& name)
+{
+    std::ifstream in(std::string(PITSTOP_SOURCE_DIR) + "/tests/base/fixtures/jpeg/" + name, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// A binary PPM ("P6 W H 255" and RGB triples), as djpeg writes it.
+std::optional<Picture> read_ppm(const std::string& name)
+{
+    auto bytes = fixture_bytes(name);
+    std::string text(bytes.begin(), bytes.end());
+    std::istringstream header(text);
+    std::string magic;
+    int width = 0, height = 0, max = 0;
+    header >> magic >> width >> height >> max;
+    if (magic != "P6" || max != 255)
+        return std::nullopt;
+    const auto start = static_cast<std::size_t>(header.tellg()) + 1;
+    if (text.size() != start + std::size_t(width) * height * 3)
+        return std::nullopt;
+    Picture p;
+    p.width = width;
+    p.height = height;
+    for (std::size_t i = start; i < text.size(); i += 3)
+        p.rgba.insert(p.rgba.end(), { bytes[i], bytes[i + 1], bytes[i + 2], 255 });
+    return p;
+}
+
+// The largest difference of any channel between two pictures of the same size.
+int max_difference(const Picture& a, const Picture& b)
+{
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return worst;
+}
+
+// Pictures that every common decoder shows, decoded as the reference decoder (djpeg) decodes them.
+TEST(Picture, JpegsAgreeWithTheReferenceDecoder)
+{
+    struct Case {
+        const char* jpeg;
+        const char* reference; // djpeg's output, or a JPEG this one must decode like
+        int tolerance;
+    };
+    const std::vector<Case> cases = {
+        { "cmyk_adobe.jpg", "cmyk_adobe.ppm", 1 },
+        { "ycck_adobe.jpg", "ycck_adobe.ppm", 1 },
+        { "mjpeg_frame.jpg", "mjpeg_frame.ppm", 1 },
+        // The same inks, not inverted and without the marker: only the compression's rounding differs.
+        { "cmyk_plain.jpg", "cmyk_adobe.jpg", 3 },
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_picture(fixture_bytes(c.jpeg));
+        ASSERT_TRUE(decoded) << c.jpeg;
+        const std::string reference_name = c.reference;
+        auto reference = reference_name.ends_with(".ppm") ? read_ppm(reference_name)
+                                                         : decode_picture(fixture_bytes(reference_name));
+        ASSERT_TRUE(reference) << c.reference;
+        ASSERT_EQ(decoded->width, reference->width) << c.jpeg;
+        ASSERT_EQ(decoded->height, reference->height) << c.jpeg;
+        EXPECT_LE(max_difference(*decoded, *reference), c.tolerance) << c.jpeg;
+    }
 }
 
 }

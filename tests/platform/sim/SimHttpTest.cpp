@@ -45,8 +45,8 @@ TEST_F(SimHttpTest, FailuresCarryTheClientsTexts)
         { base + "/nothing-here", true, "HTTP/1.1 404 Not Found" },
         { base + "/500", true, "HTTP/1.1 500 Internal Server Error" },
         { base + "/down", false, "Connection timed out" },
-        { base + "/reset", false, "Recv failure: Connection reset by peer" },
-        { base + "/short", false, "transfer closed with 6 bytes remaining to read" },
+        { base + "/reset", false, "Failure when receiving data from the peer" },
+        { base + "/short", false, "Transferred a partial file" },
         { "http://cdn.example.com/icon.png", false, "Could not resolve host: cdn.example.com" },
         { "https://user@example.org:8443/x", false, "Could not resolve host: example.org" },
         { "http://127.0.0.1:1/x", false, "Couldn't connect to server" },
@@ -106,18 +106,57 @@ TEST_F(SimHttpTest, QueryCountsUnderItsPath)
     EXPECT_EQ(http.requests("/links?v=1"), 0);
 }
 
-TEST_F(SimHttpTest, HangNeverCompletesAndCancelDropsIt)
+// The real client's limits: no byte for the stall time-out, or the whole transfer past its deadline.
+TEST_F(SimHttpTest, SilentOrSlowServersTimeOutAsTheRealClientDoes)
+{
+    http.set_timeouts(15, 60);
+    http.serve("/hang", SimRoute { .kind = SimRoute::Kind::Hang });
+    http.serve("/stall", SimRoute { .kind = SimRoute::Kind::Stall, .after = 2, .body = "abc", .cut = 1 });
+    http.serve("/late", SimRoute { .after = 20, .body = "too late" });
+    http.serve("/drip", SimRoute { .kind = SimRoute::Kind::Drip, .body = std::string(200, 'd'), .every = 0.5 });
+    http.serve("/trickle", SimRoute { .kind = SimRoute::Kind::Drip, .body = "abc", .every = 0.5 });
+    struct Case {
+        std::string path;
+        double ends; // seconds after the request
+        std::string error;
+    } cases[] = {
+        { "/hang", 15, "Timeout was reached" },
+        { "/stall", 17, "Timeout was reached" },
+        { "/late", 15, "Timeout was reached" },
+        { "/drip", 60, "Transfer took longer than its deadline of 60 s" },
+        { "/trickle", 1, "" },
+    };
+    std::vector<HttpRequestRef> requests;
+    for (const auto& c : cases)
+        requests.push_back(http.get(base + c.path));
+    double start = now;
+    std::vector<double> ended(requests.size(), -1);
+    while (now - start < 70) {
+        frame(0.25);
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            if (requests[i]->done && ended[i] < 0)
+                ended[i] = now - start;
+    }
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_NEAR(ended[i], cases[i].ends, 0.26);
+        EXPECT_EQ(requests[i]->error, cases[i].error);
+        EXPECT_EQ(requests[i]->network_error, !cases[i].error.empty());
+    }
+    EXPECT_EQ(requests[4]->text(), "abc");
+    EXPECT_EQ(http.in_flight(), 0u);
+}
+
+TEST_F(SimHttpTest, CancelDropsWhatIsInFlight)
 {
     http.serve("/hang", SimRoute { .kind = SimRoute::Kind::Hang });
-    http.serve("/stall", SimRoute { .kind = SimRoute::Kind::Stall, .body = "abc", .cut = 1 });
     auto hang = http.get(base + "/hang");
-    auto stall = http.get(base + "/stall");
-    frame(3600);
-    EXPECT_FALSE(hang->done);
-    EXPECT_FALSE(stall->done);
-    EXPECT_EQ(http.in_flight(), 2u);
+    frame(1);
+    EXPECT_EQ(http.in_flight(), 1u);
     http.cancel_all();
     EXPECT_EQ(http.in_flight(), 0u);
+    frame(100);
+    EXPECT_FALSE(hang->done);
 }
 
 }
