@@ -1,5 +1,6 @@
 #include <pitstop/sim/ScenarioRunner.h>
 
+#include <pitstop/base/PrintableText.h>
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/sim/ChromeTrace.h>
 #include <pitstop/sim/ScenarioSession.h>
@@ -46,7 +47,8 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
         if (!quiet)
             out << step.output;
         if (step.kind == ScenarioSession::Step::Kind::Failed) {
-            out << where(scenario, command) << step.text << std::endl;
+            // A failure quotes what it found, which may be a server's text: one line, controls escaped.
+            out << where(scenario, command) << printable_text(step.text) << std::endl;
         } else if (step.kind == ScenarioSession::Step::Kind::Stopped) {
             err << where(scenario, command) << step.text << '\n';
             outcome.stopped = true;

@@ -181,6 +181,32 @@ TEST(NearestWord, SuggestsOnlyCloseNames)
     EXPECT_EQ(nearest_word("a", words), std::nullopt);
 }
 
+TEST(Types, ListsEveryTypeAndOneInFull)
+{
+    auto all = call(run_types_command, {});
+    EXPECT_EQ(all.status, 0) << all.err;
+    for (const char* type : { "AdsCallerGT", "Store", "Button", "SelfCrossPromotionHandler" })
+        EXPECT_NE(all.out.find("\n" + std::string(type) + "  ("), std::string::npos) << type;
+    auto caller = call(run_types_command, { "AdsCallerGT" });
+    EXPECT_EQ(caller.status, 0) << caller.err;
+    for (const char* line : { "    enabled  bool  default true\n", "    adLocation  enum  default \"MainMenu\"\n",
+             "      members: MainMenu Selection Pause GameEnd\n", "    count  int  default 0  (state, read only)\n",
+             "    ShowPauseAd()\n", "    AdCallMnager(int)\n" })
+        EXPECT_NE(caller.out.find(line), std::string::npos) << line << caller.out;
+    auto store = call(run_types_command, { "Store" });
+    EXPECT_NE(store.out.find("    price  list of int  default []\n"), std::string::npos) << store.out;
+    EXPECT_NE(store.out.find("    SelectedGun(int)\n"), std::string::npos) << store.out;
+}
+
+TEST(Tree, PrintsTheObjectsIndentedWithTheirComponents)
+{
+    auto r = call(run_tree_command, { "--game", store_game, "Store" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : { "\nCanvas\n", "\n  MainControl\n", "\n    FreeCoins  [Button]\n",
+             "\n  GunStore (inactive)  [Store]\n", "\n      Pistol  [Image, Button]\n" })
+        EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line << r.out;
+}
+
 // The program itself: the word before any command.
 testing_cli::ProgramRun pitstop(const std::string& args) { return testing_cli::run_program(args); }
 

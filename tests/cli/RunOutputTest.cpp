@@ -64,6 +64,18 @@ TEST(RunOutput, ServerTextsPrintEscapedOnOneLine)
     EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos);
 }
 
+// A failed expectation quotes the line it found nearby, escaped as the log is.
+TEST(RunOutput, FailuresQuoteServerTextsEscaped)
+{
+    auto r = pitstop("run --quiet escaped_failure.scn");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("a similar line was written: \"HandleInterstitialFailedToLoad event received with message: "
+                         "\\x1b[2Jforged\\\"\nFAIL escaped_failure.scn"),
+        std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
 class UnusableStore : public testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / ("pitstop-demo-store-" + std::to_string(::getpid()));
