@@ -40,9 +40,6 @@ Result<Json> parse(std::string_view text, int max_depth)
         if (auto at = what.find("] "); at != std::string::npos)
             what = what.substr(at + 2);
         return Error { std::move(what) };
-    } catch (const nlohmann::json::exception& e) {
-        // A number too large for a double ("1e999") is the library's out_of_range, not a parse error.
-        return Error { e.what() };
     }
 }
 

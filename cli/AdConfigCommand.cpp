@@ -1,6 +1,7 @@
 #include <pitstop/cli/AdConfigCommand.h>
 
 #include <pitstop/cli/CommandLine.h>
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/ads/server/AdConfigScanner.h>
 #include <pitstop/ads/server/AdEntryWrites.h>
 #include <pitstop/ads/server/AdIdScheme.h>
@@ -24,18 +25,6 @@ namespace {
 constexpr int kDone = kExitDone;
 constexpr int kRefused = kExitFailed;
 constexpr int kUsage = kExitUsage;
-
-std::optional<std::string> read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
-}
 
 std::optional<AdNetworkFirst> network_first(const std::string& value)
 {
@@ -92,9 +81,9 @@ int document(std::span<const std::string> files, std::ostream& out, std::ostream
 {
     std::vector<std::string> entries;
     for (const auto& file : files) {
-        auto text = read_file(file);
+        auto text = read_file(file, max_text_file_bytes);
         if (!text) {
-            err << "adconfig document: cannot read " << file << "\n";
+            err << "adconfig document: " << text.error() << "\n";
             return kUsage;
         }
         std::string why;
@@ -118,9 +107,9 @@ int document(std::span<const std::string> files, std::ostream& out, std::ostream
 int decode(const std::string& doc, const std::string& bundle, std::ostream& out, std::ostream& err)
 {
     std::string why;
-    auto text = read_file(doc);
+    auto text = read_file(doc, max_text_file_bytes);
     if (!text) {
-        err << "adconfig decode: cannot read " << doc << "\n";
+        err << "adconfig decode: " << text.error() << "\n";
         return kUsage;
     }
 

@@ -58,9 +58,9 @@ int run_chartboost_settings_command(std::span<const std::string> args, std::ostr
     // The steps below read the two files by position.
     const std::string files[] = { scene_file, settings_file };
     args = files;
-    auto text = read_whole_file(args[0]);
+    auto text = read_file(args[0], max_text_file_bytes);
     if (!text) {
-        err << args[0] << ": cannot be read\n";
+        err << text.error() << "\n";
         return 2;
     }
     auto parsed = parse_json_text(*text);

@@ -11,6 +11,18 @@ namespace pitstop {
 
 namespace {
 
+const char* parameter_kind(ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::None: return "";
+    case ParameterKind::Bool: return "bool";
+    case ParameterKind::Integer: return "int";
+    case ParameterKind::Number: return "number";
+    case ParameterKind::Text: return "string";
+    }
+    return "";
+}
+
 std::string plural(std::size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 void print_type(const TypeInfo& type, std::ostream& out)
@@ -35,7 +47,7 @@ void print_type(const TypeInfo& type, std::ostream& out)
     }
     out << "  operations:" << (type.operations.empty() ? " none" : "") << "\n";
     for (const auto& op : type.operations)
-        out << "    " << op.name << "(" << op.argument << ")\n";
+        out << "    " << op.name << "(" << parameter_kind(op.parameter) << ")\n";
     if (!type.statics.empty()) {
         out << "  class-wide fields:\n";
         for (const auto& s : type.statics)

@@ -2,6 +2,9 @@
 
 #include <pitstop/engine/Engine.h>
 
+#include <charconv>
+#include <cmath>
+
 namespace pitstop {
 
 namespace {
@@ -62,7 +65,135 @@ std::vector<const TypeInfo*> Registry::all() const
     return out;
 }
 
+namespace {
+
+std::string number_text(double d)
+{
+    // The limits of 64-bit types are not exact doubles; name them as the types do.
+    if (d == 18446744073709551616.0)
+        return "18446744073709551615";
+    if (d == 9223372036854775808.0)
+        return "9223372036854775807";
+    if (d == -9223372036854775808.0)
+        return "-9223372036854775808";
+    if (d == std::floor(d) && std::fabs(d) < 1e18)
+        return std::to_string(static_cast<long long>(d));
+    return Json(d).dump();
+}
+
+}
+
+std::string OperationInfo::parameter_text() const
+{
+    switch (parameter) {
+    case ParameterKind::None: return "no argument";
+    case ParameterKind::Bool: return "a true / false argument";
+    case ParameterKind::Integer: return "a whole-number argument from " + detail::range_text(min, max);
+    case ParameterKind::Number: return "a number argument";
+    case ParameterKind::Text: return "a text argument";
+    }
+    return "an argument";
+}
+
+Result<Json> OperationInfo::convert_argument(const Json& given) const
+{
+    auto wrong = [&](const std::string& what) -> Result<Json> {
+        return Error { name + " takes " + parameter_text() + "; " + what };
+    };
+    if (parameter == ParameterKind::None) {
+        if (!given.is_null())
+            return wrong("got " + given.dump());
+        return Json();
+    }
+    if (given.is_null())
+        return wrong("got none");
+    switch (parameter) {
+    case ParameterKind::Bool:
+        if (!given.is_boolean())
+            return wrong("got " + given.dump());
+        return given;
+    case ParameterKind::Text:
+        if (!given.is_string())
+            return wrong("got " + given.dump());
+        return given;
+    case ParameterKind::Integer: {
+        if (!given.is_number())
+            return wrong("got " + given.dump());
+        if (given.is_number_unsigned() || given.is_number_integer()) {
+            bool fits = given.is_number_unsigned() ? given.get<std::uint64_t>() <= static_cast<std::uint64_t>(max)
+                                                   : given.get<std::int64_t>() >= min && given.get<std::int64_t>() <= max;
+            if (!fits)
+                return wrong(given.dump() + " is out of range");
+            return given;
+        }
+        double d = given.get<double>();
+        if (!(d >= min && d < max + 1.0))
+            return wrong(given.dump() + " is out of range");
+        if (d != std::floor(d))
+            return wrong("got the fraction " + given.dump());
+        return Json(static_cast<std::int64_t>(d));
+    }
+    case ParameterKind::Number: {
+        if (!given.is_number())
+            return wrong("got " + given.dump());
+        double d = given.get<double>();
+        if (!(d >= min && d <= max))
+            return wrong(given.dump() + " is out of range");
+        return given;
+    }
+    case ParameterKind::None: break;
+    }
+    return given;
+}
+
+Result<Json> OperationInfo::argument_from_word(std::string_view word) const
+{
+    auto as_number = [&]() -> std::optional<Json> {
+        std::string_view w = word;
+        if (!w.empty() && w.front() == '+')
+            w.remove_prefix(1);
+        std::int64_t i = 0;
+        if (auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), i); ec == std::errc() && end == w.data() + w.size() && !w.empty())
+            return Json(i);
+        double d = 0;
+        auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), d);
+        if (w.empty() || end != w.data() + w.size())
+            return std::nullopt;
+        if (std::isnan(d))
+            return std::nullopt;
+        if (ec == std::errc::result_out_of_range || !std::isfinite(d))
+            return Json(std::numeric_limits<double>::infinity()); // refused below as out of range
+        if (ec != std::errc())
+            return std::nullopt;
+        return Json(d);
+    };
+    switch (parameter) {
+    case ParameterKind::None: return convert_argument(Json(std::string(word)));
+    case ParameterKind::Text: return convert_argument(Json(std::string(word)));
+    case ParameterKind::Bool:
+        if (word == "true" || word == "false")
+            return Json(word == "true");
+        return convert_argument(Json(std::string(word)));
+    case ParameterKind::Integer:
+    case ParameterKind::Number:
+        if (auto n = as_number()) {
+            if (n->is_number_float() && !std::isfinite(n->get<double>()))
+                return Error { name + " takes " + parameter_text() + "; " + std::string(word) + " is out of range" };
+            return convert_argument(*n);
+        }
+        return convert_argument(Json(std::string(word)));
+    }
+    return convert_argument(Json(std::string(word)));
+}
+
 namespace detail {
+
+std::string range_text(double min, double max) { return number_text(min) + " to " + number_text(max); }
+
+std::string out_of_range(const Json& v, double min, double max)
+{
+    return v.dump() + " is out of range (" + range_text(min, max) + ")";
+}
 
 static FieldError reference_text(const Json& v, std::string_view& path, std::string_view& type)
 {

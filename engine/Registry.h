@@ -15,19 +15,23 @@
 // Field values travel as JSON: numbers, strings, booleans, arrays; references are "@path" or
 // "@path#Type"; enumerations take their member name or number (declare `enum_members` for them, below).
 
+#include <pitstop/base/Result.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/base/Picture.h>
 #include <pitstop/engine/Ref.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -60,10 +64,23 @@ struct FieldInfo {
     std::vector<std::string> members;
 };
 
+// What a public operation takes: nothing, or one argument of this kind.
+enum class ParameterKind { None, Bool, Integer, Number, Text };
+
 struct OperationInfo {
     std::string name;
-    std::function<void(Component&, const Json& arg)> call; // arg is null, a number or a string
-    std::string argument; // the parameter's kind as `pitstop types` names it; empty for none
+    std::function<void(Component&, const Json& arg)> call; // arg as `convert_argument` returns it
+    ParameterKind parameter = ParameterKind::None;
+    double min = 0, max = 0; // the range of an Integer or Number parameter
+
+    // The argument checked against the parameter and made what `call` takes: null for none; a whole number in
+    // range for an integer; a finite number in range for a number; a string for text; true / false. An
+    // argument given to an operation that takes none, or missing for one that takes one, is an error too.
+    Result<Json> convert_argument(const Json& given) const;
+    // The same from a word as a scenario writes it ("12", "0.5", "Gold", "true").
+    Result<Json> argument_from_word(std::string_view word) const;
+    // "no argument", "an int argument", ... for messages.
+    std::string parameter_text() const;
 };
 
 struct StaticFieldInfo {
@@ -122,18 +139,38 @@ Json describe_component(const Ref<T>& component)
 }
 }
 
+namespace detail {
+// "MIN to MAX", and "V is out of range (MIN to MAX)" for a number that does not fit where it goes.
+std::string range_text(double min, double max);
+std::string out_of_range(const Json& v, double min, double max);
+}
+
 template<class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static FieldError decode(const Json& v, T& out, LoadContext&)
     {
+        constexpr double min = static_cast<double>(std::numeric_limits<T>::lowest());
+        constexpr double max = static_cast<double>(std::numeric_limits<T>::max());
         if (!v.is_number())
-            return "expected a whole number";
-        if (v.is_number_float()) {
+            return "expected a whole number, got " + v.dump();
+        if (v.is_number_unsigned()) {
+            auto u = v.get<std::uint64_t>();
+            if (!std::in_range<T>(u))
+                return detail::out_of_range(v, min, max);
+            out = static_cast<T>(u);
+        } else if (v.is_number_integer()) {
+            auto i = v.get<std::int64_t>();
+            if (!std::in_range<T>(i))
+                return detail::out_of_range(v, min, max);
+            out = static_cast<T>(i);
+        } else {
             double d = v.get<double>();
-            if (d != static_cast<double>(static_cast<long long>(d)))
-                return "expected a whole number";
+            if (!(d >= min && d < max + 1.0))
+                return detail::out_of_range(v, min, max);
+            if (d != static_cast<double>(static_cast<T>(d)))
+                return "expected a whole number, got " + v.dump();
+            out = static_cast<T>(d);
         }
-        out = static_cast<T>(v.get<long long>());
         return std::nullopt;
     }
     static Json encode(const T& v) { return Json(v); }
@@ -143,9 +180,13 @@ template<class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static FieldError decode(const Json& v, T& out, LoadContext&)
     {
+        constexpr double max = static_cast<double>(std::numeric_limits<T>::max());
         if (!v.is_number())
-            return "expected a number";
-        out = static_cast<T>(v.get<double>());
+            return "expected a number, got " + v.dump();
+        double d = v.get<double>();
+        if (!(d >= -max && d <= max))
+            return detail::out_of_range(v, -max, max);
+        out = static_cast<T>(d);
         return std::nullopt;
     }
     static Json encode(const T& v) { return Json(v); }
@@ -259,29 +300,55 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
-// An argument of a public operation: null, a number or a string, converted to the operation's parameter.
+// The kind and range of an operation's parameter type.
+template<class A>
+void describe_parameter(OperationInfo& info)
+{
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, std::string>) {
+        info.parameter = ParameterKind::Text;
+    } else if constexpr (std::is_same_v<D, bool>) {
+        info.parameter = ParameterKind::Bool;
+    } else if constexpr (std::is_integral_v<D>) {
+        info.parameter = ParameterKind::Integer;
+        info.min = static_cast<double>(std::numeric_limits<D>::lowest());
+        info.max = static_cast<double>(std::numeric_limits<D>::max());
+    } else if constexpr (std::is_floating_point_v<D>) {
+        info.parameter = ParameterKind::Number;
+        info.min = static_cast<double>(std::numeric_limits<D>::lowest());
+        info.max = static_cast<double>(std::numeric_limits<D>::max());
+    } else {
+        static_assert(sizeof(D) == 0, "operations take no argument, a number, a truth value or a string");
+    }
+}
+
+// An argument that OperationInfo::convert_argument has checked, as the operation's parameter type. Callers inside the
+// game hand over values of the right kind; anything else becomes the type's zero, never an out-of-range cast.
 template<class A>
 std::decay_t<A> operation_argument(const Json& arg)
 {
     using D = std::decay_t<A>;
     if constexpr (std::is_same_v<D, std::string>) {
-        if (arg.is_string())
-            return arg.get<std::string>();
-        return arg.is_null() ? std::string() : arg.dump();
+        return arg.is_string() ? arg.get<std::string>() : std::string();
     } else if constexpr (std::is_same_v<D, bool>) {
-        return arg.is_boolean() ? arg.get<bool>() : (arg.is_number() && arg.get<double>() != 0);
+        return arg.is_boolean() && arg.get<bool>();
     } else if constexpr (std::is_arithmetic_v<D>) {
-        if (arg.is_number())
-            return static_cast<D>(arg.get<double>());
-        if (arg.is_string()) {
-            try {
-                return static_cast<D>(std::stod(arg.get<std::string>()));
-            } catch (...) {
+        if (!arg.is_number())
+            return D {};
+        if constexpr (std::is_integral_v<D>) {
+            if (arg.is_number_integer()) {
+                if (arg.is_number_unsigned()) {
+                    auto u = arg.get<std::uint64_t>();
+                    return u <= static_cast<std::uint64_t>(std::numeric_limits<D>::max()) ? static_cast<D>(u) : D {};
+                }
+                auto i = arg.get<std::int64_t>();
+                return std::in_range<D>(i) ? static_cast<D>(i) : D {};
             }
         }
-        return D {};
-    } else {
-        static_assert(sizeof(D) == 0, "operations take no argument, a number or a string");
+        double d = arg.get<double>();
+        if (!(d >= static_cast<double>(std::numeric_limits<D>::lowest()) && d <= static_cast<double>(std::numeric_limits<D>::max())))
+            return D {};
+        return static_cast<D>(d);
     }
 }
 
@@ -368,11 +435,11 @@ public:
     template<class A>
     TypeBuilder& op(std::string name, void (T::*fn)(A))
     {
-        info_.operations.push_back(OperationInfo { std::move(name), [fn](Component& c, const Json& arg) {
-                                                      (static_cast<T&>(c).*fn)(operation_argument<A>(arg));
-                                                  } });
-        std::vector<std::string> no_members;
-        describe_kind<A>(info_.operations.back().argument, no_members);
+        OperationInfo info { std::move(name), [fn](Component& c, const Json& arg) {
+                                (static_cast<T&>(c).*fn)(operation_argument<A>(arg));
+                            } };
+        describe_parameter<A>(info);
+        info_.operations.push_back(std::move(info));
         return *this;
     }
 

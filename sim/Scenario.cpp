@@ -437,9 +437,10 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
     }
     if (c == "frame-step") {
         SCENARIO_COUNT(w, 2, 2, "frame-step SECONDS");
+        // Outside this a frame is either too short for any wait to end or longer than any timer's step.
         auto v = scenario_number(w[1]);
-        if (!v || *v <= 0)
-            return Error { "the frame step must be a number above 0, got \"" + w[1] + "\"" };
+        if (!v || *v < min_frame_step || *v > max_frame_step)
+            return Error { "the frame step must be a number of seconds from 0.0001 to 1, got \"" + w[1] + "\"" };
         return ScenarioCommandValue { sc::FrameStep { *v } };
     }
     if (c == "random") {
@@ -486,8 +487,10 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
     }
     if (c == "wait") {
         SCENARIO_COUNT(w, 2, 2, "wait SECONDS");
-        SCENARIO_GET(seconds, non_negative(w[1], "the time"));
-        return ScenarioCommandValue { sc::Wait { seconds } };
+        auto seconds = scenario_number(w[1]);
+        if (!seconds || *seconds <= 0)
+            return Error { "the time must be a finite number of seconds above 0, got \"" + w[1] + "\"" };
+        return ScenarioCommandValue { sc::Wait { *seconds } };
     }
     if (c == "until") {
         const char* usage = "until log TEXT [within SECONDS]";

@@ -194,6 +194,10 @@ std::optional<std::string> parse_scenario(std::string_view file, std::string_vie
 // Reads and parses a scenario file ("FILE: reason" when it cannot be read, as read_file says).
 Result<Scenario> read_scenario_file(const std::filesystem::path& file);
 
+// The frame steps a scenario may set, in seconds.
+inline constexpr double min_frame_step = 0.0001;
+inline constexpr double max_frame_step = 1;
+
 // Deeper chains of includes than this are refused (a cycle is found before, this guards the stack).
 inline constexpr int max_include_depth = 50;
 

@@ -233,15 +233,10 @@ public:
         if (!component)
             return fail("call: " + name.path + " has no " + name.type);
         const auto* op = component->type().operation(name.member);
-        Json arg;
-        if (c.argument) {
-            if (auto i = scenario_integer(*c.argument))
-                arg = *i;
-            else if (auto d = scenario_number(*c.argument))
-                arg = *d;
-            else
-                arg = *c.argument;
-        }
+        auto argument = c.argument ? op->argument_from_word(*c.argument) : op->convert_argument(Json());
+        if (!argument)
+            return stop(argument.error()); // checked before the run; a component of another type with this name
+        const Json& arg = *argument;
         engine().guarded(*component, name.member.c_str(), [&] { op->call(*component, arg); });
         return done();
     }
@@ -685,8 +680,12 @@ Result<void> ScenarioSession::check(const ScenarioCommand& command)
         auto type = type_named(call->target.type);
         if (!type)
             return Error { type.error() };
-        if (!(*type)->operation(call->target.member))
+        const auto* op = (*type)->operation(call->target.member);
+        if (!op)
             return Error { call->target.type + " has no public operation " + in_quotes(call->target.member) };
+        auto argument = call->argument ? op->argument_from_word(*call->argument) : op->convert_argument(Json());
+        if (!argument)
+            return Error { call->target.type + "." + argument.error() };
     } else if (auto* field = std::get_if<sc::ExpectField>(&command.command)) {
         auto type = type_named(field->field.type);
         if (!type)

@@ -1,6 +1,7 @@
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
 
 #include <pitstop/base/JsonText.h>
+#include <pitstop/base/ReadFile.h>
 
 #include <nlohmann/json.hpp>
 
@@ -76,12 +77,10 @@ Result<ChartboostSettings> read_chartboost_settings(const std::filesystem::path&
             return settings;
         return Error { system_error("cannot inspect", file) };
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return Error { system_error("cannot read", file) };
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = parse_ordered_json_text(text.str(), kChartboostSettingsMaxDepth);
+    auto text = read_file(file, max_text_file_bytes);
+    if (!text)
+        return Error { text.error() };
+    auto parsed = parse_ordered_json_text(*text, kChartboostSettingsMaxDepth);
     if (!parsed)
         return Error { "not readable as settings (" + parsed.error() + "), left unchanged: " + file.string() };
     if (!parsed->is_object())

@@ -35,6 +35,19 @@ FieldError FieldCodec<ButtonBinding>::decode(const Json& v, ButtonBinding& out, 
     for (auto& unknown : v.items())
         if (unknown.key() != "target" && unknown.key() != "call" && unknown.key() != "arg")
             return "unknown member \"" + unknown.key() + "\" in a binding";
+    // The operation the press will run, found as press() finds it; its argument must fit its parameter. One
+    // that is not there yet is reported when the button is pressed.
+    for (auto& c : b.target->components()) {
+        if (c->removed() || (!b.target_type.empty() && c->type_name() != b.target_type))
+            continue;
+        if (const auto* op = c->type().operation(b.call)) {
+            auto arg = op->convert_argument(b.arg);
+            if (!arg)
+                return "arg: " + c->type_name() + "." + arg.error();
+            b.arg = std::move(*arg);
+            break;
+        }
+    }
     out = std::move(b);
     return std::nullopt;
 }

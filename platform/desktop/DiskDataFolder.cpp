@@ -1,5 +1,7 @@
 #include <pitstop/platform/desktop/DiskDataFolder.h>
 
+#include <pitstop/base/ReadFile.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -82,14 +84,7 @@ std::optional<std::string> DiskDataFolder::read_text(std::string_view name) cons
     auto file = resolve(name);
     if (!file)
         return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(text).str();
+    return read_whole_file(*file);
 }
 
 bool DiskDataFolder::write_text(std::string_view name, std::string_view text)

@@ -1,5 +1,6 @@
 #include <pitstop/platform/desktop/FileRemoteSettings.h>
 
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/base/JsonRecord.h>
 
 #include <fstream>
@@ -11,12 +12,10 @@ namespace pitstop {
 Result<void> FileRemoteSettings::load()
 {
     values_.clear();
-    std::ifstream in(file_, std::ios::binary);
-    if (!in)
-        return Error { "cannot read " + file_ };
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto json = parse_json(text.str());
+    auto text = read_file(file_, max_text_file_bytes);
+    if (!text)
+        return Error { text.error() };
+    auto json = parse_json(*text);
     if (!json || !json->is_object())
         return Error { file_ + " is not a JSON object" };
     for (const auto& [key, value] : json->items()) {

@@ -119,3 +119,20 @@ TEST_F(AdConfigCommand, UsageErrors)
 
 }
 }
+
+namespace pitstop {
+namespace {
+
+TEST_F(AdConfigCommand, AFolderIsRefusedNotReadAsEmpty)
+{
+    for (auto args : { std::vector<std::string> { "document", dir.string() },
+             std::vector<std::string> { "decode", dir.string(), "--bundle", "com.example.racer" } }) {
+        auto r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.err, "adconfig " + args[0] + ": " + dir.string() + ": is a directory, not a file\n") << args[0];
+    }
+}
+
+}
+}

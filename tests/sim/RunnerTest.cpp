@@ -61,6 +61,17 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RunnerFailure,
             "component type \"GunStoar\"" },
         FailureCase { "load_NotJson.scn", 2, "load_NotJson.scn:2: game/scenes/NotJson.json: not valid JSON" },
         FailureCase { "unknown_command.scn", 2, "unknown_command.scn:3: unknown command \"presss\"" },
+        FailureCase { "load_BadArgument.scn", 2,
+            "load_BadArgument.scn:2: game/scenes/BadArgument.json: object Canvas/Buy: member onClick: element 0: arg: "
+            "Store.SelectedGun takes a whole-number argument from -2147483648 to 2147483647; 1e+30 is out of range" },
+        FailureCase { "call_out_of_range.scn", 2,
+            "call_out_of_range.scn:4: Store.SelectedGun takes a whole-number argument from -2147483648 to 2147483647; "
+            "4294967296 is out of range" },
+        FailureCase { "dir_copy.scn", 2, "dir_copy.scn:2: game: is a directory, not a file" },
+        FailureCase { "dir_same.scn", 2, "dir_same.scn:3: game: is a directory, not a file" },
+        FailureCase { "dir_serve.scn", 2, "dir_serve.scn:2: game: is a directory, not a file" },
+        FailureCase { "game", 2, "game: is a directory, not a file" },
+        FailureCase { "/dev/zero", 2, "/dev/zero: is a device, not a regular file" },
         FailureCase { "include_cycle_a.scn", 2,
             "include_cycle_b.scn:2: include include_cycle_a.scn: a cycle (include_cycle_a.scn -> include_cycle_b.scn -> "
             "include_cycle_a.scn)" },

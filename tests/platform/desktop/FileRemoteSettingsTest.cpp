@@ -36,7 +36,7 @@ TEST(RemoteSettings, MissingFileLoadsNothingAndSaysSo)
     FileRemoteSettings remote("/nonexistent/remote.json");
     auto loaded = remote.load();
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error(), "cannot read /nonexistent/remote.json");
+    EXPECT_EQ(loaded.error(), "/nonexistent/remote.json: cannot be read: No such file or directory");
 }
 
 // The remote-settings file is an outside document: only a whole, valid JSON object loads.
