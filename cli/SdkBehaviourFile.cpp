@@ -10,9 +10,9 @@ namespace pitstop {
 
 Result<void> apply_sdk_file(SimAds& ads, const std::filesystem::path& file)
 {
-    auto text = read_whole_file(file);
+    auto text = read_file(file, max_text_file_bytes);
     if (!text)
-        return Error { file.string() + ": cannot be read" };
+        return Error { text.error() };
     std::istringstream lines(*text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {

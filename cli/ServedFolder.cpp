@@ -28,9 +28,9 @@ Result<int> serve_folder(RouteServer& server, const fs::path& folder, const std:
     for (; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec))
             continue;
-        auto body = read_whole_file(it->path());
+        auto body = read_file(it->path());
         if (!body)
-            return Error { it->path().string() + ": cannot be read" };
+            return Error { body.error() };
         SimRoute route;
         route.body = is_valid_utf8(*body) ? expand_server(std::move(*body), base) : std::move(*body);
         server.serve(prefix + "/" + it->path().lexically_relative(folder).generic_string(), std::move(route));
