@@ -6,8 +6,8 @@
 //
 // Each file's output starts with "== FILE"; log lines are printed, each flushed, as they are written ("FRAME
 // TIME LEVEL TEXT", control characters escaped), restarts and phases marked ("-- restart", "-- phase NAME");
-// a failed expectation prints
-// "FILE:LINE: expected ...; found ..." and the run goes on; a file that cannot be read, parsed or loaded
+// a failed expectation prints "FILE:LINE: expected ...; found ..." (escaped too) and the run goes on; a file
+// that cannot be read, parsed or loaded
 // stops its scenario ("FILE:LINE: message" on the error stream). Each scenario ends with "PASS FILE" or
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
