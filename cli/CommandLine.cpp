@@ -1,9 +1,9 @@
 #include <pitstop/cli/CommandLine.h>
 
+#include <pitstop/base/NearestName.h>
+
 #include <pitstop_version.h>
 
-#include <algorithm>
-#include <numeric>
 
 namespace pitstop {
 
@@ -27,37 +27,6 @@ CLI::App* add_word(CLI::App& app, const std::string& name, const std::string& de
     auto* word = app.add_subcommand(name, description);
     word->group("Command words");
     return word;
-}
-
-std::optional<std::string> nearest_word(std::string_view word, std::span<const std::string> candidates)
-{
-    auto distance = [](std::string_view a, std::string_view b) {
-        std::vector<std::size_t> row(b.size() + 1);
-        std::iota(row.begin(), row.end(), std::size_t(0));
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            std::size_t diagonal = row[0];
-            row[0] = i;
-            for (std::size_t j = 1; j <= b.size(); ++j) {
-                std::size_t above = row[j];
-                row[j] = std::min({ row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
-                diagonal = above;
-            }
-        }
-        return row[b.size()];
-    };
-    std::optional<std::string> best;
-    std::size_t best_distance = 0;
-    for (const auto& c : candidates) {
-        auto d = distance(word, c);
-        if (!best || d < best_distance) {
-            best = c;
-            best_distance = d;
-        }
-    }
-    // A mistake of a letter or two, or of a third of a long word; beyond that the suggestion is noise.
-    if (!best || best_distance > std::max<std::size_t>(2, word.size() / 3) || best_distance >= word.size())
-        return std::nullopt;
-    return best;
 }
 
 namespace {
@@ -92,7 +61,7 @@ std::string unknown_word_message(const CLI::App& app, const std::string& word)
     }
     std::string message = "unknown " + std::string(word.size() > 1 && word[0] == '-' ? "option" : "word") + " \""
         + word + "\"";
-    if (auto near = nearest_word(word, candidates))
+    if (auto near = nearest_name(word, candidates))
         message += "; did you mean \"" + *near + "\"?";
     return message;
 }

@@ -38,9 +38,6 @@ std::unique_ptr<CLI::App> make_command(const std::string& name, const std::strin
 std::optional<int> parse_command(CLI::App& app, std::span<const std::string> args, std::ostream& out,
     std::ostream& err);
 
-// The candidate closest to `word` by edit distance, when it is close enough to be a typing mistake.
-std::optional<std::string> nearest_word(std::string_view word, std::span<const std::string> candidates);
-
 // A command word of `app` (a subcommand), listed under "Command words" in the help.
 CLI::App* add_word(CLI::App& app, const std::string& name, const std::string& description);
 

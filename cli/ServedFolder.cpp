@@ -2,20 +2,13 @@
 
 #include <pitstop/base/PrintableText.h>
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/sim/ServerTemplate.h>
 
 #include <system_error>
 
 namespace pitstop {
 
 namespace fs = std::filesystem;
-
-std::string expand_server(std::string text, const std::string& base)
-{
-    static constexpr std::string_view key = "${server}";
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + base.size()))
-        text.replace(at, key.size(), base);
-    return text;
-}
 
 Result<int> serve_folder(RouteServer& server, const fs::path& folder, const std::string& prefix,
     const std::string& base)
@@ -32,7 +25,7 @@ Result<int> serve_folder(RouteServer& server, const fs::path& folder, const std:
         if (!body)
             return Error { body.error() };
         SimRoute route;
-        route.body = is_valid_utf8(*body) ? expand_server(std::move(*body), base) : std::move(*body);
+        route.body = is_valid_utf8(*body) ? expand_server_template(*body, base) : std::move(*body);
         server.serve(prefix + "/" + it->path().lexically_relative(folder).generic_string(), std::move(route));
         ++served;
     }

@@ -18,7 +18,4 @@ namespace pitstop {
 Result<int> serve_folder(RouteServer& server, const std::filesystem::path& folder, const std::string& prefix,
     const std::string& base);
 
-// "${server}" replaced by `base` throughout `text`.
-std::string expand_server(std::string text, const std::string& base);
-
 }

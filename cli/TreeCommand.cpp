@@ -1,5 +1,6 @@
 #include <pitstop/cli/TreeCommand.h>
 
+#include <pitstop/base/NearestName.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/sim/Simulation.h>
 
@@ -48,7 +49,7 @@ int run_tree_command(std::span<const std::string> args, std::ostream& out, std::
     const auto& names = folder.scenes();
     if (std::find(names.begin(), names.end(), scene) == names.end()) {
         err << "pitstop tree: " << game << " has no scene \"" << scene << "\"";
-        if (auto near = nearest_word(scene, names))
+        if (auto near = nearest_name(scene, names))
             err << "; did you mean \"" << *near << "\"?";
         err << "\n";
         return kExitFailed;

@@ -1,5 +1,6 @@
 #include <pitstop/cli/TypesCommand.h>
 
+#include <pitstop/base/NearestName.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Registry.h>
@@ -80,7 +81,7 @@ int run_types_command(std::span<const std::string> args, std::ostream& out, std:
         for (const auto* t : registry.all())
             names.push_back(t->name);
         err << "pitstop types: no component type \"" << name << "\"";
-        if (auto near = nearest_word(name, names))
+        if (auto near = nearest_name(name, names))
             err << "; did you mean \"" << *near << "\"?";
         err << "\n";
         return kExitFailed;

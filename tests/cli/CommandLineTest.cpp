@@ -171,16 +171,6 @@ TEST(Seconds, OnlyFinitePositiveNumbers)
         EXPECT_FALSE(parse_seconds(bad)) << bad;
 }
 
-TEST(NearestWord, SuggestsOnlyCloseNames)
-{
-    const std::vector<std::string> words { "run", "demo", "live", "prefs", "chartboost-settings" };
-    EXPECT_EQ(nearest_word("rnu", words), "run");
-    EXPECT_EQ(nearest_word("pref", words), "prefs");
-    EXPECT_EQ(nearest_word("chartbost-setings", words), "chartboost-settings");
-    EXPECT_EQ(nearest_word("xyz", words), std::nullopt);
-    EXPECT_EQ(nearest_word("a", words), std::nullopt);
-}
-
 TEST(Types, ListsEveryTypeAndOneInFull)
 {
     auto all = call(run_types_command, {});
