@@ -393,6 +393,10 @@ SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes
         last_refusal_ = "the store was opened for reading only";
         return Outcome::Refused;
     }
+    // The in-memory copy is updated after the file; its memory is asked for now, so that it is in the cache
+    // by the time the write to the file has come back.
+    if (writes.size() == 1)
+        cache_.prefetch(writes.front().key);
     int code = persist(writes, synced || unsaved_synced_);
     if (code != SQLITE_OK)
         last_refusal_ = sqlite3_errstr(code);

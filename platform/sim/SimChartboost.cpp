@@ -191,9 +191,11 @@ std::optional<std::string> SimChartboost::event(ChartboostSdk* target, std::span
             [&](ChartboostEvent<void(Location, int)> ChartboostSdk::*m) -> std::optional<std::string> {
                 int reward = 0;
                 const std::string* amount = args.size() == 2 ? &args[1] : nullptr;
-                if (!amount || amount->empty()
-                    || std::from_chars(amount->data(), amount->data() + amount->size(), reward).ptr
-                        != amount->data() + amount->size())
+                auto parsed = amount ? std::from_chars(amount->data(), amount->data() + amount->size(), reward)
+                                     : std::from_chars_result {};
+                // An amount beyond an int is refused, not handed over as 0.
+                if (!amount || amount->empty() || parsed.ec != std::errc()
+                    || parsed.ptr != amount->data() + amount->size())
                     return arguments_error(name, "LOCATION and a whole reward amount");
                 if (target)
                     (target->*m).raise(args[0], reward);
