@@ -105,6 +105,19 @@ TEST_F(PrefsStore, ReadsAStoreTheUserMayNotWrite)
     EXPECT_EQ(write.status, 2) << write.err;
 }
 
+// After the word, "--help", "-5" and "" are values, not options.
+TEST_F(PrefsStore, EveryArgumentAfterTheWordIsAValue)
+{
+    ASSERT_EQ(prefs({ "set", "Name", "string", "--help" }).status, 0);
+    ASSERT_EQ(prefs({ "set", "Empty", "string", "" }).status, 0);
+    ASSERT_EQ(prefs({ "set-string-array", "Words", "", "-x", "--store" }).status, 0);
+    ASSERT_EQ(prefs({ "set-long", "Debt", "-5" }).status, 0);
+    EXPECT_EQ(prefs({ "get", "Name" }).out, "--help\n");
+    EXPECT_EQ(prefs({ "get", "Empty" }).out, "\n");
+    EXPECT_EQ(prefs({ "get-string-array", "Words" }).out, "\n-x\n--store\n");
+    EXPECT_EQ(prefs({ "get-long", "Debt" }).out, "-5\n");
+}
+
 // Another process holding the file's write lock makes every write fail after the busy wait.
 TEST_F(PrefsStore, ARefusedWriteSaysWhyForEveryKindOfWord)
 {
