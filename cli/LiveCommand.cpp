@@ -1,5 +1,6 @@
 #include <pitstop/cli/LiveCommand.h>
 
+#include <pitstop/engine/AppRun.h>
 #include <pitstop/base/Random.h>
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/cli/CommandLine.h>
@@ -176,12 +177,23 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         }
     Registry registry;
     register_game_types(registry);
-    Services services { &device, prefs.get(), &http, &files, &ping, &remote, &random, &opener };
-    services.trace = &record;
-    ads.provide(services);
-    engine = std::make_unique<Engine>(services, registry);
-    engine->set_log(log);
-    ads.attach(*engine);
+    RunSetup setup;
+    setup.services.device = &device;
+    setup.services.prefs = prefs.get();
+    setup.services.http = &http;
+    setup.services.files = &files;
+    setup.services.ping = &ping;
+    setup.services.remote = &remote;
+    setup.services.random = &random;
+    setup.services.opener = &opener;
+    setup.services.trace = &record;
+    setup.registry = &registry;
+    setup.log = &log;
+    ads.join(setup);
+    if (auto started = start_run(engine, setup); !started) {
+        err << "pitstop live: " << started.error() << "\n";
+        return kExitUsage;
+    }
     record.event({ .kind = TraceKind::Run, .name = "app start" });
 
     loader.set_server(server);
