@@ -5,6 +5,7 @@
 #include <pitstop/cli/ChartboostSettingsCommand.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/cli/DemoCommand.h>
+#include <pitstop/cli/InspectCommand.h>
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsStoreCommand.h>
 #include <pitstop/cli/RunCommand.h>
@@ -34,6 +35,7 @@ constexpr Command commands[] = {
         pitstop::run_chartboost_settings_command },
     { "types", "list the component types with their fields and operations", pitstop::run_types_command },
     { "tree", "print a scene's objects with their components", pitstop::run_tree_command },
+    { "inspect", "serve a page on 127.0.0.1 that shows and drives the game", pitstop::run_inspect_command },
 };
 
 }
