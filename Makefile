@@ -7,7 +7,7 @@ CMAKE_FLAGS += -DPITSTOP_WERROR=ON
 endif
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build demo test bench fuzz sanitize fault-test crash-test planted-test clean
+.PHONY: deps build demo test bench fuzz sanitize fault-test crash-test consumers planted-test clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,10 @@ crash-test: build
 	tools/crash-test $(BUILD)/pitstop
 	$(BUILD)/pitstop-power-loss game
 	tools/full-disk-test $(BUILD)/pitstop
+
+# The examples built out of tree against the library, as a studio would take it, and run.
+consumers: build
+	JOBS=$(JOBS) .ci/consumers $(BUILD)
 
 # The explorer against the faults planted in a test-only build (the shipped program has none of them).
 planted-test: deps

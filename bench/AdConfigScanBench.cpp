@@ -1,8 +1,8 @@
 // The ad configuration scanner on a 10 MB document of 20,000 entries, beside one std::string_view::find pass
 // over the same text (a character the text does not hold, so it reads every byte). Counters: scan_ms and
 // find_ms per pass, and ratio = scan / find (the target is at most 3). And the device's whole read of the
-// same document (the scan, then every entry read and checked into its record) beside one nlohmann parse of
-// the whole document into a tree: read_ms and parse_ms, medians of runs taken in turns.
+// 100 MB document of 200,000 entries (the scan, then every entry read and checked into its record) beside
+// one nlohmann parse of the whole document into a tree: read_ms and parse_ms, medians of runs taken in turns.
 
 #include <pitstop/ads/server/AdConfigScanner.h>
 #include <pitstop/ads/server/AdIdsFromServer.h>
@@ -73,20 +73,23 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void AdConfigRead20k(benchmark::State& state)
+// 100 MB of 200,000 entries of their natural size (about 500 bytes each).
+void AdConfigRead200k(benchmark::State& state)
 {
-    const std::string doc = make_document(20'000, 10 * 1024 * 1024);
+    const std::string doc = make_document(200'000, 100 * 1024 * 1024);
     using Clock = std::chrono::steady_clock;
     std::vector<double> read_ms, parse_ms;
     for (auto _ : state) {
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 5; ++i) {
             auto t0 = Clock::now();
             auto scan = scan_ad_config(doc);
-            std::vector<AdIdsFromServer> records;
-            if (!scan || !read_ad_entries(scan->texts, records, nullptr) || records.size() != 20'000)
-                state.SkipWithError("the document did not read into 20,000 entries");
-            benchmark::DoNotOptimize(records.data());
-            records = {};
+            auto records = scan ? read_ad_entries(scan->texts) : Result<std::vector<AdIdsFromServer>>(Error {});
+            if (!records || records->size() != 200'000) {
+                state.SkipWithError("the document did not read into 200,000 entries");
+                break;
+            }
+            benchmark::DoNotOptimize(records->data());
+            *records = {};
             auto t1 = Clock::now();
             auto tree = nlohmann::json::parse(doc);
             benchmark::DoNotOptimize(tree);
@@ -99,7 +102,7 @@ void AdConfigRead20k(benchmark::State& state)
     state.counters["read_ms"] = median(read_ms);
     state.counters["parse_ms"] = median(parse_ms);
 }
-BENCHMARK(AdConfigRead20k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(AdConfigRead200k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -13,8 +13,7 @@ constexpr std::size_t spare_threshold = 256 * 1024;
 
 const PrefValue* MemoryPrefStore::find(std::string_view key) const
 {
-    auto it = values_.find(key);
-    return it == values_.end() ? nullptr : &it->second;
+    return values_.find(key);
 }
 
 std::optional<PrefValue> MemoryPrefStore::get(std::string_view key) const
@@ -44,25 +43,24 @@ void MemoryPrefStore::apply(Writes& writes)
     constexpr bool moving = !std::is_const_v<typename Writes::element_type>;
     for (auto& write : writes) {
         if (!write.value) {
-            if (auto it = values_.find(write.key); it != values_.end())
-                values_.erase(it);
-        } else if (auto it = values_.find(write.key); it != values_.end()) {
+            values_.erase(write.key);
+        } else if (PrefValue* stored = values_.find(write.key)) {
             if constexpr (moving) {
-                auto* old = std::get_if<std::string>(&it->second);
+                auto* old = std::get_if<std::string>(stored);
                 if (old && old->capacity() >= spare_threshold && old->capacity() > spare_.capacity()
                     && std::holds_alternative<std::string>(*write.value)) {
                     spare_.swap(*old);
-                    it->second.swap(*write.value);
+                    stored->swap(*write.value);
                 } else {
-                    it->second = std::move(*write.value);
+                    *stored = std::move(*write.value);
                 }
             } else
-                it->second = *write.value;
+                *stored = *write.value;
         } else {
             if constexpr (moving)
-                values_.emplace(std::move(write.key), std::move(*write.value));
+                values_.assign(std::move(write.key), std::move(*write.value));
             else
-                values_.emplace(write.key, *write.value);
+                values_.assign(write.key, *write.value);
         }
     }
 }
@@ -85,8 +83,7 @@ std::vector<PrefEntry> MemoryPrefStore::entries() const
 {
     std::vector<PrefEntry> out;
     out.reserve(values_.size());
-    for (const auto& [key, value] : values_)
-        out.push_back(PrefEntry { key, value });
+    values_.for_each([&](const std::string& key, const PrefValue& value) { out.push_back(PrefEntry { key, value }); });
     std::sort(out.begin(), out.end(), [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
     return out;
 }

@@ -7,10 +7,10 @@
 
 #include <pitstop/services/PrefStore.h>
 
-#include <functional>
+#include <pitstop/services/PrefTable.h>
+
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace pitstop {
 
@@ -24,7 +24,11 @@ public:
     std::string reusable_text() override { return std::move(spare_); }
 
     // Sets one value, for filling the store from a file row by row without a batch in between.
-    void put(std::string key, PrefValue value) { values_.insert_or_assign(std::move(key), std::move(value)); }
+    void put(std::string key, PrefValue value) { values_.assign(std::move(key), std::move(value)); }
+    // Makes room for `count` keys before they are put.
+    void reserve(std::size_t count) { values_.reserve(count); }
+    // Starts loading what a write of `key` will touch, ahead of other work done before that write.
+    void prefetch(std::string_view key) const { values_.prefetch(key); }
 
     // The stored value without a copy; null when the key is absent.
     const PrefValue* find(std::string_view key) const;
@@ -39,11 +43,7 @@ private:
     template<class Writes>
     void apply(Writes& writes);
 
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
-    };
-    std::unordered_map<std::string, PrefValue, Hash, std::equal_to<>> values_;
+    PrefTable values_;
     // The buffer of the last large text replaced by a moved-in one: a typed array rewritten every frame
     // then builds its text in the same memory each time, instead of mapping and faulting in fresh pages.
     std::string spare_;

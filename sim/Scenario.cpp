@@ -376,8 +376,8 @@ Parsed expect(Words w)
     }
     if (what == "sdk") {
         SCENARIO_COUNT(w, 5, 5, "expect sdk NET COUNTER N");
-        SCENARIO_GET(net, one_of(w[2], { "admob", "unity", "applovin", "chartboost", "playgames" }, "the network"));
-        (void)net;
+        if (auto net = one_of(w[2], { "admob", "unity", "applovin", "chartboost", "playgames" }, "the network"); !net)
+            return Error { net.error() };
         SCENARIO_GET(want, integer(w[4], "the count"));
         return ScenarioCommandValue { sc::ExpectSdk { w[2], w[3], want } };
     }

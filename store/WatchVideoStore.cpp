@@ -12,7 +12,7 @@
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Trace.h>
 
-#include <pitstop/store/PrefTransaction.h>
+#include <pitstop/store/PrefBatch.h>
 #include <pitstop/store/ScreenHelpers.h>
 #include <pitstop/engine/Registry.h>
 
@@ -70,33 +70,34 @@ void WatchVideoStore::pay_pending_rewards()
     auto pending = Data_GT::PendingRewards(engine());
     if (pending.empty())
         return;
+    // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
+    // payment is stored, so it is neither lost nor paid twice.
 #ifdef PITSTOP_PLANTED_FAULTS
     if (planted_fault("pending-reward-dropped")) {
         Data_GT::SetPendingRewards(engine(), {}); // the list cleared as if it had been paid
         return;
     }
 #endif
-    // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
-    // payment is stored, so it is neither lost nor paid twice.
-    PrefTransaction payment(services());
+    PrefBatch payment(*services().prefs);
     std::vector<int> unpaid;
     std::vector<Credit> paid;
     for (int tier : pending) {
         Credit credit;
-        if (pay(tier, "WatchVideoSuccess", credit))
+        if (pay(tier, "WatchVideoSuccess", payment, credit))
             paid.push_back(credit);
         else
             unpaid.push_back(tier);
     }
     if (paid.empty())
         return;
-    Data_GT::SetPendingRewards(engine(), unpaid);
+    Data_GT::SetPendingRewards(payment, engine().log(), unpaid);
     if (!payment.commit()) {
         log_error("Pending rewards could not be paid; they stay for the next visit");
         UpdateWatchedVideosCountText();
         show_money();
         return;
     }
+    // Traced only now that the payments are stored: a refused batch pays nothing and keeps every reward.
     for (const auto& credit : paid) {
         record_event(services().trace, { .kind = TraceKind::Reward, .name = "paid from pending",
             .args = { { "tier", std::to_string(credit.tier) } } });
@@ -193,42 +194,46 @@ void WatchVideoStore::WatchVideoSuccess(int tier)
 {
     // The player watched the video: a reward this screen cannot pay waits for one that can. A negative tier
     // is no screen's, so there is nothing to wait for.
+    // The count and the coins go in one batch; a payment the store refuses is not reported paid but kept
+    // pending, as a reward this screen cannot pay is.
+    PrefBatch payment(*services().prefs);
     Credit credit;
-    if (pay(tier, "WatchVideoSuccess", credit))
+    bool paid = pay(tier, "WatchVideoSuccess", payment, credit);
+    if (paid && payment.commit()) {
         record_credit(credit);
-    else if (tier >= 0)
+        return;
+    }
+    if (paid) {
+        log_error("WatchVideoSuccess: the reward for tier " + std::to_string(tier) + " could not be saved");
+        UpdateWatchedVideosCountText();
+        show_money();
+    }
+    if (tier >= 0)
         Data_GT::KeepPendingReward(engine(), tier);
 }
 
-bool WatchVideoStore::pay(int tier, const char* caller, Credit& credit)
+bool WatchVideoStore::pay(int tier, const char* caller, PrefStore& store, Credit& credit)
 {
     if (!valid_tier(tier, caller))
         return false;
-    auto* data = GameData::Instance(engine());
-    if (!data) {
+    if (!GameData::Instance(engine())) {
         log_error(std::string(caller) + ": no GameData in the scene");
         return false;
     }
+    PlayerPrefsOver player(store, engine().log());
     auto i = static_cast<std::size_t>(tier);
-    // The count and the coins are written together, and a reward the store refuses is not reported paid: the
-    // caller keeps it pending instead of losing it.
-    PrefTransaction writes(services());
-    int watched = saturating_add(data->GetWatchedVideo(tier), 1);
-    data->SetWatchedVideo(tier, watched);
+    int watched = saturating_add(player.GetWatchedVideo(tier), 1);
+    player.SetWatchedVideo(tier, watched);
     int paid = 0;
     if (watched >= numberOfvideo[i]) {
-        data->SetCoins(saturating_add(data->GetCoins(), watchVideoReward[i]));
-        data->SetWatchedVideo(tier, 0);
+        player.SetCoins(saturating_add(player.GetCoins(), watchVideoReward[i]));
+        player.SetWatchedVideo(tier, 0);
         paid = watchVideoReward[i];
     }
-    if (!writes.commit()) {
-        log_error(std::string(caller) + ": the reward for tier " + std::to_string(tier) + " could not be saved");
-        return false;
-    }
-    credit = Credit { tier, watched, paid, data->GetCoins() };
+    credit = Credit { tier, watched, paid, player.GetCoins() };
     if (const auto* label = at(watchedVideosCountText, tier))
-        set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
-    show_money();
+        set_text(*label, std::to_string(player.GetWatchedVideo(tier)));
+    set_text(money, std::to_string(player.GetCoins()));
     return true;
 }
 

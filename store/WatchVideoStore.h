@@ -24,6 +24,8 @@
 
 namespace pitstop {
 
+class PrefStore;
+
 class Registry;
 
 class WatchVideoStore : public Component {
@@ -64,9 +66,9 @@ private:
     struct Credit {
         int tier = 0, watched = 0, coins = 0, balance = 0;
     };
-    // false, with its error line, when this screen cannot pay it or the store refuses the payment; inside an
-    // open transaction the payment is stored only when that commits, so the caller records it then.
-    bool pay(int tier, const char* caller, Credit& credit);
+    // Counts the video towards `tier` and pays its reward when due, writing into `store`, a batch the caller
+    // commits and then records with `record_credit`; false, with its error line, when this screen cannot pay it.
+    bool pay(int tier, const char* caller, PrefStore& store, Credit& credit);
     void record_credit(const Credit& credit);
     void pay_pending_rewards();
     void show_money();

@@ -28,11 +28,15 @@ void SimAdMob::post_load(std::shared_ptr<Ad> ad, const char* counter, const SimL
     counters_.add(counter);
     if (!ad->alive())
         return;
+    std::string kind(counter, std::string_view(counter).find('.'));
+    kinds_[kind] = { "loading", "" };
     queue_.post(
         settings.latency,
-        [this, ad = std::move(ad), outcome, format = format_of(counter), request = queue_.request_for(AdNetwork::AdMob)] {
+        [this, ad = std::move(ad), outcome, kind, format = format_of(counter),
+            request = queue_.request_for(AdNetwork::AdMob)] {
             if (!ad->alive())
                 return;
+            kinds_[kind] = outcome.fill ? KindState { "ready", "" } : KindState { "failed", outcome.message };
             ad->loaded_ = outcome.fill;
             if (outcome.fill) {
                 queue_.record(TraceKind::Sdk, AdNetwork::AdMob, request, "loaded", { { "format", format } });
@@ -113,6 +117,7 @@ public:
             return;
         }
         loaded_ = false;
+        sdk_.kinds_["interstitial"] = { "shown", "" };
         auto self = shared_from_this();
         sdk_.queue_.post(0, [self, request] {
             if (!self->alive())
@@ -161,6 +166,7 @@ public:
             return;
         }
         loaded_ = false;
+        sdk_.kinds_["rewarded"] = { "shown", "" };
         auto self = shared_from_this();
         sdk_.queue_.post(0, [self, request] {
             if (!self->alive())
@@ -256,6 +262,13 @@ void SimAdMob::app_restarted()
     app_id_.clear();
     last_banner_.reset();
     rewarded_.reset();
+    kinds_.clear();
+}
+
+SimAdMob::KindState SimAdMob::kind_state(std::string_view kind) const
+{
+    auto it = kinds_.find(kind);
+    return it == kinds_.end() ? KindState { "not loaded", "" } : it->second;
 }
 
 }

@@ -9,6 +9,7 @@
 #include <pitstop/platform/sim/SimCounters.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,14 @@ public:
     const SimCounters& counters() const { return counters_; }
     void app_restarted();
 
+    // What became of the latest load of a kind ("banner", "interstitial", "rewarded") in this app run:
+    // "not loaded", "loading", "ready", "failed" (reason: the failure message) or "shown".
+    struct KindState {
+        std::string state;
+        std::string reason;
+    };
+    KindState kind_state(std::string_view kind) const;
+
     class Banner;
     class Interstitial;
     class Rewarded;
@@ -81,6 +90,7 @@ private:
     bool initialized_ = false;
     std::string app_id_;
     std::weak_ptr<Banner> last_banner_;
+    std::map<std::string, KindState, std::less<>> kinds_;
     std::shared_ptr<Rewarded> rewarded_;
 };
 

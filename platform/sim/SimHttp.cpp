@@ -82,31 +82,26 @@ HttpRequestRef SimHttp::get(std::string_view url)
     return request;
 }
 
-// When the request ends, and how, as the real client would see it against a real server.
+// When a transfer that keeps going ends, and how, as the real client would see it against a real server. The
+// scenario's own timings stand as they are written: an answer `after` N seconds comes after N seconds and a
+// hang never ends, whatever the client's limits.
 SimHttp::Pending SimHttp::schedule(HttpRequestRef request, SimRoute route, double now) const
 {
     using Kind = SimRoute::Kind;
-    double wait = route.after > 0 ? route.after : 0; // before the server's first byte
     Pending p { std::move(request), route, now + route.after, route.after <= 0, {} };
-    if (route.kind == Kind::Error)
+    double first_byte = route.after > 0 ? route.after : 0;
+    double ends = 0; // seconds from now
+    if (route.kind == Kind::Stall) {
+        ends = first_byte + stall_timeout_;
+        p.failure = "Timeout was reached";
+    } else if (route.kind == Kind::Drip) {
+        ends = first_byte + route.every * double(route.body.size() > 0 ? route.body.size() - 1 : 0);
+    } else {
         return p;
-    double ends = wait; // seconds from now
-    bool times_out = true;
-    if (route.kind == Kind::Hang || wait >= stall_timeout_)
-        ends = stall_timeout_;
-    else if (route.kind == Kind::Stall)
-        ends = wait + stall_timeout_;
-    else
-        times_out = false;
-    if (route.kind == Kind::Drip && !times_out)
-        ends = wait + route.every * double(route.body.size() > 0 ? route.body.size() - 1 : 0);
+    }
     if (ends >= deadline_) {
         p.failure = transfer_deadline_error(deadline_);
         ends = deadline_;
-    } else if (times_out) {
-        p.failure = "Timeout was reached";
-    } else if (route.kind != Kind::Drip) {
-        return p;
     }
     p.due = now + ends;
     p.next_step = false;
@@ -138,6 +133,7 @@ void SimHttp::answer(HttpRequest& request, const SimRoute& route)
         request.error = "Transferred a partial file";
         break;
     case SimRoute::Kind::Hang:
+        return;
     case SimRoute::Kind::Stall:
         return; // scheduled to time out instead
     }
@@ -151,7 +147,8 @@ void SimHttp::step()
     std::vector<Pending> still;
     still.reserve(pending_.size());
     for (auto& p : pending_) {
-        if (!(p.next_step || now + clock_slack >= p.due)) {
+        bool never = p.route.kind == SimRoute::Kind::Hang;
+        if (never || !(p.next_step || now + clock_slack >= p.due)) {
             still.push_back(std::move(p));
         } else if (!p.failure.empty()) {
             p.request->network_error = true;

@@ -14,10 +14,11 @@
 //   step), or when it fails as below.
 // - Status 400 or more is an HTTP error whose text is the status line; the body is kept as received.
 // - The transport faults fail as the real client fails, with its texts: Reset "Failure when receiving data
-//   from the peer", Truncate "Transferred a partial file"; Hang, Stall and an answer that starts `after`
-//   the stall time-out or more "Timeout was reached", at the stall time-out after the last byte; Drip ends
-//   once its last byte is due. Whatever is still under way at the deadline (set_timeouts) fails with
-//   transfer_deadline_error's text. Error (the simulation's own) fails with the route's text.
+//   from the peer", Truncate "Transferred a partial file", Stall "Timeout was reached" at the stall time-out
+//   after its last byte; Drip ends once its last byte is due, or fails at the deadline (set_timeouts) with
+//   transfer_deadline_error's text. Error (the simulation's own) fails with the route's text. A scenario's
+//   own timings stand: an answer `after` N seconds comes after N seconds, and Hang never completes (the real
+//   client gives up on a silent server at its stall time-out).
 // - An address outside base_url() fails as a network error with the text curl gives: "Could not resolve
 //   host: NAME" for a named host, "Couldn't connect to server" for a numeric one or localhost,
 //   "Unsupported protocol" for a scheme other than http and https, and "URL using bad/illegal format or
@@ -38,8 +39,8 @@ public:
     explicit SimHttp(std::string base_url = "http://127.0.0.1:8080");
 
     void set_clock(std::function<double()> unscaled_now) { clock_ = std::move(unscaled_now); }
-    // The real client's limits, in unscaled seconds: no byte for `stall` seconds, or `deadline` seconds
-    // since the start, fails the request.
+    // The real client's limits, in unscaled seconds: a stalled transfer fails `stall` seconds after its last
+    // byte, a dripping one `deadline` seconds after it started.
     void set_timeouts(double stall, double deadline)
     {
         stall_timeout_ = stall;

@@ -12,12 +12,16 @@ namespace {
 
 constexpr const char* shim_name = "pitstop-recording";
 
-struct alignas(16) ShimFile {
+// SQLite hands out file objects aligned to 8 bytes, so the shim asks for no more than that; its size stays a
+// multiple of 8, which keeps the real file that follows it aligned as the real VFS expects.
+struct alignas(8) ShimFile {
     sqlite3_file base;
     RecordingVfs* owner;
     std::string* name;
     sqlite3_file* real;
 };
+
+static_assert(sizeof(ShimFile) % 8 == 0);
 
 RecordingVfs* owner_of(sqlite3_vfs* vfs) { return static_cast<RecordingVfs*>(vfs->pAppData); }
 sqlite3_vfs* real_of(sqlite3_vfs*) { return sqlite3_vfs_find("unix"); }

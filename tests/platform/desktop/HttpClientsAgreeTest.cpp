@@ -1,5 +1,7 @@
 // The simulated client and the real one against the same routes: every fault both can meet ends the same
-// way, with the same text, so a scenario means the same on either.
+// way, with the same text, so a scenario means the same on either. (A hang is the scenarios' own idea of a
+// server that never answers: the simulated client waits for ever, the real one gives up at its stall
+// time-out.)
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/platform/sim/SimHttp.h>
 #include <pitstop/sim/LoopbackServer.h>
@@ -94,10 +96,9 @@ TEST(HttpClientsAgree, OnEveryFaultBothCanMeet)
             SimRoute { .kind = Kind::Truncate, .body = body, .cut = 100 },
             SimRoute { .kind = Kind::Truncate, .body = body, .cut = 100, .chunked = true },
             SimRoute { .kind = Kind::Stall, .body = body, .cut = 100 },
-            SimRoute { .kind = Kind::Hang },
             SimRoute { .kind = Kind::Drip, .body = "abc", .every = 0.1 },
         },
-        { "404", "503", "reset", "reset chunked", "truncate", "truncate chunked", "stall", "hang", "drip in time" },
+        { "404", "503", "reset", "reset chunked", "truncate", "truncate chunked", "stall", "drip in time" },
         Limits { .stall = 1, .deadline = 30 });
 }
 

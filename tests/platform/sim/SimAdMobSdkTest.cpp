@@ -69,9 +69,14 @@ TEST(SimAdMob, LoadsReportTheOutcomeSetWhenRequestedAfterTheLatency)
             w.frames(4); // 0.4 s
             EXPECT_TRUE(w.seen.empty());
             EXPECT_FALSE(loaded());
+            EXPECT_EQ(sdk.kind_state(loader.kind).state, "loading");
             w.frames(1); // 0.5 s
             EXPECT_EQ(w.joined(), fill ? "loaded" : "failed:Request Error: No fill.");
             EXPECT_EQ(loaded(), fill);
+            EXPECT_EQ(sdk.kind_state(loader.kind).state, fill ? "ready" : "failed");
+            EXPECT_EQ(sdk.kind_state(loader.kind).reason, fill ? "" : "Request Error: No fill.");
+            sdk.app_restarted();
+            EXPECT_EQ(sdk.kind_state(loader.kind).state, "not loaded");
             EXPECT_EQ(*sdk.counter(loader.kind + ".requested"), 1);
         }
     }
@@ -114,6 +119,7 @@ TEST(SimAdMob, ShownInterstitialOpensThenClosesAfterTheShowTimeAndIsUsedUp)
     w.engine->set_time_scale(0); // the SDK keeps real time
     ad->show();
     EXPECT_FALSE(ad->is_loaded());
+    EXPECT_EQ(sdk.kind_state("interstitial").state, "shown");
     EXPECT_TRUE(w.seen.empty());
     w.frames(1);
     EXPECT_EQ(w.joined(), "opening");

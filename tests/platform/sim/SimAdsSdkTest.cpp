@@ -94,6 +94,7 @@ TEST(SimAds, EventCommandsAreCheckedAtParseTime)
         "chartboost didFailToRecordClick Static NoAdFound",
         "chartboost didCompleteRewardedVideo Static ten",
         "chartboost didCompleteRewardedVideo Static 1.5",
+        "chartboost didCompleteRewardedVideo Static 4294967296",
         "chartboost didPauseClickForConfirmation Static",
     };
     for (auto* line : bad)

@@ -106,8 +106,9 @@ TEST_F(SimHttpTest, QueryCountsUnderItsPath)
     EXPECT_EQ(http.requests("/links?v=1"), 0);
 }
 
-// The real client's limits: no byte for the stall time-out, or the whole transfer past its deadline.
-TEST_F(SimHttpTest, SilentOrSlowServersTimeOutAsTheRealClientDoes)
+// The real client's limits: a stalled transfer times out, a dripping one fails at its deadline; the
+// scenario's own timings (an answer after N seconds, a hang) stand as written.
+TEST_F(SimHttpTest, StalledAndDrippingTransfersFailAsTheRealClientFails)
 {
     http.set_timeouts(15, 60);
     http.serve("/hang", SimRoute { .kind = SimRoute::Kind::Hang });
@@ -120,9 +121,9 @@ TEST_F(SimHttpTest, SilentOrSlowServersTimeOutAsTheRealClientDoes)
         double ends; // seconds after the request
         std::string error;
     } cases[] = {
-        { "/hang", 15, "Timeout was reached" },
+        { "/hang", -1, "" },
         { "/stall", 17, "Timeout was reached" },
-        { "/late", 15, "Timeout was reached" },
+        { "/late", 20, "" },
         { "/drip", 60, "Transfer took longer than its deadline of 60 s" },
         { "/trickle", 1, "" },
     };
@@ -143,8 +144,10 @@ TEST_F(SimHttpTest, SilentOrSlowServersTimeOutAsTheRealClientDoes)
         EXPECT_EQ(requests[i]->error, cases[i].error);
         EXPECT_EQ(requests[i]->network_error, !cases[i].error.empty());
     }
+    EXPECT_FALSE(requests[0]->done);
+    EXPECT_EQ(requests[2]->text(), "too late");
     EXPECT_EQ(requests[4]->text(), "abc");
-    EXPECT_EQ(http.in_flight(), 0u);
+    EXPECT_EQ(http.in_flight(), 1u);
 }
 
 TEST_F(SimHttpTest, CancelDropsWhatIsInFlight)

@@ -1,0 +1,73 @@
+#include <pitstop/inspector/AccessRules.h>
+
+#include <random>
+
+namespace pitstop {
+
+bool constant_time_equal(std::string_view a, std::string_view b)
+{
+    // Every byte of the longer text is read, so the time says nothing about where they first differ.
+    std::size_t n = a.size() > b.size() ? a.size() : b.size();
+    unsigned char differ = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        differ |= static_cast<unsigned char>(x ^ y);
+    }
+    return differ == 0;
+}
+
+bool AccessRules::host_allowed(std::string_view host) const
+{
+    auto suffix = ":" + std::to_string(port);
+    return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+}
+
+bool AccessRules::origin_allowed(std::string_view origin) const
+{
+    auto suffix = ":" + std::to_string(port);
+    return origin == "http://127.0.0.1" + suffix || origin == "http://localhost" + suffix;
+}
+
+bool AccessRules::token_presented(const AccessRequest& request) const
+{
+    if (token.empty())
+        return false;
+    bool ok = false;
+    if (request.query_token)
+        ok |= constant_time_equal(*request.query_token, token);
+    if (request.authorization) {
+        constexpr std::string_view bearer = "Bearer ";
+        auto header = *request.authorization;
+        if (header.substr(0, bearer.size()) == bearer)
+            ok |= constant_time_equal(header.substr(bearer.size()), token);
+    }
+    return ok;
+}
+
+std::optional<Refusal> AccessRules::check(const AccessRequest& request) const
+{
+    if (!host_allowed(request.host))
+        return Refusal { 403, "the Host header must be 127.0.0.1:" + std::to_string(port) + " or localhost:"
+                + std::to_string(port) };
+    if (request.method == "POST" && request.origin && !origin_allowed(*request.origin))
+        return Refusal { 403, "a POST must come from the inspector's own page" };
+    if (!token_presented(request))
+        return Refusal { 403, "the inspector's token is missing or wrong" };
+    return std::nullopt;
+}
+
+std::string make_inspector_token()
+{
+    std::random_device device;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        auto word = device();
+        for (int k = 0; k < 8; ++k, word >>= 4)
+            token += digits[word & 0xf];
+    }
+    return token;
+}
+
+}

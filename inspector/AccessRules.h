@@ -1,0 +1,48 @@
+#pragma once
+// Who may talk to the inspector: only this machine's user, through the page it served or a script that
+// holds the token. Kept apart from the server so each refusal can be checked without a socket.
+//
+//   AccessRules rules { .port = 8123, .token = "f00d..." };
+//   if (auto refusal = rules.check(request)) respond(refusal->status, refusal->reason);
+//
+// The token comes as the query parameter `token=` or the header `Authorization: Bearer T` and is compared
+// in constant time. The Host header must name the loopback address and this port (a page of another site
+// that rebinds its name to 127.0.0.1 sends its own name). A POST whose Origin is present must be the page's
+// own; scripts (curl) send no Origin, browsers always do on a POST.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pitstop {
+
+struct AccessRequest {
+    std::string_view method;        // "GET", "POST", ...
+    std::string_view host;          // the Host header, empty when absent
+    std::optional<std::string_view> origin;
+    std::optional<std::string_view> authorization; // the whole Authorization header
+    std::optional<std::string_view> query_token;
+};
+
+struct Refusal {
+    int status = 403;
+    std::string reason;
+};
+
+// Equal length and bytes, in time that depends only on the lengths.
+bool constant_time_equal(std::string_view a, std::string_view b);
+
+struct AccessRules {
+    int port = 0;
+    std::string token;
+
+    std::optional<Refusal> check(const AccessRequest& request) const;
+    bool host_allowed(std::string_view host) const;
+    bool origin_allowed(std::string_view origin) const;
+    bool token_presented(const AccessRequest& request) const;
+};
+
+// A fresh random token: 32 hex digits from the system's random device.
+std::string make_inspector_token();
+
+}

@@ -1,0 +1,240 @@
+#include <pitstop/inspector/Inspector.h>
+
+#include <pitstop/base/pictures/PictureEncoder.h>
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/inspector/CommandFiles.h>
+#include <pitstop/inspector/NetworksView.h>
+#include <pitstop/inspector/StoreViews.h>
+#include <pitstop/inspector/TraceViews.h>
+#include <pitstop/inspector/TreeView.h>
+#include <pitstop/services/Trace.h>
+#include <pitstop/sim/Simulation.h>
+
+namespace pitstop {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t log_page = 5000;
+
+ApiResponse json_response(const json& body, int status = 200)
+{
+    return ApiResponse { status, "application/json", body.dump(-1, ' ', false, json::error_handler_t::replace) };
+}
+
+ApiResponse error_response(int status, const std::string& text) { return json_response({ { "error", text } }, status); }
+
+std::string mode_word(ClockMode mode)
+{
+    return mode == ClockMode::Paused ? "pause" : mode == ClockMode::RealTime ? "1x" : "fast";
+}
+
+}
+
+Inspector::Inspector(Simulation& sim, InspectorSetup setup)
+    : sim_(sim), setup_(std::move(setup)), session_(sim)
+{
+    expect_requests_ = CommandSession::accepts({ "expect", "request", "MainMenu", "none" });
+}
+
+const Trace* Inspector::trace() const { return &sim_.trace(); }
+
+Inspector::Step Inspector::run(const ScenarioCommand& command, const std::filesystem::path& base)
+{
+    auto line = join_scenario_words(with_absolute_files(base, command.words));
+    const auto before = sim_.log().lines().size();
+    auto did = session_.run(command, base);
+    if (std::holds_alternative<scenario::Mark>(command.command))
+        request_mark_ = sim_.trace().requests().size();
+    if (std::holds_alternative<scenario::Restart>(command.command))
+        marks_.emplace_back(before, "restart");
+    else if (auto* phase = std::get_if<scenario::Phase>(&command.command))
+        marks_.emplace_back(before, "phase " + phase->name);
+    else if (auto* load = std::get_if<scenario::Load>(&command.command))
+        marks_.emplace_back(before, "scene " + load->scene);
+    // A command that failed (a hidden button, an unmet expectation) would fail the replay too.
+    if (done(did))
+        recorder_.command(line);
+    record_outcomes();
+    return did;
+}
+
+Inspector::Step Inspector::play_line(std::string_view line, const std::filesystem::path& base)
+{
+    auto command = CommandSession::parse(line);
+    if (!command)
+        return Step { Step::Kind::Stopped, command.error() };
+    if (!*command)
+        return Step {};
+    return run(**command, base);
+}
+
+void Inspector::after_frames(long long n)
+{
+    recorder_.ran_frames(n);
+    record_outcomes();
+}
+
+// Each request that has ended gets its expectation right after the frame it ended in, when it is still the
+// latest of its label (what `expect request` looks at).
+void Inspector::record_outcomes()
+{
+    const auto* t = trace();
+    if (!t || t->version() == trace_seen_)
+        return;
+    trace_seen_ = t->version();
+    const auto& requests = t->requests();
+    settled_.resize(requests.size(), false);
+    // A request left open (its app run quit under it) does not hold back the ones after it.
+    for (std::size_t i = first_open_request_; i < requests.size(); ++i) {
+        const auto& r = requests[i];
+        if (settled_[i] || !r.finished)
+            continue;
+        settled_[i] = true;
+        if (expect_requests_ && i >= request_mark_ && t->latest(r.label) == &r) {
+            auto outcome = r.shown_by ? "shown " + std::string(network_word(*r.shown_by)) : std::string("none");
+            recorder_.command(join_scenario_words({ "expect", "request", r.label }) + " " + outcome);
+        }
+    }
+    while (first_open_request_ < settled_.size() && settled_[first_open_request_])
+        ++first_open_request_;
+}
+
+// The closing expectation of one preference, as `expect pref` reads it.
+static std::string expect_pref_line(const PrefStore& prefs, const std::string& key)
+{
+    auto value = prefs.get(key);
+    std::string want = "absent";
+    if (value) {
+        if (auto* i = std::get_if<std::int32_t>(&*value))
+            want = std::to_string(*i);
+        else if (auto* f = std::get_if<float>(&*value))
+            want = format_number(*f);
+        else
+            want = std::get<std::string>(*value);
+    }
+    return join_scenario_words({ "expect", "pref", key, want });
+}
+
+std::string Inspector::recording() const
+{
+    std::vector<std::string> closing;
+    for (const char* key : { "coins", "Guns", "PurchasedItem" })
+        closing.push_back(expect_pref_line(sim_.prefs(), key));
+    return recorder_.text(closing);
+}
+
+json Inspector::state() const
+{
+    auto& engine = sim_.engine();
+    return { { "frame", engine.frame_count() }, { "gameTime", engine.time() }, { "realTime", engine.unscaled_time() },
+        { "scene", engine.active_scene_name() }, { "paused", mode_ == ClockMode::Paused }, { "speed", mode_word(mode_) },
+        { "startScene", setup_.start_scene }, { "log", sim_.log().lines().size() },
+        { "trace", trace() ? trace()->version() : 0 }, { "recorded", recorder_.lines().size() } };
+}
+
+std::string Inspector::change_message() const { return state().dump(); }
+
+ApiResponse Inspector::command(const std::string& body)
+{
+    auto parsed = json::parse(body, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("line") || !parsed["line"].is_string())
+        return error_response(400, R"(the body must be {"line": "a scenario command"})");
+    auto command = CommandSession::parse(parsed["line"].get<std::string>());
+    if (!command)
+        return error_response(400, command.error());
+    if (!*command)
+        return error_response(400, "the line holds no command");
+    if (auto inside = check_inside(setup_.game, **command); !inside)
+        return error_response(403, inside.error());
+    auto did = run(**command, setup_.game);
+    if (!done(did))
+        return json_response({ { "ok", false }, { "error", did.text },
+                                   { "stopped", did.kind == Step::Kind::Stopped }, { "state", state() } },
+            422);
+    return json_response({ { "ok", true }, { "output", did.text }, { "state", state() } });
+}
+
+ApiResponse Inspector::clock(const std::string& body)
+{
+    auto parsed = json::parse(body, nullptr, false);
+    auto mode = parsed.is_object() ? parsed.value("mode", "") : "";
+    if (mode == "pause")
+        mode_ = ClockMode::Paused;
+    else if (mode == "1x")
+        mode_ = ClockMode::RealTime;
+    else if (mode == "fast")
+        mode_ = ClockMode::Fast;
+    else
+        return error_response(400, R"(the body must be {"mode": "pause" | "1x" | "fast"})");
+    return json_response(state());
+}
+
+ApiResponse Inspector::handle(const ApiRequest& request)
+{
+    const auto& p = request.path;
+    if (request.method == "POST") {
+        if (p == "/api/command")
+            return command(request.body);
+        if (p == "/api/clock")
+            return clock(request.body);
+        if (p == "/api/quit") {
+            quit_ = true;
+            return json_response({ { "quit", true } });
+        }
+        return error_response(404, "no such API call");
+    }
+    if (p == "/api/state")
+        return json_response(state());
+    if (p == "/api/tree")
+        return json_response(tree_json(sim_.engine()));
+    if (p == "/api/networks")
+        return json_response(networks_json(sim_.ads(), trace()));
+    if (p == "/api/requests") {
+        int from = 1;
+        if (auto it = request.params.find("from"); it != request.params.end()) {
+            try {
+                from = std::stoi(it->second);
+            } catch (...) {
+                return error_response(400, "from takes a request id");
+            }
+        }
+        return json_response(requests_json(trace(), from));
+    }
+    if (p == "/api/prefs")
+        return json_response(prefs_json(sim_.prefs()));
+    if (p == "/api/downloads")
+        return json_response(downloads_json(trace(), sim_.files().path()));
+    if (p == "/api/log") {
+        std::size_t since = 0;
+        if (auto it = request.params.find("since"); it != request.params.end()) {
+            try {
+                since = std::stoul(it->second);
+            } catch (...) {
+                return error_response(400, "since takes a line number");
+            }
+        }
+        auto page = log_json(sim_.log(), since, log_page);
+        json marks = json::array();
+        for (const auto& [line, what] : marks_)
+            if (line >= since)
+                marks.push_back({ { "line", line }, { "text", what } });
+        page["marks"] = std::move(marks);
+        return json_response(page);
+    }
+    if (p == "/api/recording")
+        return ApiResponse { 200, "text/plain; charset=utf-8", recording() };
+    if (p == "/api/picture") {
+        auto it = request.params.find("path");
+        auto picture = it == request.params.end() ? nullptr : picture_at(sim_.engine(), it->second);
+        if (!picture)
+            return error_response(404, "no picture at that path");
+        auto png = encode_png(*picture);
+        // The page names a picture by its identity in the tree, so the same picture is encoded once.
+        return ApiResponse { 200, "image/png", std::string(png.begin(), png.end()), "private, max-age=86400" };
+    }
+    return error_response(404, "no such API call");
+}
+
+}

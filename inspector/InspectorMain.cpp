@@ -1,0 +1,173 @@
+#include <pitstop/inspector/InspectorMain.h>
+
+#include <pitstop/base/ReadFile.h>
+#include <pitstop/inspector/CommandFiles.h>
+#include <pitstop/inspector/EventFeed.h>
+#include <pitstop/inspector/FramePacer.h>
+#include <pitstop/inspector/Inspector.h>
+#include <pitstop/inspector/InspectorServer.h>
+#include <pitstop/inspector/MainThreadQueue.h>
+#include <pitstop/sim/Scenario.h>
+#include <pitstop/sim/Simulation.h>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <ostream>
+#include <sstream>
+
+namespace pitstop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void on_inspector_interrupt(int) { interrupted = 1; }
+
+
+std::optional<std::string> first_scene(const fs::path& game)
+{
+    auto text = read_whole_file(game / "scenes.json");
+    if (!text)
+        return std::nullopt;
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (!parsed.is_object() || !parsed["scenes"].is_array() || parsed["scenes"].empty()
+        || !parsed["scenes"][0].is_string())
+        return std::nullopt;
+    return parsed["scenes"][0].get<std::string>();
+}
+
+// Plays a file's lines one by one, so the session records each of them. A failed expectation or action is
+// reported and the file goes on, as in `pitstop run`, so a failing scenario can be looked into; a line that
+// cannot run stops it.
+bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
+{
+    auto text = read_whole_file(file);
+    if (!text) {
+        err << file.string() << ": cannot be read\n";
+        return false;
+    }
+    std::istringstream lines(*text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        auto did = inspector.play_line(line, file.parent_path());
+        if (!done(did))
+            err << file.string() << ":" << number << ": " << did.text << '\n';
+        if (did.kind == Inspector::Step::Kind::Stopped)
+            return false;
+    }
+    return true;
+}
+
+bool names_a_game(const fs::path& scenario_file)
+{
+    auto text = read_whole_file(scenario_file);
+    Scenario scenario;
+    if (!text || parse_scenario(scenario_file.string(), *text, scenario))
+        return false; // play_file reports it
+    for (const auto& command : scenario.commands)
+        if (std::holds_alternative<scenario::Game>(command.command))
+            return true;
+    return false;
+}
+
+class LogPrinter {
+public:
+    LogPrinter(const Log& log, std::ostream& out) : log_(log), out_(out) {}
+    void flush()
+    {
+        const auto& lines = log_.lines();
+        if (printed_ == lines.size())
+            return;
+        for (; printed_ < lines.size(); ++printed_)
+            out_ << format_log_line(lines[printed_]) << '\n';
+        out_.flush();
+    }
+
+private:
+    const Log& log_;
+    std::ostream& out_;
+    std::size_t printed_ = 0;
+};
+
+}
+
+int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostream& err)
+{
+    Simulation sim(SimulationOptions { options.data, options.real_http, std::nullopt });
+    if (sim.setup_error()) {
+        err << "pitstop inspect: " << *sim.setup_error() << '\n';
+        return 2;
+    }
+    auto scene = options.scene ? options.scene : first_scene(options.game);
+    if (!scene && !options.scenario) {
+        err << "pitstop inspect: " << (options.game / "scenes.json").string() << ": names no scene; use --scene\n";
+        return 2;
+    }
+    Inspector inspector(sim, InspectorSetup { options.game, scene.value_or("") });
+    LogPrinter printer(sim.log(), out);
+
+    MainThreadQueue queue;
+    EventFeed feed;
+    InspectorServer server(queue, feed);
+    auto port = server.start(options.port, options.token.value_or(make_inspector_token()));
+    if (!port) {
+        err << "pitstop inspect: " << port.error() << '\n';
+        return 2;
+    }
+    out << "inspector: http://127.0.0.1:" << *port << "/?token=" << server.token() << std::endl;
+
+    // The session starts as a scenario would, so that its recording replays from a fresh install; a scenario
+    // or set-up that names its own game folder keeps it.
+    bool ready = true;
+    const auto& first_file = options.scenario ? options.scenario : options.setup;
+    if (!first_file || !names_a_game(*first_file))
+        ready = done(inspector.play_line(
+            join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }), fs::current_path()));
+    if (ready && options.scenario)
+        ready = play_file(inspector, *options.scenario, err);
+    else if (ready) {
+        if (options.setup)
+            ready = play_file(inspector, *options.setup, err);
+        if (ready) {
+            auto loaded = inspector.play_line("load " + *scene, options.game);
+            if (!done(loaded))
+                err << "pitstop inspect: " << loaded.text << '\n';
+            ready = done(loaded);
+        }
+    }
+    printer.flush();
+    if (!ready) {
+        server.stop();
+        return 2;
+    }
+
+    std::signal(SIGINT, on_inspector_interrupt);
+    std::signal(SIGTERM, on_inspector_interrupt);
+    auto handler = [&](const ApiRequest& request) { return inspector.handle(request); };
+    FramePacer pacer;
+    while (!interrupted && !inspector.quit_requested()) {
+        if (queue.serve(handler) > 0) {
+            printer.flush();
+            if (feed.clients() > 0)
+                feed.publish(inspector.change_message());
+            continue;
+        }
+        long long ran = pacer.run(inspector.mode(), sim, queue, err);
+        if (ran == 0)
+            continue;
+        inspector.after_frames(ran);
+        printer.flush();
+        if (feed.clients() > 0)
+            feed.publish(inspector.change_message());
+    }
+    // Answers anything still waiting before the store closes with the Simulation.
+    queue.serve(handler);
+    server.stop();
+    printer.flush();
+    return 0;
+}
+
+}

@@ -1,0 +1,134 @@
+#include <pitstop/inspector/NetworksView.h>
+
+#include <pitstop/base/Log.h>
+#include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/services/Trace.h>
+
+namespace pitstop {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t latest_events = 12;
+
+json counters_json(const SimCounters& counters)
+{
+    json out = json::object();
+    for (const auto& [name, value] : counters.all())
+        out[name] = value;
+    return out;
+}
+
+json kind(std::string name, std::string behaviour, std::string state)
+{
+    return { { "kind", std::move(name) }, { "behaviour", std::move(behaviour) }, { "state", std::move(state) } };
+}
+
+std::string load_behaviour(const SimLoadOutcome& outcome)
+{
+    return outcome.fill ? "fill" : outcome.message == "No fill" ? "nofill" : "nofill " + outcome.message;
+}
+
+// The network's latest trace events, newest first.
+void apply_events(json& network, AdNetwork which, const Trace* trace)
+{
+    json events = json::array();
+    if (!trace) {
+        network["events"] = std::move(events);
+        return;
+    }
+    const auto& all = trace->events();
+    for (std::size_t i = all.size(); i-- > 0 && events.size() < latest_events;) {
+        const auto& e = all[i];
+        if (e.network != which)
+            continue;
+        json args = json::object();
+        for (const auto& [key, value] : e.args)
+            args[key] = value;
+        events.push_back({ { "name", e.name }, { "request", e.request }, { "frame", e.at.frame },
+            { "time", e.at.real_time }, { "args", std::move(args) } });
+    }
+    network["events"] = std::move(events);
+}
+
+}
+
+json networks_json(SimAds& ads, const Trace* trace)
+{
+    json networks = json::array();
+
+    auto& admob = ads.sim_admob();
+    auto banner = admob.last_banner();
+    json a { { "word", "admob" }, { "title", "AdMob" }, { "setUp", admob.initialized() },
+        { "ids", { { "app", admob.app_id() }, { "banner", banner ? banner->ad_unit_id : "" } } },
+        { "latency", admob.settings.latency }, { "showTime", admob.settings.show_time },
+        { "counters", counters_json(admob.counters()) } };
+    a["kinds"] = json::array();
+    for (auto [name, outcome] : { std::pair { "banner", &admob.settings.banner },
+             std::pair { "interstitial", &admob.settings.interstitial }, std::pair { "rewarded", &admob.settings.rewarded } }) {
+        auto now = admob.kind_state(name);
+        if (std::string_view(name) == "banner" && banner && banner->on_screen)
+            now.state = "on screen";
+        auto entry = kind(name, load_behaviour(*outcome), now.state);
+        if (!now.reason.empty())
+            entry["reason"] = now.reason;
+        a["kinds"].push_back(std::move(entry));
+    }
+    a["reward"] = admob.settings.reward_type + " " + format_number(admob.settings.reward_amount);
+    apply_events(a, AdNetwork::AdMob, trace);
+    networks.push_back(std::move(a));
+
+    auto& unity = ads.sim_unity();
+    json u { { "word", "unity" }, { "title", "Unity Ads" }, { "setUp", unity.initialized() },
+        { "ids", { { "game", unity.game_id() }, { "testMode", unity.test_mode() } } },
+        { "latency", unity.settings.latency }, { "showTime", unity.settings.show_time },
+        { "counters", counters_json(unity.counters()) } };
+    u["kinds"] = json::array();
+    for (const auto& [placement, ready] : unity.settings.ready)
+        u["kinds"].push_back(kind(placement, ready ? "ready" : "unready", unity.is_ready(placement) ? "ready" : "not ready"));
+    static constexpr const char* results[] = { "failed", "skipped", "finished" };
+    u["result"] = results[static_cast<int>(unity.settings.result)];
+    apply_events(u, AdNetwork::Unity, trace);
+    networks.push_back(std::move(u));
+
+    auto& applovin = ads.sim_applovin();
+    json l { { "word", "applovin" }, { "title", "AppLovin" }, { "setUp", applovin.initialized() },
+        { "ids", { { "sdkKey", applovin.sdk_key() }, { "receiver", applovin.receiver() } } },
+        { "latency", applovin.settings.latency }, { "showTime", applovin.settings.show_time },
+        { "counters", counters_json(applovin.counters()) } };
+    l["kinds"] = json::array({
+        kind("interstitial", applovin.settings.interstitial_fill ? "fill" : "nofill",
+            applovin.has_preloaded_interstitial() ? "ready" : "not ready"),
+        kind("rewarded", applovin.settings.rewarded_fill ? "fill" : "nofill",
+            applovin.is_rewarded_interstitial_ready() ? "ready" : "not ready"),
+    });
+    apply_events(l, AdNetwork::AppLovin, trace);
+    networks.push_back(std::move(l));
+
+    auto& chartboost = ads.sim_chartboost();
+    // The game makes no start-up call to Chartboost: its ids are written into the SDK's settings when the game
+    // is built (`pitstop chartboost-settings`), so it takes calls from the first frame.
+    json c { { "word", "chartboost" }, { "title", "Chartboost" }, { "setUp", true },
+        { "note", "set up when the game is built (pitstop chartboost-settings)" },
+        { "ids", { { "app", chartboost.app_id() }, { "signature", chartboost.app_signature() } } },
+        { "latency", chartboost.settings.latency }, { "showTime", chartboost.settings.show_time },
+        { "counters", counters_json(chartboost.counters()) } };
+    c["kinds"] = json::array();
+    for (const auto& [location, fill] : chartboost.settings.fill)
+        c["kinds"].push_back(
+            kind(location, fill ? "fill" : "nofill", chartboost.has_interstitial(location) ? "ready" : "not ready"));
+    apply_events(c, AdNetwork::Chartboost, trace);
+    networks.push_back(std::move(c));
+
+    auto& games = ads.sim_games();
+    json g { { "word", "games" }, { "title", "Game services" }, { "setUp", games.signed_in() },
+        { "ids", { { "leaderboard", games.last_leaderboard() } } }, { "kinds", json::array() },
+        { "counters", counters_json(games.counters()) } };
+    apply_events(g, AdNetwork::GameServices, trace);
+    networks.push_back(std::move(g));
+
+    return { { "networks", std::move(networks) } };
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Keeps everything done in the inspector as scenario lines, with the frames the game ran between them, so
+// the session replays with `pitstop run` to the same log.
+//
+//   recorder.command("press Canvas/MainMenuPanel/Selection");
+//   recorder.ran_frames(42);                      // the clock ran 42 frames on its own
+//   recorder.command("sdk admob interstitial nofill");   // written after "frames 42"
+//   recorder.text({"expect pref coins 20"})        // the file, closing lines last
+
+#include <string>
+#include <vector>
+
+namespace pitstop {
+
+class Recorder {
+public:
+    void ran_frames(long long n) { pending_frames_ += n; }
+    void command(std::string line);
+    long long pending_frames() const { return pending_frames_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    std::string text(const std::vector<std::string>& closing) const;
+
+private:
+    void flush_frames();
+
+    std::vector<std::string> lines_;
+    long long pending_frames_ = 0;
+};
+
+}

@@ -1,0 +1,392 @@
+// The inspector's page: panels over the JSON API of `pitstop inspect`. No build step, nothing from outside.
+'use strict';
+
+const token = new URLSearchParams(location.search).get('token') || '';
+// The token stays in memory only; the address bar loses it so it is not shared by accident.
+history.replaceState(null, '', location.pathname);
+
+const state = { panel: 'screen', status: null, networks: null, requests: [], logLines: [], logMarks: [],
+  logTotal: 0, logBusy: false, seenTrace: -1, seenFrame: -1, seenLog: -1, lastPanel: 0, refreshing: false, again: false };
+
+function el(tag, attrs, ...children) {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(attrs || {})) {
+    if (value === undefined || value === null || value === false) continue;
+    if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
+    else if (key === 'className') node.className = value;
+    else node.setAttribute(key, value === true ? '' : value);
+  }
+  for (const child of children.flat(Infinity)) {
+    if (child === undefined || child === null || child === false) continue;
+    node.append(child instanceof Node ? child : document.createTextNode(String(child)));
+  }
+  return node;
+}
+
+async function api(path, options = {}) {
+  const response = await fetch(path, { ...options, headers: { ...(options.headers || {}), Authorization: 'Bearer ' + token } });
+  const type = response.headers.get('Content-Type') || '';
+  const body = type.includes('json') ? await response.json() : await response.text();
+  if (!response.ok) throw new Error((body && body.error) || response.statusText);
+  return body;
+}
+
+function show(text, isError) {
+  const box = document.getElementById('message');
+  box.textContent = text || '';
+  box.className = 'message' + (text ? ' shown' : '') + (isError ? ' error' : '');
+}
+
+// A scenario word: quoted when it holds spaces, quotes or starts a comment.
+function word(text) {
+  text = String(text);
+  if (text !== '' && !/[\s"\\]/.test(text) && text[0] !== '#') return text;
+  return '"' + text.replace(/[\\"]/g, (c) => '\\' + c) + '"';
+}
+
+async function command(line) {
+  try {
+    const answer = await api('/api/command', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ line }) });
+    show(line + ': ' + (answer.output || 'done'));
+    updateStatus(answer.state);
+    refresh(true);
+    return true;
+  } catch (error) {
+    show(line + ': ' + error.message, true);
+    return false;
+  }
+}
+
+document.getElementById('command-form').addEventListener('submit', async (e) => {
+  e.preventDefault();
+  const input = document.getElementById('command-line');
+  if (input.value.trim() && await command(input.value.trim())) input.value = '';
+});
+
+// ---- Clock ---------------------------------------------------------------------------------------------
+function updateStatus(status) {
+  if (!status) return;
+  state.status = status;
+  document.getElementById('frame').textContent = status.frame;
+  document.getElementById('game-time').textContent = status.gameTime.toFixed(2);
+  document.getElementById('scene').textContent = status.scene || '–';
+  document.getElementById('speed').textContent = status.paused ? 'paused' : status.speed;
+  for (const button of document.querySelectorAll('[data-clock]'))
+    button.classList.toggle('on', button.dataset.clock === status.speed);
+}
+
+for (const button of document.querySelectorAll('[data-clock]'))
+  button.addEventListener('click', async () => {
+    try {
+      updateStatus(await api('/api/clock', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ mode: button.dataset.clock }) }));
+    } catch (error) { show(error.message, true); }
+  });
+document.getElementById('step-frame').addEventListener('click', () => command('frames 1'));
+document.getElementById('step-run').addEventListener('click', () => {
+  const seconds = Number(document.getElementById('step-seconds').value);
+  if (seconds > 0) command('wait ' + seconds);
+});
+document.getElementById('restart').addEventListener('click', async () => {
+  if (await command('restart')) await command('load ' + word(state.status ? state.status.startScene : 'StartUp'));
+});
+
+// ---- Screen --------------------------------------------------------------------------------------------
+function treeNode(object) {
+  const types = object.components.map((c) => c.type + (c.enabled ? '' : ' (disabled)')).join(', ');
+  const parts = [el('span', { className: 'name' }, object.name), el('span', { className: 'types' }, types)];
+  if (object.text !== undefined) parts.push(el('span', { className: 'text' }, '“' + object.text + '”'));
+  if (object.picture) {
+    const src = '/api/picture?path=' + encodeURIComponent(object.path) + '&token=' + encodeURIComponent(token)
+      + '&v=' + object.picture.id + '-' + object.picture.width + 'x' + object.picture.height;
+    parts.push(el('img', { src, alt: object.picture.asset || 'downloaded picture',
+      title: (object.picture.asset || 'downloaded') + ' ' + object.picture.width + '×' + object.picture.height }));
+  }
+  if (object.button)
+    parts.push(el('button', { className: 'press', 'data-path': object.path, disabled: !object.button.pressable,
+      title: object.button.pressable ? 'Press it in the game' : 'hidden or disabled',
+      onclick: () => command('press ' + word(object.path)) }, 'Press'));
+  return el('li', {}, el('div', { className: 'node' + (object.active ? '' : ' inactive'), 'data-path': object.path }, parts),
+    object.children.length ? el('ul', {}, object.children.map(treeNode)) : null);
+}
+
+let shownTree = '';
+async function refreshTree() {
+  const tree = await api('/api/tree');
+  // An unchanged tree keeps its elements, so a button under the pointer is not replaced mid-click.
+  const text = JSON.stringify(tree);
+  if (text === shownTree) return;
+  shownTree = text;
+  const box = document.getElementById('tree');
+  const scroll = document.scrollingElement.scrollTop;
+  box.replaceChildren(el('ul', {}, tree.objects.map(treeNode)));
+  document.scrollingElement.scrollTop = scroll;
+}
+
+// ---- Networks ------------------------------------------------------------------------------------------
+function behaviourChoices(network) {
+  return network.word === 'unity' ? ['ready', 'unready'] : ['fill', 'nofill'];
+}
+
+function networkCard(network) {
+  const kinds = el('tbody', {}, network.kinds.map((k) => {
+    const choice = el('select', { 'data-kind': k.kind, onchange: (e) => command(['sdk', network.word, k.kind, e.target.value].map(word).join(' ')) },
+      behaviourChoices(network).map((b) => el('option', { value: b, selected: k.behaviour.split(' ')[0] === b }, b)));
+    const stateClass = k.state === 'ready' || k.state === 'on screen' ? 'good' : k.state === 'failed' ? 'bad' : '';
+    return el('tr', {}, el('td', {}, k.kind), el('td', {}, choice),
+      el('td', {}, el('span', { className: 'badge ' + stateClass }, k.state), k.reason ? ' ' + k.reason : ''));
+  }));
+  const number = (name, label, value) => el('label', {}, label + ' ', el('input', { type: 'number', min: 0, step: 0.1, value: value ?? 0,
+    onchange: (e) => command(['sdk', network.word, name, e.target.value].map(word).join(' ')) }), ' s ');
+  const controls = [];
+  if (network.latency !== undefined) controls.push(number('latency', 'latency', network.latency), number('show-time', 'show time', network.showTime));
+  if (network.result !== undefined)
+    controls.push(el('label', {}, 'show result ', el('select', { onchange: (e) => command('sdk unity result ' + e.target.value) },
+      ['finished', 'skipped', 'failed'].map((r) => el('option', { selected: network.result === r }, r)))));
+  const ids = Object.entries(network.ids).map(([k, v]) => [k + ' ', el('code', {}, String(v) || '–'), ' ']);
+  const counters = Object.entries(network.counters).map(([k, v]) => [k + ' ', el('code', {}, v), ' · ']);
+  return el('div', { className: 'network', 'data-network': network.word },
+    el('h3', {}, network.title, el('span', { className: 'badge ' + (network.setUp ? 'good' : '') }, network.setUp ? 'set up' : 'not set up')),
+    el('div', { className: 'ids' }, ids, network.note ? el('i', {}, network.note) : null),
+    network.kinds.length ? el('table', { className: 'grid kinds' }, el('thead', {}, el('tr', {}, el('th', {}, 'Ad kind'),
+      el('th', {}, 'Behaviour'), el('th', {}, 'Now'))), kinds) : null,
+    controls.length ? el('p', {}, controls) : null,
+    el('div', { className: 'counters' }, counters.length ? counters : 'no calls yet'),
+    network.events.length ? el('ul', { className: 'events' }, network.events.map((e) =>
+      el('li', {}, e.time.toFixed(2) + ' s ' + e.name + ' ' + Object.entries(e.args).map(([k, v]) => k + '=' + v).join(' ')))) : null);
+}
+
+async function refreshNetworks() {
+  const data = await api('/api/networks');
+  state.networks = data.networks;
+  // A number being typed keeps its text until it is changed.
+  if (document.activeElement && document.activeElement.matches('#networks input')) return;
+  document.getElementById('networks').replaceChildren(...data.networks.map(networkCard));
+  const select = document.getElementById('single-source');
+  if (select.options.length === 1)
+    for (const n of data.networks.filter((n) => n.kinds.length)) select.append(el('option', { value: n.word }, n.title));
+}
+
+// Single source: every other network answers no fill; "all networks" puts back what they answered before.
+let beforeSingleSource = null;
+document.getElementById('single-source').addEventListener('change', async (e) => {
+  const only = e.target.value;
+  if (!state.networks) return;
+  if (!beforeSingleSource)
+    beforeSingleSource = state.networks.map((n) => ({ word: n.word, kinds: n.kinds.map((k) => [k.kind, k.behaviour]) }));
+  for (const network of beforeSingleSource) {
+    if (network.word === 'games') continue;
+    const off = network.word === 'unity' ? 'unready' : 'nofill';
+    for (const [kind, behaviour] of network.kinds) {
+      const want = !only || network.word === only ? behaviour : off;
+      await command(['sdk', network.word, kind, ...want.split(' ').slice(0, 1), ...(want.startsWith('nofill ') ? [want.slice(7)] : [])]
+        .map(word).join(' '));
+    }
+  }
+  if (!only) beforeSingleSource = null;
+});
+
+// ---- Requests ------------------------------------------------------------------------------------------
+function requestRow(r) {
+  const steps = r.steps.map((s) => el('span', { className: 'step' + (s.action === 'show' ? ' show' : '') },
+    s.network + (s.question ? ' ' + s.question : '') + (s.answer ? ' ' + s.answer : '') + ' → ' + s.action));
+  const outcome = !r.finished ? el('span', { className: 'outcome' }, 'waiting')
+    : r.shownBy ? el('span', { className: 'outcome shown' }, 'shown by ' + r.shownBy)
+    : el('span', { className: 'outcome none' }, 'none: ' + r.whyNone);
+  const copy = el('button', { onclick: () => copyText(JSON.stringify(r, null, 2)) }, 'Copy JSON');
+  return el('tr', { 'data-label': r.label, 'data-id': r.id }, el('td', {}, r.id), el('td', {}, r.label), el('td', {}, r.system),
+    el('td', {}, r.start.realTime.toFixed(2)), el('td', {}, r.order.length ? el('div', { className: 'types' }, 'order ' + r.order.join(', ')) : null, steps),
+    el('td', {}, outcome), el('td', {}, r.latency !== undefined ? r.latency.toFixed(3) : ''), el('td', {}, copy));
+}
+
+function renderRequests() {
+  const label = document.getElementById('request-label').value.trim().toLowerCase();
+  const network = document.getElementById('request-network').value;
+  const shown = state.requests.filter((r) => (!label || r.label.toLowerCase().includes(label))
+    && (!network || r.steps.some((s) => s.network === network) || r.shownBy === network));
+  // The newest 500 rows keep the page quick with an hour's trace; the filter reaches the rest.
+  document.getElementById('requests').replaceChildren(...shown.slice(0, 500).map(requestRow));
+  document.getElementById('request-count').textContent = shown.length + ' of ' + state.requests.length;
+}
+
+// Only requests that are new or still open are asked for again, so an hour's trace costs no more than a minute's.
+const requestsById = new Map();
+async function refreshRequests() {
+  let from = Infinity;
+  for (const r of requestsById.values()) if (!r.finished) from = Math.min(from, r.id);
+  if (from === Infinity) from = requestsById.size ? Math.max(...requestsById.keys()) + 1 : 1;
+  const data = await api('/api/requests?from=' + from);
+  for (const r of data.requests) requestsById.set(r.id, r);
+  state.requests = [...requestsById.values()].sort((a, b) => b.id - a.id);
+  renderRequests();
+}
+document.getElementById('request-label').addEventListener('input', renderRequests);
+document.getElementById('request-network').addEventListener('change', renderRequests);
+
+async function copyText(text) {
+  try { await navigator.clipboard.writeText(text); show('copied'); } catch {
+    const area = el('textarea', {}, text);
+    document.body.append(area);
+    area.select();
+    document.execCommand('copy');
+    area.remove();
+    show('copied');
+  }
+}
+
+// ---- Player data ---------------------------------------------------------------------------------------
+async function refreshPrefs() {
+  const data = await api('/api/prefs');
+  document.getElementById('coins').textContent = data.coins;
+  document.getElementById('guns').textContent = data.guns.join(', ');
+  document.getElementById('prefs').replaceChildren(...data.entries.map((e) => el('tr', { 'data-key': e.key },
+    el('td', {}, e.key), el('td', {}, e.kind + (e.array ? ' (' + e.array.type + ' array)' : '')),
+    el('td', {}, e.array ? el('div', {}, '[' + e.array.values.join(', ') + ']', el('div', { className: 'types' }, e.value)) : String(e.value)),
+    el('td', {}, el('button', { onclick: () => {
+      const value = prompt('New ' + e.kind + ' value of ' + e.key, e.value);
+      if (value !== null) command(['pref', 'set', e.key, e.kind, value].map(word).join(' '));
+    } }, 'Edit')))));
+}
+
+// ---- Downloads -----------------------------------------------------------------------------------------
+async function refreshDownloads() {
+  const data = await api('/api/downloads');
+  document.getElementById('downloads').replaceChildren(...(data.requests.length ? data.requests.map((d) => el('tr', {},
+    el('td', {}, d.url || ''), el('td', {}, d.status || ''), el('td', {}, d.bytes || ''), el('td', {}, d.duration || ''),
+    el('td', {}, d.error || ''))) : [el('tr', {}, el('td', { colspan: 5, className: 'hint' }, 'no HTTP request recorded yet'))]));
+  document.getElementById('writes').replaceChildren(...data.writes.map((w) => el('tr', {}, el('td', {}, w.file || ''),
+    el('td', {}, w.bytes || ''), el('td', {}, w.written || ''), el('td', {}, w.at.realTime.toFixed(2)))));
+  document.getElementById('files').replaceChildren(...data.files.map((f) => el('tr', {}, el('td', {}, f.name), el('td', {}, f.bytes))));
+}
+
+// ---- Log -----------------------------------------------------------------------------------------------
+const rowHeight = 18;
+let logFiltered = [];
+let logFilterKey = null;
+let logScanned = 0;
+let logShown = 0;
+
+// New lines are filtered as they come; a changed filter starts again from the first line.
+function logFilter() {
+  const level = document.getElementById('log-level').value;
+  const text = document.getElementById('log-text').value.toLowerCase();
+  const key = level + '\u0000' + text + '\u0000' + state.logMarks.length;
+  if (key !== logFilterKey) {
+    logFilterKey = key;
+    logFiltered = [];
+    logScanned = 0;
+    logShown = 0;
+  }
+  const marks = new Map(state.logMarks.map((m) => [m.line, m.text]));
+  for (; logScanned < state.logLines.length; ++logScanned) {
+    const line = state.logLines[logScanned];
+    if (marks.has(logScanned)) logFiltered.push({ mark: marks.get(logScanned) });
+    if ((!level || line.level === level) && (!text || line.text.toLowerCase().includes(text))) {
+      logFiltered.push(line);
+      ++logShown;
+    }
+  }
+  document.getElementById('log-count').textContent = logShown + ' of ' + state.logLines.length + ' lines';
+  renderLog();
+}
+
+// Only the rows in view are in the page, so 100,000 lines scroll as smoothly as 100.
+function renderLog() {
+  const view = document.getElementById('log-view');
+  document.getElementById('log-spacer').style.height = (logFiltered.length * rowHeight) + 'px';
+  if (document.getElementById('log-follow').checked) view.scrollTop = view.scrollHeight;
+  const first = Math.max(0, Math.floor(view.scrollTop / rowHeight) - 20);
+  const last = Math.min(logFiltered.length, first + Math.ceil(view.clientHeight / rowHeight) + 40);
+  const rows = document.getElementById('log-rows');
+  rows.style.top = (first * rowHeight) + 'px';
+  rows.replaceChildren(...logFiltered.slice(first, last).map((line) => line.mark
+    ? el('div', { className: 'log-row mark' }, '── ' + line.mark + ' ──')
+    : el('div', { className: 'log-row ' + line.level }, line.frame + ' ' + line.time.toFixed(3) + ' ' + line.level + ' ' + line.text)));
+}
+
+async function refreshLog() {
+  if (state.logBusy) return;
+  state.logBusy = true;
+  try {
+    for (;;) {
+      const page = await api('/api/log?since=' + state.logLines.length);
+      state.logLines.push(...page.lines);
+      for (const mark of page.marks) if (!state.logMarks.some((m) => m.line === mark.line && m.text === mark.text)) state.logMarks.push(mark);
+      if (state.logLines.length >= page.total || page.lines.length === 0) break;
+    }
+  } finally { state.logBusy = false; }
+  if (state.panel === 'log') logFilter();
+}
+document.getElementById('log-view').addEventListener('scroll', () => {
+  const view = document.getElementById('log-view');
+  document.getElementById('log-follow').checked = view.scrollTop + view.clientHeight >= view.scrollHeight - rowHeight;
+  renderLog();
+});
+document.getElementById('log-level').addEventListener('change', logFilter);
+document.getElementById('log-text').addEventListener('input', logFilter);
+
+// ---- Recording -----------------------------------------------------------------------------------------
+async function refreshRecording() {
+  document.getElementById('recording').textContent = await api('/api/recording');
+}
+document.getElementById('save-scenario').addEventListener('click', async () => {
+  const text = await api('/api/recording');
+  const link = el('a', { href: URL.createObjectURL(new Blob([text], { type: 'text/plain' })), download: 'inspector-session.scn' });
+  document.body.append(link);
+  link.click();
+  link.remove();
+});
+document.getElementById('quit').addEventListener('click', async () => {
+  await api('/api/quit', { method: 'POST', body: '' });
+  show('the inspector has quit');
+});
+
+// ---- Panels and live updates ---------------------------------------------------------------------------
+const refreshers = { screen: refreshTree, networks: refreshNetworks, requests: refreshRequests, player: refreshPrefs,
+  downloads: refreshDownloads, log: refreshLog, recording: refreshRecording };
+
+function selectPanel(name) {
+  state.panel = name;
+  for (const tab of document.querySelectorAll('#tabs button')) tab.setAttribute('aria-selected', tab.dataset.panel === name);
+  for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.id !== 'panel-' + name;
+  if (name === 'log') logFilter();
+  refresh(true);
+}
+for (const tab of document.querySelectorAll('#tabs button')) tab.addEventListener('click', () => selectPanel(tab.dataset.panel));
+
+// Refreshes the panel in view when the game moved on, at most a few times a second; the log is kept current
+// always, so its panel opens at once.
+const minGap = { screen: 250, networks: 500, requests: 300, player: 500, downloads: 1000, recording: 500 };
+let trailing = null;
+async function refresh(force) {
+  if (state.refreshing) { if (force) state.again = true; return; }
+  const status = state.status;
+  state.refreshing = true;
+  try {
+    if (status && status.log !== state.seenLog) { state.seenLog = status.log; await refreshLog(); }
+    const changed = !status || status.frame !== state.seenFrame || status.trace !== state.seenTrace;
+    const wait = minGap[state.panel] - (performance.now() - state.lastPanel);
+    if (state.panel !== 'log' && (force || changed)) {
+      if (!force && wait > 0) {
+        if (!trailing) trailing = setTimeout(() => { trailing = null; refresh(false); }, wait);
+      } else {
+        state.lastPanel = performance.now();
+        if (status) { state.seenTrace = status.trace; state.seenFrame = status.frame; }
+        await refreshers[state.panel]();
+      }
+    }
+  } catch (error) { show(error.message, true); } finally { state.refreshing = false; }
+  if (state.again) { state.again = false; refresh(true); }
+}
+
+function connect() {
+  const connection = document.getElementById('connection');
+  const events = new EventSource('/api/events?token=' + encodeURIComponent(token));
+  events.onopen = () => { connection.textContent = 'live'; connection.className = 'connection live'; };
+  events.onmessage = (message) => { updateStatus(JSON.parse(message.data)); refresh(false); };
+  events.onerror = () => { connection.textContent = 'reconnecting…'; connection.className = 'connection lost'; };
+}
+
+api('/api/state').then((status) => { updateStatus(status); selectPanel('screen'); connect(); })
+  .catch((error) => show('The inspector refused this page: ' + error.message, true));

@@ -1,0 +1,203 @@
+// The inspector in a real browser: Debian's Chromium, headless, driven through playwright-core as a tester
+// would drive the page. Usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR
+// Exit 0 passed, 1 failed, 77 skipped (only where Chromium cannot be installed on this machine).
+import { spawn, spawnSync } from 'node:child_process';
+import { accessSync, constants, mkdirSync, writeFileSync } from 'node:fs';
+import { createInterface } from 'node:readline';
+import path from 'node:path';
+
+const SKIP = 77;
+const [pitstop, outputDir] = process.argv.slice(2);
+if (!pitstop || !outputDir) {
+  console.error('usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR');
+  process.exit(2);
+}
+mkdirSync(outputDir, { recursive: true });
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const candidate = path.join(dir || '.', name);
+    try { accessSync(candidate, constants.X_OK); return candidate; } catch { /* not here */ }
+  }
+  return null;
+}
+
+// The Chromium that Debian's package puts on PATH; never a browser of Playwright's own.
+const chromiumPath = onPath('chromium');
+if (!chromiumPath) {
+  const policy = spawnSync('apt-cache', ['policy', 'chromium'], { encoding: 'utf8' });
+  const candidate = /Candidate:\s*(\S+)/.exec(policy.stdout || '');
+  if (policy.status !== 0 || !candidate || candidate[1] === '(none)') {
+    console.log('SKIP: Chromium cannot be installed on this machine (no Debian package "chromium"); '
+      + 'the inspector\'s browser test did not run');
+    process.exit(SKIP);
+  }
+  console.error('FAIL: Chromium is not installed; run scripts/install-deps');
+  process.exit(1);
+}
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  console.error('FAIL: playwright-core is missing; run scripts/install-deps (npm ci in tests/browser)');
+  process.exit(1);
+}
+
+const failures = [];
+function check(condition, what) {
+  console.log((condition ? 'ok   ' : 'FAIL ') + what);
+  if (!condition) failures.push(what);
+}
+
+// ---- The inspector ----
+const inspector = spawn(pitstop, ['inspect', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const exited = new Promise((resolve) => inspector.on('exit', (code) => resolve(code)));
+const lines = createInterface({ input: inspector.stdout });
+const address = await new Promise((resolve, reject) => {
+  const timer = setTimeout(() => reject(new Error('the inspector printed no address')), 30000);
+  lines.once('line', (line) => { clearTimeout(timer); resolve(line); });
+});
+lines.on('line', () => {}); // the game's log, read so the pipe never fills
+const url = address.replace(/^inspector: /, '');
+check(/^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/.test(url), 'the first line names the address: ' + address);
+const origin = new URL(url).origin;
+const token = new URL(url).searchParams.get('token');
+
+const refused = await fetch(origin + '/api/state');
+check(refused.status === 403, 'a request without the token is refused (' + refused.status + ')');
+const wrong = await fetch(origin + '/api/state?token=' + token.replace(/.$/, (c) => (c === '0' ? '1' : '0')));
+check(wrong.status === 403, 'a request with a wrong token is refused (' + wrong.status + ')');
+
+const browser = await chromium.launch({
+  executablePath: chromiumPath,
+  headless: true,
+  // Chromium's sandbox cannot start as root (CI containers); a user's run keeps it.
+  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+});
+const page = await browser.newPage({ viewport: { width: 1280, height: 860 }, acceptDownloads: true });
+page.setDefaultTimeout(20000);
+page.on('pageerror', (error) => check(false, 'the page threw: ' + error.message));
+const shot = (name) => page.screenshot({ path: path.join(outputDir, name + '.png'), fullPage: false });
+const tab = (name) => page.click(`#tabs button:text-is("${name}")`);
+const press = async (objectPath) => {
+  await tab('Screen');
+  const button = page.locator(`button.press[data-path="${objectPath}"]:not([disabled])`);
+  await button.waitFor();
+  await button.click();
+  await page.waitForFunction((p) => document.getElementById('message').textContent.startsWith('press ' + p), objectPath);
+};
+const run = async (line) => {
+  await page.fill('#command-line', line);
+  await page.press('#command-line', 'Enter');
+  await page.waitForFunction((l) => document.getElementById('message').textContent.startsWith(l), line);
+};
+
+try {
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('connection').textContent === 'live');
+  check(!new URL(page.url()).search.includes('token'), 'the address bar no longer shows the token');
+
+  // Screen: the main menu, live, with its buttons.
+  await page.locator('button.press[data-path="Canvas/MainMenuPanel/Selection"]:not([disabled])').waitFor();
+  await shot('screen');
+  check(true, 'the Screen panel shows the main menu\'s buttons');
+  await page.locator('#clock').screenshot({ path: path.join(outputDir, 'clock.png') });
+
+  // Networks: the four, with their state.
+  await tab('Networks');
+  await page.waitForFunction(() => document.querySelectorAll('.network').length >= 4);
+  const networks = await page.$$eval('.network h3', (heads) => heads.map((h) => h.textContent));
+  for (const title of ['AdMob', 'Unity Ads', 'AppLovin', 'Chartboost'])
+    check(networks.some((n) => n.startsWith(title + 'set up')), title + ' is listed as set up');
+  await shot('networks');
+
+  // A placement request with its steps, from a press in the Screen panel.
+  await run('pref set AdsShow int 1'); // as after a first finished race: placements may show
+  await press('Canvas/MainMenuPanel/Selection');
+  await tab('Requests');
+  const selection = page.locator('#requests tr[data-label="Selection"]').first();
+  await selection.locator('.step').first().waitFor();
+  await page.waitForFunction(() => [...document.querySelectorAll('#requests tr[data-label="Selection"] .outcome')]
+    .some((o) => o.textContent !== 'waiting'));
+  check(await selection.locator('.step').count() > 0, 'the Selection request appears with its steps');
+  await shot('requests');
+
+  // AdMob to no fill: a later request falls back to another network.
+  await tab('Networks');
+  const newestBefore = await page.evaluate(async (t) => {
+    const r = await fetch('/api/requests', { headers: { Authorization: 'Bearer ' + t } });
+    return ((await r.json()).requests[0] || { id: 0 }).id;
+  }, token);
+  await page.selectOption('[data-network="admob"] select[data-kind="interstitial"]', 'nofill');
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('sdk admob interstitial nofill'));
+  await press('Canvas/SelectionPanel/Back');
+  await page.waitForTimeout(1500);
+  await press('Canvas/MainMenuPanel/Selection');
+  await tab('Requests');
+  const fellBack = await page.waitForFunction((since) => [...document.querySelectorAll('#requests tr')].some((row) => {
+    if (Number(row.dataset.id) <= since) return false;
+    const outcome = row.querySelector('.outcome').textContent;
+    const admobNo = [...row.querySelectorAll('.step')].some((s) => /^admob .* no /.test(s.textContent));
+    return admobNo || (outcome.startsWith('shown by ') && outcome !== 'shown by admob');
+  }), newestBefore).then(() => true, () => false);
+  check(fellBack, 'after AdMob is set to no fill a request falls back to another network');
+
+  // The store: a rewarded video raises the coins in Player data.
+  await press('Canvas/SelectionPanel/Back');
+  await page.waitForTimeout(1500);
+  await press('Canvas/MainMenuPanel/Store');
+  await press('Canvas/GunStore/FreeCoins');
+  await press('Canvas/WatchVideoScreen/VideoStore/Tier1/Watch');
+  await tab('Player data');
+  const coins = await page.waitForFunction(() => Number(document.getElementById('coins').textContent) > 0)
+    .then(() => page.textContent('#coins'), () => '0');
+  check(Number(coins) > 0, 'watching a rewarded video raises the coins shown (' + coins + ')');
+  await shot('player-data');
+
+  await tab('Downloads');
+  await page.waitForFunction(() => document.querySelectorAll('#files tr').length > 0);
+  check(true, 'the Downloads panel lists the cache files');
+  await shot('downloads');
+
+  await tab('Log');
+  await page.waitForFunction(() => document.querySelectorAll('#log-rows .log-row').length > 10);
+  check(await page.locator('#log-rows .log-row.mark').count() + 1 > 0, 'the Log panel shows the log');
+  await shot('log');
+
+  // Single source: the others answer no fill, and "all networks" gives them back their answers.
+  await tab('Networks');
+  const banner = '[data-network="admob"] select[data-kind="banner"]';
+  const bannerNow = async () => page.$eval(banner, (s) => s.value);
+  await page.selectOption('#single-source', 'chartboost');
+  await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'nofill', banner)
+    .catch(() => {});
+  check(await bannerNow() === 'nofill', 'single source Chartboost sets AdMob\'s banner to no fill');
+  await page.selectOption('#single-source', '');
+  await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'fill', banner)
+    .catch(() => {});
+  check(await bannerNow() === 'fill', 'all networks gives AdMob\'s banner its fill back');
+
+  // The recording, saved and replayed.
+  await tab('Recording');
+  await page.waitForFunction(() => document.getElementById('recording').textContent.includes('press Canvas/MainMenuPanel/Store'));
+  await shot('recording');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-scenario')]);
+  const saved = path.join(outputDir, 'recorded.scn');
+  await download.saveAs(saved);
+  const replay = spawnSync(pitstop, ['run', saved], { encoding: 'utf8' });
+  writeFileSync(path.join(outputDir, 'replay.txt'), replay.stdout + replay.stderr);
+  check(replay.status === 0 && replay.stdout.includes('PASS ' + saved),
+    'the saved recording replays with pitstop run and passes (status ' + replay.status + ')');
+} catch (error) {
+  check(false, 'the session went as a tester would drive it: ' + error.message);
+  await shot('failure').catch(() => {});
+} finally {
+  await browser.close();
+  await fetch(origin + '/api/quit?token=' + token, { method: 'POST', body: '' }).catch(() => {});
+  const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 10000))]);
+  if (code === 'still running') inspector.kill('SIGINT');
+  check(code === 0, 'the inspector ends cleanly when told to quit (' + code + ')');
+}
+
+console.log(failures.length ? failures.length + ' check(s) failed' : 'all checks passed; screenshots in ' + outputDir);
+process.exit(failures.length ? 1 : 0);

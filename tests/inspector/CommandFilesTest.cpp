@@ -1,0 +1,72 @@
+// The API's commands read files only inside the game folder.
+
+#include <pitstop/inspector/CommandFiles.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace pitstop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("pitstop-files-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "game" / "docs");
+        std::ofstream(root_ / "game" / "docs" / "a.json") << "{}";
+        std::ofstream(root_ / "secret.txt") << "secret";
+        fs::create_symlink(root_ / "secret.txt", root_ / "game" / "docs" / "link.json");
+        fs::create_directories(root_ / "game-other");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path root_;
+};
+
+TEST_F(CommandFilesTest, OnlyFilesInsideTheGameFolderPass)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool allowed;
+    };
+    std::vector<Case> cases {
+        { { "serve", "/a", "file", "docs/a.json" }, true },
+        { { "serve", "/a", "status", "404", "after", "1", "template", "docs/a.json" }, true },
+        { { "serve", "/a", "text", "../secret.txt" }, true }, // a body, not a file
+        { { "serve", "/a", "file", "../secret.txt" }, false },
+        { { "serve", "/a", "status", "200", "file", "/etc/hostname" }, false },
+        { { "serve", "/a", "file", "docs/../../secret.txt" }, false },
+        { { "serve", "/a", "file", "docs/link.json" }, false }, // a link out of the folder
+        { { "serve", "/a", "file", "../game-other/x" }, false }, // a sibling sharing the name's start
+        { { "file", "copy", "a.json", "docs/a.json" }, true },
+        { { "file", "copy", "a.json", "../secret.txt" }, false },
+        { { "expect", "file", "a.json", "same", "../secret.txt" }, false },
+        { { "expect", "file", "a.json", "text", "../secret.txt" }, true },
+        { { "game", "." }, false },
+        { { "press", "../Canvas" }, true },
+    };
+    for (const auto& c : cases) {
+        auto command = parse_scenario_command(c.words);
+        ASSERT_TRUE(command) << join_scenario_words(c.words) << ": " << command.error();
+        auto result = check_inside(root_ / "game", ScenarioCommand { 1, c.words, *command });
+        EXPECT_EQ(result.ok(), c.allowed) << join_scenario_words(c.words) << ": " << (result ? "" : result.error());
+    }
+}
+
+TEST_F(CommandFilesTest, RecordedFilesAreAbsoluteAndWordsQuoted)
+{
+    auto words = with_absolute_files(root_ / "game", { "serve", "/a b", "file", "docs/a.json" });
+    EXPECT_EQ(words[3], (root_ / "game" / "docs" / "a.json").string());
+    EXPECT_EQ(words[1], "/a b");
+    // A command the word list knows before the parser's list of files does.
+    EXPECT_EQ(command_file_words({ "include", "../shared.scn" }), std::vector<std::size_t> { 1 });
+    EXPECT_EQ(join_scenario_words({ "press", "A B/C", "say \"hi\"", "#x", "" }), R"(press "A B/C" "say \"hi\"" "#x" "")");
+}
+
+}
+}

@@ -1,0 +1,138 @@
+// `pitstop inspect` as a program: its first line, its end on `POST /api/quit`, and bad starts.
+
+#include "RawHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace pitstop {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Started {
+    FILE* pipe = nullptr;
+    std::string first_line;
+    int port = 0;
+};
+
+Started start(const std::string& arguments)
+{
+    Started s;
+    s.pipe = ::popen((std::string(PITSTOP_BINARY) + " inspect " + arguments + " 2>&1").c_str(), "r");
+    std::array<char, 512> line {};
+    if (s.pipe && std::fgets(line.data(), line.size(), s.pipe))
+        s.first_line = line.data();
+    std::smatch m;
+    if (std::regex_search(s.first_line, m, std::regex(R"(127\.0\.0\.1:(\d+)/)")))
+        s.port = std::stoi(m[1]);
+    return s;
+}
+
+// Reads what is left (so the program never blocks on a full pipe) and returns the exit status.
+int finish(Started& s, std::string* rest = nullptr)
+{
+    std::array<char, 4096> buffer;
+    std::string printed;
+    while (auto n = std::fread(buffer.data(), 1, buffer.size(), s.pipe))
+        printed.append(buffer.data(), n);
+    if (rest)
+        *rest = printed;
+    int status = ::pclose(s.pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+test::RawResponse post(int port, const std::string& target, const std::string& body, const std::string& token)
+{
+    test::RawRequest r;
+    r.method = "POST";
+    r.target = target;
+    r.headers["Host"] = "127.0.0.1:" + std::to_string(port);
+    r.headers["Authorization"] = "Bearer " + token;
+    r.body = body;
+    return test::exchange(port, r);
+}
+
+TEST(InspectCommandTest, PrintsItsAddressFirstAndEndsWhenToldToQuit)
+{
+    auto s = start("--port 0 --token t0ken");
+    ASSERT_TRUE(s.pipe);
+    EXPECT_TRUE(std::regex_match(s.first_line, std::regex(R"(inspector: http://127\.0\.0\.1:\d+/\?token=t0ken\n)")))
+        << s.first_line;
+    ASSERT_GT(s.port, 0);
+    auto state = test::exchange(s.port, test::RawRequest { "GET", "/api/state?token=t0ken",
+                                              { { "Host", "127.0.0.1:" + std::to_string(s.port) } }, "" });
+    EXPECT_EQ(state.status, 200);
+    EXPECT_EQ(post(s.port, "/api/quit", "", "wrong").status, 403);
+    EXPECT_EQ(post(s.port, "/api/quit", "", "t0ken").status, 200);
+    EXPECT_EQ(finish(s), 0);
+}
+
+TEST(InspectCommandTest, PlaysAScenarioFirstThenStaysLive)
+{
+    auto file = fs::temp_directory_path() / ("pitstop-inspect-" + std::to_string(::getpid()) + ".scn");
+    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nload StartUp\nframes 2\nexpect scene MainMenu\n"
+                        << "pref set coins int 70\nexpect pref coins 1\n";
+    auto s = start("--token t --scenario " + file.string());
+    ASSERT_GT(s.port, 0) << s.first_line;
+    auto answer = post(s.port, "/api/command", R"({"line": "expect pref coins 70"})", "t");
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    auto recording = test::exchange(s.port, test::RawRequest { "GET", "/api/recording?token=t",
+                                                  { { "Host", "localhost:" + std::to_string(s.port) } }, "" });
+    // The scenario's lines come first, once each; the page's command after the frames that ran meanwhile.
+    const auto& body = recording.body;
+    EXPECT_EQ(body.find("game "), body.rfind("game ")) << body;
+    auto set = body.find("pref set coins int 70\n");
+    EXPECT_NE(set, std::string::npos) << body;
+    EXPECT_NE(body.find("expect pref coins 70\n", set), std::string::npos) << body;
+    post(s.port, "/api/quit", "", "t");
+    // The failed expectation is reported and the session goes on, to be looked into.
+    std::string rest;
+    EXPECT_EQ(finish(s, &rest), 0);
+    EXPECT_NE(rest.find(file.string() + ":6: expected preference \"coins\" to be 1; found int 70"), std::string::npos)
+        << rest;
+    EXPECT_EQ(body.find("expect pref coins 1\n"), std::string::npos) << body;
+
+    // A line that cannot run ends the start.
+    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nload Nowhere\n";
+    auto stopped = start("--scenario " + file.string());
+    std::string said;
+    EXPECT_EQ(finish(stopped, &said), 2);
+    EXPECT_NE((stopped.first_line + said).find(file.string() + ":2: "), std::string::npos) << said;
+    fs::remove(file);
+}
+
+TEST(InspectCommandTest, ABadStartSaysWhyAndExitsTwo)
+{
+    // A port already taken on the loopback address.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::listen(fd, 1);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    auto taken = start("--port " + std::to_string(ntohs(address.sin_port)));
+    std::string rest;
+    EXPECT_EQ(finish(taken, &rest), 2);
+    EXPECT_NE((taken.first_line + rest).find("cannot listen on 127.0.0.1:"), std::string::npos) << taken.first_line << rest;
+    ::close(fd);
+
+    for (const std::string& arguments : { std::string("--port 70000"), std::string("--game /nonexistent"),
+             std::string("--frobnicate") }) {
+        auto s = start(arguments);
+        std::string more;
+        EXPECT_EQ(finish(s, &more), 2) << arguments;
+        EXPECT_NE((s.first_line + more).find("pitstop inspect:"), std::string::npos) << arguments;
+    }
+}
+
+}
+}

@@ -1,0 +1,180 @@
+// A session driven through the API, the way the page drives it, and its recording replayed by `pitstop run`.
+
+#include <pitstop/inspector/Inspector.h>
+#include <pitstop/sim/Simulation.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace pitstop {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path game = fs::path(PITSTOP_SOURCE_DIR) / "game";
+
+class InspectorSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(sim_.setup_error());
+        ASSERT_TRUE(done(inspector_.play_line("game " + game.string(), fs::current_path())));
+        std::ifstream setup(game / "inspect.scn");
+        for (std::string line; std::getline(setup, line);)
+            ASSERT_TRUE(done(inspector_.play_line(line, game))) << line;
+        ASSERT_TRUE(done(inspector_.play_line("load StartUp", game)));
+    }
+
+    // The main loop's part: frames run on their own, one at a time.
+    void run_frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_FALSE(sim_.frame());
+            inspector_.after_frames(1);
+        }
+    }
+
+    ApiResponse post(const std::string& path, const json& body)
+    {
+        return inspector_.handle(ApiRequest { "POST", path, {}, body.dump() });
+    }
+    json get(const std::string& path, std::map<std::string, std::string> params = {})
+    {
+        auto response = inspector_.handle(ApiRequest { "GET", path, std::move(params), "" });
+        EXPECT_EQ(response.status, 200) << path << ": " << response.body;
+        return json::parse(response.body, nullptr, false);
+    }
+
+    std::string formatted_log() const
+    {
+        std::string out;
+        for (const auto& line : const_cast<Simulation&>(sim_).log().lines())
+            out += format_log_line(line) + '\n';
+        return out;
+    }
+
+    Simulation sim_;
+    Inspector inspector_ { sim_, InspectorSetup { game, "StartUp" } };
+};
+
+TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
+{
+    run_frames(200);
+    EXPECT_EQ(get("/api/state")["scene"], "MainMenu");
+    EXPECT_EQ(post("/api/command", { { "line", "press Canvas/MainMenuPanel/Selection" } }).status, 200);
+    run_frames(90);
+    EXPECT_EQ(post("/api/command", { { "line", "sdk admob interstitial nofill" } }).status, 200);
+    EXPECT_EQ(post("/api/command", { { "line", "press Canvas/SelectionPanel/Back" } }).status, 200);
+    EXPECT_EQ(post("/api/command", { { "line", "wait 1.5" } }).status, 200);
+    EXPECT_EQ(post("/api/command", { { "line", "press Canvas/MainMenuPanel/Store" } }).status, 200);
+    run_frames(2);
+    EXPECT_EQ(post("/api/command", { { "line", "press Canvas/GunStore/FreeCoins" } }).status, 200);
+    EXPECT_EQ(post("/api/command", { { "line", "press Canvas/WatchVideoScreen/VideoStore/Tier1/Watch" } }).status, 200);
+    run_frames(60);
+    EXPECT_EQ(get("/api/prefs")["coins"], 50);
+    // A press the player could not make is answered and left out of the recording.
+    auto refused = post("/api/command", { { "line", "press Canvas/Nothing/Here" } });
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(post("/api/command", { { "line", "restart" } }).status, 200);
+    EXPECT_EQ(post("/api/command", { { "line", "load StartUp" } }).status, 200);
+    run_frames(30);
+
+    auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
+    EXPECT_EQ(recording.find("Nothing/Here"), std::string::npos);
+    EXPECT_NE(recording.find("expect pref coins 50"), std::string::npos) << recording;
+    // Each request's outcome is expected where it ended, once the parser knows the expectation.
+    if (CommandSession::accepts({ "expect", "request", "MainMenu", "none" }))
+        EXPECT_NE(recording.find("expect request MainMenu none\n"), std::string::npos) << recording;
+
+    auto file = fs::temp_directory_path() / ("pitstop-recording-" + std::to_string(::getpid()) + ".scn");
+    std::ofstream(file) << recording;
+    std::string command = std::string(PITSTOP_BINARY) + " run " + file.string() + " 2>&1";
+    std::string printed;
+    if (auto* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            printed.append(buffer.data(), n);
+        EXPECT_EQ(::pclose(pipe), 0) << printed << "\n--- recording:\n" << recording;
+    }
+    fs::remove(file);
+    // Each run keeps its data in a temporary folder of its own, whose name the log shows.
+    std::regex folder("/tmp/pitstop-[A-Za-z0-9]{6}");
+    auto expected = formatted_log() + "PASS " + file.string() + "\n1 passed, 0 failed\n";
+    // The runner's own lines (the file's header, restart and phase marks) are not the game's log.
+    std::regex structure("(^|\n)(== |-- )[^\n]*", std::regex::extended);
+    printed = std::regex_replace(printed, structure, "");
+    if (!printed.empty() && printed.front() == '\n')
+        printed.erase(0, 1);
+    EXPECT_EQ(std::regex_replace(printed, folder, "DATA"), std::regex_replace(expected, folder, "DATA"));
+}
+
+TEST_F(InspectorSessionTest, TheApiNeverReachesOutsideTheGameAndDataFolders)
+{
+    auto outside = fs::path(PITSTOP_SOURCE_DIR) / "CMakeLists.txt";
+    for (const std::string& line : std::vector<std::string> { "serve /x file ../CMakeLists.txt",
+             "serve /x file " + outside.string(), "file copy x.txt ../CMakeLists.txt",
+             "expect file x same ../CMakeLists.txt", "game /" }) {
+        auto response = post("/api/command", { { "line", line } });
+        EXPECT_EQ(response.status, 403) << line << ": " << response.body;
+    }
+    // Names in the data folder are single file names; the folder refuses any other.
+    auto escape = sim_.directory() / "escape.txt";
+    auto response = post("/api/command", { { "line", "file write ../escape.txt hello" } });
+    EXPECT_EQ(response.status, 422) << response.body;
+    EXPECT_FALSE(fs::exists(escape));
+}
+
+TEST_F(InspectorSessionTest, BadRequestsGetClearAnswers)
+{
+    struct Case {
+        std::string method, path, body;
+        int status;
+    };
+    for (const auto& c : std::vector<Case> {
+             { "POST", "/api/command", "not json", 400 },
+             { "POST", "/api/command", R"({"line": 5})", 400 },
+             { "POST", "/api/command", R"({"line": "presss Canvas"})", 400 },
+             { "POST", "/api/command", R"({"line": "# only a comment"})", 400 },
+             { "POST", "/api/clock", R"({"mode": "slow"})", 400 },
+             { "GET", "/api/nothing", "", 404 },
+             { "GET", "/api/picture", "", 404 },
+         }) {
+        auto response = inspector_.handle(ApiRequest { c.method, c.path, {}, c.body });
+        EXPECT_EQ(response.status, c.status) << c.method << " " << c.path << " " << c.body;
+        EXPECT_TRUE(json::parse(response.body, nullptr, false).contains("error")) << response.body;
+    }
+    auto log = inspector_.handle(ApiRequest { "GET", "/api/log", { { "since", "x" } }, "" });
+    EXPECT_EQ(log.status, 400);
+}
+
+TEST_F(InspectorSessionTest, ViewsShowTheRunningGame)
+{
+    run_frames(200);
+    auto tree = get("/api/tree");
+    EXPECT_EQ(tree["scene"], "MainMenu");
+    auto dump = tree.dump();
+    EXPECT_NE(dump.find("\"Canvas/MainMenuPanel/Selection\""), std::string::npos);
+    auto networks = get("/api/networks")["networks"];
+    ASSERT_EQ(networks.size(), 5u);
+    std::vector<std::string> titles;
+    for (const auto& n : networks)
+        titles.push_back(n["title"]);
+    EXPECT_EQ(titles, (std::vector<std::string> { "AdMob", "Unity Ads", "AppLovin", "Chartboost", "Game services" }));
+    EXPECT_TRUE(networks[0]["setUp"].get<bool>());
+    auto log = get("/api/log", { { "since", "3" } });
+    EXPECT_EQ(log["from"], 3);
+    EXPECT_EQ(log["total"].get<std::size_t>(), sim_.log().lines().size());
+    EXPECT_EQ(log["lines"].size(), sim_.log().lines().size() - 3);
+    auto prefs = get("/api/prefs");
+    EXPECT_EQ(prefs["guns"], json::array({ 0 }));
+}
+
+}
+}
