@@ -85,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScenarioCommands,
         CommandCase { "call Canvas/Buy.Press", "s.scn:1: expected PATH#Type.Operation, got \"Canvas/Buy.Press\"" },
         CommandCase { "expect colour Canvas red", "s.scn:1: unknown expectation \"colour\"" },
         CommandCase { "expect log \"a\" extra", "s.scn:1: expected: expect log TEXT" },
-        CommandCase { "mark now", "s.scn:1: expected: mark" }));
+        CommandCase { "mark now", "s.scn:1: expected: mark" },
+        CommandCase { "pref refuse 2\nexpect invariants\n", nullptr },
+        CommandCase { "pref refuse -1", "s.scn:1: the number of batches must be a whole number of at least 0, got \"-1\"" },
+        CommandCase { "pref refuse", "s.scn:1: expected: pref refuse N" },
+        CommandCase { "expect invariants now", "s.scn:1: expected: expect invariants" }));
 
 TEST(ScenarioParser, KeepsLineNumbersOfCommands)
 {
