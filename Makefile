@@ -7,7 +7,7 @@ CMAKE_FLAGS += -DPITSTOP_WERROR=ON
 endif
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build demo test bench fuzz sanitize fault-test crash-test clean
+.PHONY: deps build demo test bench fuzz sanitize fault-test crash-test consumers clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,10 @@ crash-test: build
 	tools/crash-test $(BUILD)/pitstop
 	$(BUILD)/pitstop-power-loss game
 	tools/full-disk-test $(BUILD)/pitstop
+
+# The examples built out of tree against the library, as a studio would take it, and run.
+consumers: build
+	JOBS=$(JOBS) .ci/consumers $(BUILD)
 
 bench: build
 	tools/run-benchmarks $(BUILD)

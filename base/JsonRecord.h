@@ -7,7 +7,7 @@
 //       { s.field("Gameurl1", &Credentials::Gameurl1); s.field("Gameurl2", &Credentials::Gameurl2); }
 //   };
 //   Credentials c;
-//   if (!read_record(body, c, &why)) ... // c is untouched
+//   if (auto read = read_record(body, c); !read) ... read.error() // c is untouched
 //
 // Rules:
 // - The document must be exactly one JSON object (surrounding white space allowed); anything else, a NUL byte
@@ -22,6 +22,8 @@
 //     std::vector<T>   a JSON array whose every element fits T (a null element is rejected)
 //     a record         a JSON object, read by the same rules (a type with a static describe)
 // - Duplicate member names: the last one counts (the parser keeps the last).
+
+#include <pitstop/base/Result.h>
 
 #include <nlohmann/json.hpp>
 
@@ -160,30 +162,32 @@ bool read_value(const nlohmann::json& j, T& out, const std::string& where, std::
 // instead of converting to a JSON string value.)
 template<DescribedRecord R, class Json>
     requires std::same_as<Json, nlohmann::json>
-bool read_record(const Json& json, R& out, std::string* error = nullptr)
+Result<void> read_record(const Json& json, R& out)
 {
+    std::string error;
     if (!json.is_object()) {
-        json_record_detail::set_error(error, "document", "a JSON object");
-        return false;
+        json_record_detail::set_error(&error, "document", "a JSON object");
+        return Error { std::move(error) };
     }
     RecordSchema<R> schema;
     R::describe(schema);
     R copy = out;
-    if (!schema.read(json, copy, "", error))
-        return false;
+    if (!schema.read(json, copy, "", &error))
+        return Error { std::move(error) };
     out = std::move(copy);
-    return true;
+    return {};
 }
 
 template<DescribedRecord R>
-bool read_record(std::string_view text, R& out, std::string* error = nullptr)
+Result<void> read_record(std::string_view text, R& out)
 {
     auto json = parse_json(text);
     if (!json) {
-        json_record_detail::set_error(error, "document", "valid JSON");
-        return false;
+        std::string error;
+        json_record_detail::set_error(&error, "document", "valid JSON");
+        return Error { std::move(error) };
     }
-    return read_record(*json, out, error);
+    return read_record(*json, out);
 }
 
 }

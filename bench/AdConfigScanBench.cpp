@@ -83,11 +83,13 @@ void AdConfigRead200k(benchmark::State& state)
         for (int i = 0; i < 5; ++i) {
             auto t0 = Clock::now();
             auto scan = scan_ad_config(doc);
-            std::vector<AdIdsFromServer> records;
-            if (!scan || !read_ad_entries(scan->texts, records, nullptr) || records.size() != 200'000)
+            auto records = scan ? read_ad_entries(scan->texts) : Result<std::vector<AdIdsFromServer>>(Error {});
+            if (!records || records->size() != 200'000) {
                 state.SkipWithError("the document did not read into 200,000 entries");
-            benchmark::DoNotOptimize(records.data());
-            records = {};
+                break;
+            }
+            benchmark::DoNotOptimize(records->data());
+            *records = {};
             auto t1 = Clock::now();
             auto tree = nlohmann::json::parse(doc);
             benchmark::DoNotOptimize(tree);

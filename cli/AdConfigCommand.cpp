@@ -107,9 +107,9 @@ int encode(std::span<const std::string> args, std::ostream& out, std::ostream& e
         || !network_first(*flags, "--rewarded-first", app.rewarded_first, why))
         return usage(err, why);
 
-    auto entry = encode_ad_entry(app, &why);
+    auto entry = encode_ad_entry(app);
     if (!entry) {
-        err << "adconfig encode: " << why << "\n";
+        err << "adconfig encode: " << entry.error() << "\n";
         return kRefused;
     }
     out << *entry << "\n";
@@ -163,10 +163,9 @@ int document(std::span<const std::string> files, std::ostream& out, std::ostream
         }
         entries.insert(entries.end(), found->begin(), found->end());
     }
-    std::string why;
-    auto doc = make_ad_document(entries, &why);
+    auto doc = make_ad_document(entries);
     if (!doc) {
-        err << "adconfig document: " << why << "\n";
+        err << "adconfig document: " << doc.error() << "\n";
         return kRefused;
     }
     out << *doc;
@@ -192,20 +191,24 @@ int decode(std::span<const std::string> args, std::ostream& out, std::ostream& e
     }
 
     // The device's own steps: cut by braces, read every entry, then store each entry for this app in turn.
-    auto scan = scan_ad_config(*text, &why);
-    std::vector<AdIdsFromServer> records;
-    if (!scan || !read_ad_entries(scan->texts, records, &why)) {
-        err << "adconfig decode: document rejected: " << why << "\n";
+    auto scan = scan_ad_config(*text);
+    if (!scan) {
+        err << "adconfig decode: document rejected: " << scan.error() << "\n";
+        return kRefused;
+    }
+    auto records = read_ad_entries(scan->texts);
+    if (!records) {
+        err << "adconfig decode: document rejected: " << records.error() << "\n";
         return kRefused;
     }
     std::optional<std::vector<PrefWrite>> stored;
-    for (std::size_t n = 0; n < records.size(); ++n) {
-        if (records[n].BundleId != bundle)
+    for (std::size_t n = 0; n < records->size(); ++n) {
+        if ((*records)[n].BundleId != bundle)
             continue;
-        if (auto writes = ad_entry_writes(records[n], &why))
-            stored = std::move(writes);
+        if (auto writes = ad_entry_writes((*records)[n]))
+            stored = std::move(*writes);
         else
-            err << "adconfig decode: entry " << n + 1 << " not stored: " << why << "\n";
+            err << "adconfig decode: entry " << n + 1 << " not stored: " << writes.error() << "\n";
     }
     if (!stored) {
         err << "adconfig decode: nothing stored for " << bundle << "\n";

@@ -1,5 +1,6 @@
 #include <pitstop/cli/LiveCommand.h>
 
+#include <pitstop/engine/AppRun.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/base/Random.h>
 #include <pitstop/platform/desktop/CurlHttp.h>
@@ -99,11 +100,22 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     SimAds ads([&engine] { return engine ? engine->unscaled_time() : 0.0; });
     Registry registry;
     register_game_types(registry);
-    Services services { &device, prefs.get(), &http, &files, &ping, &remote, &random, &opener };
-    ads.provide(services);
-    engine = std::make_unique<Engine>(services, registry);
-    engine->set_log(log);
-    ads.attach(*engine);
+    RunSetup setup;
+    setup.services.device = &device;
+    setup.services.prefs = prefs.get();
+    setup.services.http = &http;
+    setup.services.files = &files;
+    setup.services.ping = &ping;
+    setup.services.remote = &remote;
+    setup.services.random = &random;
+    setup.services.opener = &opener;
+    setup.registry = &registry;
+    setup.log = &log;
+    ads.join(setup);
+    if (auto started = start_run(engine, setup); !started) {
+        err << "pitstop live: " << started.error() << "\n";
+        return 2;
+    }
 
     SceneLoader loader;
     if (auto error = loader.open(game)) {

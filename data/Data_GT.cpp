@@ -110,11 +110,15 @@ std::vector<int> Data_GT::PendingRewards(Engine& engine)
 
 bool Data_GT::SetPendingRewards(Engine& engine, std::span<const int> tiers)
 {
-    auto& store = *engine.services().prefs;
+    return SetPendingRewards(*engine.services().prefs, engine.log(), tiers);
+}
+
+bool Data_GT::SetPendingRewards(PrefStore& store, Log& log, std::span<const int> tiers)
+{
     if (tiers.empty())
         return !store.has_key(pending_rewards_key) || store.delete_key(pending_rewards_key, Durability::PowerLoss);
     SyncedPrefs synced(store);
-    return TypedPrefs(synced, engine.log()).SetIntArray(pending_rewards_key, tiers);
+    return TypedPrefs(synced, log).SetIntArray(pending_rewards_key, tiers);
 }
 
 void Data_GT::register_type(Registry& r)

@@ -21,6 +21,9 @@
 
 namespace pitstop {
 
+class Log;
+class PrefStore;
+
 class Registry;
 
 class Engine;
@@ -48,6 +51,8 @@ public:
     // batch as the payment.
     static std::vector<int> PendingRewards(Engine& engine);
     static bool SetPendingRewards(Engine& engine, std::span<const int> tiers);
+    // The same, written into `store` (a batch the caller commits with the payments).
+    static bool SetPendingRewards(PrefStore& store, Log& log, std::span<const int> tiers);
 
     // The same operations for buttons and scenarios.
     void CoinsAddition(int coins) { CoinsAddition(engine(), coins); }

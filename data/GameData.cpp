@@ -1,19 +1,9 @@
 #include <pitstop/data/GameData.h>
 
-#include <pitstop/data/TypedPrefs.h>
 #include <pitstop/engine/Engine.h>
-#include <pitstop/services/PrefStore.h>
-#include <pitstop/services/SyncedPrefs.h>
 #include <pitstop/engine/Registry.h>
 
 namespace pitstop {
-
-namespace {
-PrefStore& prefs(const Component& c) { return *c.services().prefs; }
-// Coins, gold, what the player owns and the videos counted towards a reward are money: a power cut must not
-// take them back once the game has shown them.
-constexpr auto money = Durability::PowerLoss;
-}
 
 GameData* GameData::Instance(Engine& engine) { return engine.globals<GameDataGlobals>().Instance.get(); }
 
@@ -27,57 +17,8 @@ void GameData::on_create()
 
 void GameData::on_start() { engine().keep_across_scenes(object()); }
 
-std::string GameData::WatchVideoKey(int tier) { return "GetWatchVideo" + std::to_string(tier); }
-
-int GameData::GetCoins() const { return prefs(*this).get_int("coins", 0); }
-void GameData::SetCoins(int coins) { prefs(*this).set_int("coins", coins, money); }
-int GameData::GetCash() const { return prefs(*this).get_int("cash", 0); }
-void GameData::SetCash(int cash) { prefs(*this).set_int("cash", cash, money); }
-int GameData::GetGuns() const { return prefs(*this).get_int("Guns", -1); }
-void GameData::SetGuns(int gun) { prefs(*this).set_int("Guns", gun, money); }
-
-std::vector<int> GameData::GetPurchaseItemList() const
-{
-    return TypedPrefs(prefs(*this), engine().log()).GetIntArray("PurchasedItem", 0, 1);
-}
-
-void GameData::SetPurchasedItemList(std::span<const int> items)
-{
-    SyncedPrefs synced(prefs(*this));
-    TypedPrefs(synced, engine().log()).SetIntArray("PurchasedItem", items);
-}
-
-int GameData::GetCurrentGunIndex() const { return prefs(*this).get_int("currentGun", 1); }
-void GameData::SetCurrentGunIndex(int index) { prefs(*this).set_int("currentGun", index); }
-int GameData::GetDefultGun() const { return prefs(*this).get_int("gunDefult", 0); }
-void GameData::SetDefultGun(int granted) { prefs(*this).set_int("gunDefult", granted, money); }
-int GameData::GetSelectedGun() const { return prefs(*this).get_int("SelectedGun", 0); }
-void GameData::SetSelectedGun(int gun) { prefs(*this).set_int("SelectedGun", gun); }
-int GameData::GetWatchedVideo(int i) const { return prefs(*this).get_int(WatchVideoKey(i), 0); }
-void GameData::SetWatchedVideo(int videoNo, int value) { prefs(*this).set_int(WatchVideoKey(videoNo), value, money); }
-int GameData::GetPlayer() const { return prefs(*this).get_int("Player", 0); }
-void GameData::SetPlayer(int playerIndex) { prefs(*this).set_int("Player", playerIndex); }
-int GameData::GetPurchasedPlayer() const { return prefs(*this).get_int("purchaseItem", 0); }
-void GameData::SetPurchasedPlayer(int itemId) { prefs(*this).set_int("purchaseItem", itemId, money); }
-int GameData::getAmmo() const { return prefs(*this).get_int("Ammo", 0); }
-void GameData::SetAmmo(int ammo) { prefs(*this).set_int("Ammo", ammo); }
-int GameData::GetFirestTimeRun() const { return prefs(*this).get_int("isFirstTimeRun", 0); }
-void GameData::SetFirstTimeRun(int value) { prefs(*this).set_int("isFirstTimeRun", value); }
-int GameData::GetToutial() const { return prefs(*this).get_int("Toturial", 0); }
-void GameData::SetToutial(int value) { prefs(*this).set_int("Toturial", value); }
-int GameData::GetGraphicLevel() const { return prefs(*this).get_int("GraphicSetting", 0); }
-void GameData::SetGraphicLevel(int level) { prefs(*this).set_int("GraphicSetting", level); }
-float GameData::GetVolum() const { return prefs(*this).get_float("SoundVolume", 1.0f); }
-void GameData::SetVolum(float volume) { prefs(*this).set_float("SoundVolume", volume); }
-float GameData::GetSenstivty() const { return prefs(*this).get_float("senstivity", 3.0f); }
-void GameData::SetSenstivty(float sensitivity) { prefs(*this).set_float("senstivity", sensitivity); }
-
-void GameData::DeleteData()
-{
-    auto& store = prefs(*this);
-    for (const char* key : { "coins", "Guns", "PurchasedItem", "Ammo" })
-        store.delete_key(key, money);
-}
+PrefStore& GameData::pref_store() const { return *services().prefs; }
+Log& GameData::pref_log() const { return engine().log(); }
 
 void GameData::register_type(Registry& r)
 {

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include <pitstop/data/PlayerPrefs.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Ref.h>
 
@@ -21,7 +22,7 @@ class Registry;
 
 class Engine;
 
-class GameData : public Component {
+class GameData : public Component, public PlayerPrefs {
 public:
     static void register_type(Registry& r); // its scene name, settings, state and operations
 
@@ -32,46 +33,10 @@ public:
     void on_create() override;
     void on_start() override;
 
-    int GetCoins() const;
-    void SetCoins(int coins);
-    int GetCash() const;
-    void SetCash(int cash);
-    int GetGuns() const; // the gun bought most recently, -1 while none
-    void SetGuns(int gun);
-    // The owned guns in the order they were granted; {0} while nothing was ever stored.
-    std::vector<int> GetPurchaseItemList() const;
-    void SetPurchasedItemList(std::span<const int> items);
-    int GetCurrentGunIndex() const;
-    void SetCurrentGunIndex(int index);
-    int GetDefultGun() const;
-    void SetDefultGun(int granted);
-    int GetSelectedGun() const;
-    void SetSelectedGun(int gun);
-    int GetWatchedVideo(int i) const; // videos watched towards reward tier i since it last paid out
-    void SetWatchedVideo(int videoNo, int value);
-    int GetPlayer() const;
-    void SetPlayer(int playerIndex);
-    int GetPurchasedPlayer() const;
-    void SetPurchasedPlayer(int itemId);
-    int getAmmo() const;
-    void SetAmmo(int ammo);
-    int GetFirestTimeRun() const;
-    void SetFirstTimeRun(int value);
-    int GetToutial() const;
-    void SetToutial(int value);
-    int GetGraphicLevel() const;
-    void SetGraphicLevel(int level);
-    float GetVolum() const;
-    void SetVolum(float volume);
-    float GetSenstivty() const;
-    void SetSenstivty(float sensitivity);
+    // The accessors of PlayerPrefs, over the run's preference store.
+    PrefStore& pref_store() const override;
+    Log& pref_log() const override;
 
-    // Clears the balance, the last bought gun, the owned list and the ammunition; the starting-gun marker
-    // stays, so the grant is not repeated.
-    void DeleteData();
-
-    // The per-tier counter's key: "GetWatchVideo" and the tier in decimal.
-    static std::string WatchVideoKey(int tier);
 };
 
 // Class-wide state of GameData, reset by an app restart.

@@ -33,6 +33,13 @@ void Component::start_task(Task task) { engine_->start_task(*this, std::move(tas
 
 void Component::invoke(std::string_view name, double delay) { engine_->schedule(*this, std::string(name), delay); }
 
+void Component::invoke(std::function<void()> call, double delay) { engine_->schedule(*this, std::move(call), delay); }
+
+void Component::invoke_repeating(std::function<void()> call, double first_delay, double period)
+{
+    engine_->schedule(*this, std::move(call), first_delay, period);
+}
+
 void Component::invoke_repeating(std::string_view name, double first_delay, double period)
 {
     engine_->schedule(*this, std::string(name), first_delay, period);

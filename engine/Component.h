@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     // Calls this component's public operation `name` after `delay` game seconds, or repeatedly.
     void invoke(std::string_view name, double delay);
     void invoke_repeating(std::string_view name, double first_delay, double period);
+    // The same for the component's own code, checked by the compiler: invoke([this] { Spawn(); }, 2).
+    void invoke(std::function<void()> call, double delay);
+    void invoke_repeating(std::function<void()> call, double first_delay, double period);
 
     void log_info(std::string_view text) const;
     void log_error(std::string_view text) const;

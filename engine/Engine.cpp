@@ -154,9 +154,10 @@ void Engine::run_timers()
             free_timer_slots_.push_back(key.slot);
             continue;
         }
+        auto call = timer.call;
         const OperationInfo* op = timer.op;
         std::string unknown;
-        if (!op) {
+        if (!op && !call) {
             op = timer.op = owner->type().operation(timer.operation);
             if (!op)
                 unknown = timer.operation;
@@ -167,6 +168,10 @@ void Engine::run_timers()
         } else {
             timer = Timer {};
             free_timer_slots_.push_back(key.slot);
+        }
+        if (call) {
+            guarded(*owner, "timed call", [&] { (*call)(); });
+            continue;
         }
         if (!op) {
             log().error("Timed call of unknown operation " + owner->type_name() + "." + unknown);
@@ -355,6 +360,20 @@ void Engine::start_task(Component& owner, Task task)
 
 void Engine::schedule(Component& owner, std::string operation, double delay, double period)
 {
+    add_timer(owner, Timer { Ref<Component>(&owner), std::move(operation), nullptr, period, nullptr }, delay);
+}
+
+void Engine::schedule(Component& owner, std::function<void()> call, double delay, double period)
+{
+    if (!call)
+        return;
+    add_timer(owner,
+        Timer { Ref<Component>(&owner), {}, nullptr, period, std::make_shared<const std::function<void()>>(std::move(call)) },
+        delay);
+}
+
+void Engine::add_timer(Component& owner, Timer timer, double delay)
+{
     if (owner.removed_)
         return;
     std::uint32_t slot;
@@ -365,7 +384,7 @@ void Engine::schedule(Component& owner, std::string operation, double delay, dou
         slot = static_cast<std::uint32_t>(timer_slots_.size());
         timer_slots_.emplace_back();
     }
-    timer_slots_[slot] = Timer { Ref<Component>(&owner), std::move(operation), nullptr, period };
+    timer_slots_[slot] = std::move(timer);
     push_timer(game_time_ + delay, slot);
 }
 

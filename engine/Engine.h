@@ -44,6 +44,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,8 @@ class EngineHook {
 public:
     virtual ~EngineHook() = default;
     virtual void frame_boundary(Engine& engine) = 0;
+    // The engine of a new app run, once, before its first frame (see start_run in engine/AppRun.h).
+    virtual void run_started(Engine&) {}
 };
 
 class Engine {
@@ -140,6 +143,18 @@ public:
 
     // Timed calls of a component's public operation by name, in game time.
     void schedule(Component& owner, std::string operation, double delay, double period = 0);
+    // Timed calls of code the component schedules for itself: a member function or a callable, so that a
+    // misspelt name is a compile error. Both kinds share one queue and one order; the call dies with its
+    // owner, as a call by name does.
+    //   engine().schedule(*this, &Spawner::Spawn, 2.0, 0.5);
+    //   engine().schedule(*this, [this] { ++waves; }, 1.0);
+    void schedule(Component& owner, std::function<void()> call, double delay, double period = 0);
+    template<class T>
+    void schedule(T& owner, void (std::type_identity_t<T>::*member)(), double delay, double period = 0)
+    {
+        schedule(static_cast<Component&>(owner), std::function<void()>([&owner, member] { (owner.*member)(); }),
+            delay, period);
+    }
 
     // Audio, screen and the outside world.
     float master_volume = 1.0f;
@@ -189,6 +204,7 @@ private:
         std::string operation;
         const OperationInfo* op = nullptr; // found on the first call
         double period = 0;
+        std::shared_ptr<const std::function<void()>> call; // instead of `operation`; shared, as the slots move
     };
     // Where a timer stands in the queue: a heap of these small keys orders the timers, which stay in their
     // slots, so firing one costs a heap step and never a scan or a copy of the timer.
@@ -206,6 +222,7 @@ private:
     void run_updates();
     void run_timers();
     static bool fires_later(const TimerKey& a, const TimerKey& b);
+    void add_timer(Component& owner, Timer timer, double delay);
     void push_timer(double due, std::uint32_t slot);
     void requeue_deferred_timers();
     void purge_dead_timers();

@@ -385,14 +385,18 @@ public:
         return *this;
     }
 
-    TypeBuilder& op(std::string name, void (T::*fn)())
+    // A public operation of the class or of a base it inherits the operation from.
+    template<class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& op(std::string name, void (B::*fn)())
     {
         info_.operations.push_back(
             OperationInfo { std::move(name), [fn](Component& c, const Json&) { (static_cast<T&>(c).*fn)(); } });
         return *this;
     }
-    template<class A>
-    TypeBuilder& op(std::string name, void (T::*fn)(A))
+    template<class B, class A>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& op(std::string name, void (B::*fn)(A))
     {
         OperationInfo info { std::move(name), [fn](Component& c, const Json& arg) {
                                 (static_cast<T&>(c).*fn)(operation_argument<A>(arg));

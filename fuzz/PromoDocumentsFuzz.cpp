@@ -70,7 +70,7 @@ void check_links(std::string_view text, const Fields<R>& fields)
     for (const auto& [name, member] : fields)
         record.*member = std::string("before:") + name;
     R read = record;
-    bool accepted = read_record(text, read);
+    bool accepted = read_record(text, read).ok();
 
     // What the reader should have done, worked out from the parsed document.
     auto json = parse_json(text);

@@ -24,9 +24,8 @@ Task ChartboostManager::ReadDataFromURL()
     log_info("Download File Data process : " + std::string(request->text()) + " And www is : GET " + request->url);
     log_info("File Read Successfully from server");
     ChartBoostCredentials doc;
-    std::string why;
-    if (!read_record(request->text(), doc, &why)) {
-        log_error("Promotion document rejected: " + why);
+    if (auto read = read_record(request->text(), doc); !read) {
+        log_error("Promotion document rejected: " + read.error());
         co_return;
     }
     const auto& appId = engine().app_id();

@@ -50,9 +50,8 @@ Task JsonParsing::ReadDataFromURL()
         co_return;
     log_info("File Read Successfully from server");
     Credentials links;
-    std::string why;
-    if (!read_record(request->text(), links, &why)) {
-        log_error("Link document rejected: " + why);
+    if (auto read = read_record(request->text(), links); !read) {
+        log_error("Link document rejected: " + read.error());
         co_return;
     }
     log_info("Url1 from server is" + links.Gameurl1);

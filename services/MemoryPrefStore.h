@@ -25,6 +25,8 @@ public:
 
     // Sets one value, for filling the store from a file row by row without a batch in between.
     void put(std::string key, PrefValue value) { values_.assign(std::move(key), std::move(value)); }
+    // Makes room for `count` keys before they are put.
+    void reserve(std::size_t count) { values_.reserve(count); }
     // Starts loading what a write of `key` will touch, ahead of other work done before that write.
     void prefetch(std::string_view key) const { values_.prefetch(key); }
 

@@ -1,26 +1,53 @@
 #include <pitstop/services/PrefTable.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
+#include <sys/mman.h>
+#include <utility>
 
 namespace pitstop {
 
 namespace {
-constexpr std::uint64_t index_bits = 0xFFFFFFFFu;
-
-std::uint64_t make_slot(std::uint64_t hash, std::size_t index)
-{
-    return (hash & index_bits) << 32 | (std::uint64_t(index) + 1);
+// Full to seven eighths: Robin Hood order keeps the runs short at that load, and a million keys take little
+// more room than their entries.
+std::size_t room_for(std::size_t count) { return count + count / 7 + 1; }
 }
 
-std::size_t slot_index(std::uint64_t slot) { return std::size_t(slot & index_bits) - 1; }
+void PrefTable::Release::operator()(Entry* entries) const
+{
+    std::destroy_n(entries, count);
+    std::free(entries);
 }
 
-PrefTable::PrefTable(const PrefTable& other) : slots_(other.slots_), count_(other.count_)
+PrefTable::Entries PrefTable::allocate(std::size_t count)
 {
-    for (std::size_t b = 0; b < other.blocks_.size(); ++b)
-        blocks_.push_back(std::make_unique<Entry[]>(block_size));
-    for (std::size_t i = 0; i < count_; ++i)
-        entry(i) = other.entry(i);
+    constexpr std::size_t huge_page = std::size_t(2) << 20;
+    const std::size_t bytes = count * sizeof(Entry);
+    void* memory = nullptr;
+    if (bytes >= huge_page) {
+        const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+        memory = std::aligned_alloc(huge_page, rounded);
+        if (memory)
+            ::madvise(memory, rounded, MADV_HUGEPAGE);
+    } else {
+        memory = std::malloc(bytes);
+    }
+    if (!memory)
+        throw std::bad_alloc();
+    auto* entries = static_cast<Entry*>(memory);
+    std::uninitialized_default_construct_n(entries, count);
+    return Entries(entries, Release { count });
+}
+
+PrefTable::PrefTable(const PrefTable& other) : capacity_(other.capacity_), count_(other.count_)
+{
+    if (capacity_) {
+        entries_ = allocate(capacity_);
+        for (std::size_t i = 0; i < capacity_; ++i)
+            entries_[i] = other.entries_[i];
+    }
 }
 
 PrefTable& PrefTable::operator=(const PrefTable& other)
@@ -30,118 +57,120 @@ PrefTable& PrefTable::operator=(const PrefTable& other)
     return *this;
 }
 
-std::uint64_t PrefTable::hash_of(std::string_view key) { return std::hash<std::string_view> {}(key); }
-
-std::size_t PrefTable::probe(std::string_view key, std::uint64_t hash) const
+std::uint64_t PrefTable::hash_of(std::string_view key)
 {
-    const std::uint64_t tag = hash & index_bits;
-    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
-        const std::uint64_t s = slots_[i];
-        if (!s || ((s >> 32) == tag && entry(slot_index(s)).key == key))
-            return i;
+    std::uint64_t h = std::hash<std::string_view> {}(key);
+    return h ? h : 1;
+}
+
+// The hash's place among capacity_ by multiplication, so the capacity need not be a power of two.
+std::size_t PrefTable::home(std::uint64_t hash) const
+{
+    return std::size_t((static_cast<unsigned __int128>(hash) * capacity_) >> 64);
+}
+
+std::size_t PrefTable::distance(std::size_t at) const
+{
+    const std::size_t h = home(entries_[at].hash);
+    return at >= h ? at - h : at + capacity_ - h;
+}
+
+std::size_t PrefTable::locate(std::string_view key, std::uint64_t hash) const
+{
+    if (count_ == 0)
+        return capacity_;
+    std::size_t at = home(hash);
+    for (std::size_t d = 0;; ++d, at = next(at)) {
+        const Entry& e = entries_[at];
+        // In Robin Hood order a key is never further from home than the entry where the search stands.
+        if (!e.hash || distance(at) < d)
+            return capacity_;
+        if (e.hash == hash && e.key == key)
+            return at;
     }
 }
 
 PrefValue* PrefTable::find(std::string_view key)
 {
-    if (count_ == 0)
-        return nullptr;
-    const std::uint64_t s = slots_[probe(key, hash_of(key))];
-    return s ? &entry(slot_index(s)).value : nullptr;
+    const std::size_t at = locate(key, hash_of(key));
+    return at == capacity_ ? nullptr : &entries_[at].value;
 }
 
 void PrefTable::prefetch(std::string_view key) const
 {
     if (count_ == 0)
         return;
-    // Only asked for, never waited on: the caller's own work goes on while the slot comes in.
-    __builtin_prefetch(&slots_[hash_of(key) & mask()]);
+    // The run a lookup reads starts at home and is short: four cache lines hold it nearly always.
+    const char* at = reinterpret_cast<const char*>(&entries_[home(hash_of(key))]);
+    for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(at + line * 64);
 }
 
-PrefValue& PrefTable::assign(std::string key, PrefValue value)
+void PrefTable::assign(std::string key, PrefValue value)
 {
     const std::uint64_t hash = hash_of(key);
-    if (count_ != 0) {
-        if (const std::uint64_t s = slots_[probe(key, hash)]) {
-            PrefValue& stored = entry(slot_index(s)).value;
-            stored = std::move(value);
-            return stored;
-        }
+    if (const std::size_t at = locate(key, hash); at != capacity_) {
+        entries_[at].value = std::move(value);
+        return;
     }
-    return entry(add(std::move(key), hash, std::move(value))).value;
-}
-
-std::size_t PrefTable::add(std::string key, std::uint64_t hash, PrefValue value)
-{
-    // At most half the slots are in use, so a probe ends after a few steps.
-    if ((count_ + 1) * 2 > slots_.size())
-        grow();
-    if ((count_ >> block_bits) == blocks_.size())
-        blocks_.push_back(std::make_unique<Entry[]>(block_size));
-    const std::size_t index = count_;
-    Entry& e = entry(index);
-    e.key = std::move(key);
-    e.value = std::move(value);
-    e.hash = hash;
-    slots_[probe(e.key, hash)] = make_slot(hash, index);
+    if (room_for(count_ + 1) > capacity_)
+        rebuild(std::max<std::size_t>(16, std::max(room_for(count_ + 1), capacity_ + capacity_ / 2)));
+    place(Entry { std::move(key), std::move(value), hash });
     ++count_;
-    return index;
 }
 
-void PrefTable::grow()
+// Puts a new entry in Robin Hood order: whoever is nearer home gives way to whoever has come further.
+void PrefTable::place(Entry entry)
 {
-    std::vector<std::uint64_t> larger(slots_.empty() ? 16 : slots_.size() * 2, 0);
-    slots_.swap(larger);
-    for (std::size_t index = 0; index < count_; ++index) {
-        std::size_t i = entry(index).hash & mask();
-        while (slots_[i])
-            i = (i + 1) & mask();
-        slots_[i] = make_slot(entry(index).hash, index);
-    }
-}
-
-// Empties a slot and moves later slots of the same run back into the gap, so no probe stops short.
-void PrefTable::remove_slot(std::size_t at)
-{
-    std::size_t hole = at;
-    for (std::size_t i = (at + 1) & mask(); slots_[i]; i = (i + 1) & mask()) {
-        const std::size_t home = std::size_t(slots_[i] >> 32) & mask();
-        const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
-        if (!stays) {
-            slots_[hole] = slots_[i];
-            hole = i;
+    std::size_t at = home(entry.hash);
+    for (std::size_t d = 0;; ++d, at = next(at)) {
+        Entry& here = entries_[at];
+        if (!here.hash) {
+            here = std::move(entry);
+            return;
+        }
+        if (const std::size_t theirs = distance(at); theirs < d) {
+            std::swap(here, entry);
+            d = theirs;
         }
     }
-    slots_[hole] = 0;
 }
 
+void PrefTable::rebuild(std::size_t capacity)
+{
+    auto old = std::move(entries_);
+    const std::size_t old_capacity = capacity_;
+    entries_ = allocate(capacity);
+    capacity_ = capacity;
+    for (std::size_t i = 0; i < old_capacity; ++i)
+        if (old[i].hash)
+            place(std::move(old[i]));
+}
+
+void PrefTable::reserve(std::size_t count)
+{
+    if (room_for(count) > capacity_)
+        rebuild(room_for(count));
+}
+
+// Removes the entry and moves the rest of its run one place back, so no search stops short.
 void PrefTable::erase(std::string_view key)
 {
-    if (count_ == 0)
+    std::size_t at = locate(key, hash_of(key));
+    if (at == capacity_)
         return;
-    const std::size_t at = probe(key, hash_of(key));
-    if (!slots_[at])
-        return;
-    const std::size_t index = slot_index(slots_[at]);
-    remove_slot(at);
-    // The last entry fills the gap, so the entries stay side by side.
-    const std::size_t last = count_ - 1;
-    if (index != last) {
-        Entry& moved = entry(last);
-        std::size_t i = moved.hash & mask();
-        while (slot_index(slots_[i]) != last)
-            i = (i + 1) & mask();
-        slots_[i] = make_slot(moved.hash, index);
-        entry(index) = std::move(moved);
+    for (std::size_t after = next(at); entries_[after].hash && distance(after) > 0; after = next(after)) {
+        entries_[at] = std::move(entries_[after]);
+        at = after;
     }
-    entry(last) = Entry {};
+    entries_[at] = Entry {};
     --count_;
 }
 
 void PrefTable::clear()
 {
-    slots_ = std::vector<std::uint64_t>();
-    blocks_ = std::vector<std::unique_ptr<Entry[]>>();
+    entries_.reset();
+    capacity_ = 0;
     count_ = 0;
 }
 

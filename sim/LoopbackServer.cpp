@@ -119,7 +119,7 @@ bool LoopbackServer::wait(double seconds)
     return stopped_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
 }
 
-int LoopbackServer::connection_socket(int remote_port) const
+std::optional<int> LoopbackServer::connection_socket(int remote_port) const
 {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
@@ -132,7 +132,7 @@ int LoopbackServer::connection_socket(int remote_port) const
         if (local_port(fd, false) == port_ && local_port(fd, true) == remote_port)
             return fd;
     }
-    return -1;
+    return std::nullopt;
 }
 
 void LoopbackServer::handle(const httplib::Request& request, httplib::Response& response)
@@ -173,8 +173,8 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
         wait(-1);
         [[fallthrough]];
     case Kind::Error:
-        if (int fd = connection_socket(request.remote_port); fd >= 0)
-            ::shutdown(fd, SHUT_RDWR);
+        if (auto fd = connection_socket(request.remote_port))
+            ::shutdown(*fd, SHUT_RDWR);
         return;
     case Kind::Drip:
         if (route.after > 0)
@@ -208,8 +208,8 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
         if (route.kind == Kind::Stall)
             wait(-1);
         if (route.kind == Kind::Reset) {
-            if (int fd = connection_socket(remote_port); fd >= 0)
-                reset_connection(fd);
+            if (auto fd = connection_socket(remote_port))
+                reset_connection(*fd);
         }
         return false; // the server closes the connection with the body cut short
     };

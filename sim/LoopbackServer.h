@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace httplib {
@@ -53,8 +54,8 @@ private:
     void handle(const httplib::Request& request, httplib::Response& response);
     // Waits until `seconds` have passed (negative: forever) or the server stops; true when it stopped.
     bool wait(double seconds);
-    // The server-side socket of the connection from 127.0.0.1:remote_port, or -1.
-    int connection_socket(int remote_port) const;
+    // The server-side socket of the connection from 127.0.0.1:remote_port; none when it is gone.
+    std::optional<int> connection_socket(int remote_port) const;
 
     std::unique_ptr<httplib::Server> server_;
     std::atomic<bool> listened_ = false; // the listening thread has returned

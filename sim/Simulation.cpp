@@ -1,5 +1,6 @@
 #include <pitstop/sim/Simulation.h>
 
+#include <pitstop/engine/AppRun.h>
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/sim/LoopbackServer.h>
@@ -16,17 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> make_temporary_directory(std::string& error)
+Result<fs::path> make_temporary_directory()
 {
     std::error_code ec;
     auto base = fs::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
     std::string pattern = (base / "pitstop-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error = "cannot make a temporary directory under " + base.string();
-        return std::nullopt;
-    }
+    if (!::mkdtemp(pattern.data()))
+        return Error { "cannot make a temporary directory under " + base.string() };
     return fs::path(pattern);
 }
 
@@ -37,18 +36,17 @@ Simulation::Simulation(SimulationOptions options)
     , ads_([this] { return engine_ ? engine_->unscaled_time() : 0.0; })
 {
     register_game_types(registry_);
-    std::string error;
     if (options_.data_dir) {
         directory_ = *options_.data_dir;
         std::error_code ec;
         fs::create_directories(directory_, ec);
         if (ec)
             setup_error_ = directory_.string() + ": cannot be made: " + ec.message();
-    } else if (auto dir = make_temporary_directory(error)) {
+    } else if (auto dir = make_temporary_directory()) {
         directory_ = *dir;
         own_directory_ = true;
     } else {
-        setup_error_ = error;
+        setup_error_ = dir.error();
     }
     std::unique_ptr<PrefStore> store;
     if (!setup_error_)
@@ -101,34 +99,29 @@ Simulation::~Simulation()
 
 void Simulation::start_app()
 {
-    Services services;
-    services.device = &device_;
-    services.prefs = prefs_.get();
-    services.http = traced_http_.get();
-    services.files = traced_files_.get();
-    services.ping = &ping_;
-    services.remote = &remote_;
-    services.random = &random_;
-    services.opener = &opener_;
-    services.trace = &trace_;
-    ads_.provide(services);
-
-    double time = 0;
-    std::int64_t frame_number = 0;
-    if (engine_) {
-        time = engine_->unscaled_time();
-        frame_number = engine_->frame_count();
+    RunSetup setup;
+    setup.services.device = &device_;
+    setup.services.prefs = prefs_.get();
+    setup.services.http = traced_http_.get();
+    setup.services.files = traced_files_.get();
+    setup.services.ping = &ping_;
+    setup.services.remote = &remote_;
+    setup.services.random = &random_;
+    setup.services.opener = &opener_;
+    setup.services.trace = &trace_;
+    setup.registry = &registry_;
+    setup.log = &log_;
+    setup.frame_step = frame_step_;
+    ads_.join(setup);
+    // Every service is made above, so a failure here is a wiring fault of this class, not of the scenario.
+    if (auto started = start_run(engine_, setup); !started) {
+        setup_error_ = started.error();
+        log_.error("Simulation: " + started.error());
     }
-    // The old run goes first: its components must not see the new one.
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(services, registry_);
-    engine_->set_log(log_);
-    engine_->set_unscaled_origin(time, frame_number);
-    engine_->set_frame_step(frame_step_);
-    ads_.attach(*engine_);
     if (has_game_)
         loader_.install(*engine_);
-    trace_.set_clock(frame_number, 0, time);
+    const std::int64_t frame_number = engine_->frame_count();
+    trace_.set_clock(frame_number, 0, engine_->unscaled_time());
     record_run(frame_number == 0 ? "app start" : "restart");
 }
 

@@ -7,7 +7,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/PrefStore.h>
-#include <pitstop/store/PrefTransaction.h>
+#include <pitstop/store/PrefBatch.h>
 
 #include <pitstop/store/ScreenHelpers.h>
 #include <pitstop/engine/Registry.h>
@@ -83,11 +83,12 @@ void Store::on_start()
     }
     if (data->GetDefultGun() == 0) {
         // The marker and the grant go together: a failed write must not mark a gun granted that is not owned.
-        PrefTransaction grant(services());
-        data->SetDefultGun(1);
-        auto list = data->GetPurchaseItemList();
+        PrefBatch grant(*services().prefs);
+        PlayerPrefsOver player(grant, engine().log());
+        player.SetDefultGun(1);
+        auto list = player.GetPurchaseItemList();
         list.push_back(unlockGunDefult);
-        data->SetPurchasedItemList(list);
+        player.SetPurchasedItemList(list);
         if (!grant.commit())
             log_error("Store: the starting gun could not be saved");
     }
@@ -202,12 +203,13 @@ void Store::Buy()
 
     // The charge, the last bought gun and the owned list are written in one batch, so a failed write can
     // neither take the coins without the gun nor give the gun without the charge.
-    PrefTransaction purchase(services());
-    data->SetCoins(clamp_to_int32(std::int64_t(balance) - *cost));
-    data->SetGuns(index);
-    auto list = data->GetPurchaseItemList();
+    PrefBatch purchase(*services().prefs);
+    PlayerPrefsOver player(purchase, engine().log());
+    player.SetCoins(clamp_to_int32(std::int64_t(balance) - *cost));
+    player.SetGuns(index);
+    auto list = player.GetPurchaseItemList();
     list.push_back(index);
-    data->SetPurchasedItemList(list);
+    player.SetPurchasedItemList(list);
     if (!purchase.commit()) {
         log_error("Buy: the purchase of gun " + std::to_string(index) + " could not be saved");
         click();

@@ -10,7 +10,7 @@
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Trace.h>
 
-#include <pitstop/store/PrefTransaction.h>
+#include <pitstop/store/PrefBatch.h>
 #include <pitstop/store/ScreenHelpers.h>
 #include <pitstop/engine/Registry.h>
 
@@ -70,13 +70,13 @@ void WatchVideoStore::pay_pending_rewards()
         return;
     // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
     // payment is stored, so it is neither lost nor paid twice.
-    PrefTransaction payment(services());
+    PrefBatch payment(*services().prefs);
     std::vector<int> unpaid, paid;
     for (int tier : pending)
-        (pay(tier, "WatchVideoSuccess") ? paid : unpaid).push_back(tier);
+        (pay(tier, "WatchVideoSuccess", payment) ? paid : unpaid).push_back(tier);
     if (paid.empty())
         return;
-    Data_GT::SetPendingRewards(engine(), unpaid);
+    Data_GT::SetPendingRewards(payment, engine().log(), unpaid);
     if (!payment.commit()) {
         log_error("Pending rewards could not be paid; they stay for the next visit");
         UpdateWatchedVideosCountText();
@@ -173,35 +173,35 @@ void WatchVideoStore::WatchVideoSuccess(int tier)
 {
     // The player watched the video: a reward this screen cannot pay waits for one that can. A negative tier
     // is no screen's, so there is nothing to wait for.
-    if (!pay(tier, "WatchVideoSuccess") && tier >= 0)
+    if (!pay(tier, "WatchVideoSuccess", *services().prefs) && tier >= 0)
         Data_GT::KeepPendingReward(engine(), tier);
 }
 
-bool WatchVideoStore::pay(int tier, const char* caller)
+bool WatchVideoStore::pay(int tier, const char* caller, PrefStore& store)
 {
     if (!valid_tier(tier, caller))
         return false;
-    auto* data = GameData::Instance(engine());
-    if (!data) {
+    if (!GameData::Instance(engine())) {
         log_error(std::string(caller) + ": no GameData in the scene");
         return false;
     }
+    PlayerPrefsOver player(store, engine().log());
     auto i = static_cast<std::size_t>(tier);
-    int watched = saturating_add(data->GetWatchedVideo(tier), 1);
-    data->SetWatchedVideo(tier, watched);
+    int watched = saturating_add(player.GetWatchedVideo(tier), 1);
+    player.SetWatchedVideo(tier, watched);
     int paid = 0;
     if (watched >= numberOfvideo[i]) {
-        data->SetCoins(saturating_add(data->GetCoins(), watchVideoReward[i]));
-        data->SetWatchedVideo(tier, 0);
+        player.SetCoins(saturating_add(player.GetCoins(), watchVideoReward[i]));
+        player.SetWatchedVideo(tier, 0);
         paid = watchVideoReward[i];
     }
     record_event(services().trace,
         { .kind = TraceKind::Reward, .name = "credited",
             .args = { { "tier", std::to_string(tier) }, { "watched", std::to_string(watched) },
-                { "coins", std::to_string(paid) }, { "balance", std::to_string(data->GetCoins()) } } });
+                { "coins", std::to_string(paid) }, { "balance", std::to_string(player.GetCoins()) } } });
     if (const auto* label = at(watchedVideosCountText, tier))
-        set_text(*label, std::to_string(data->GetWatchedVideo(tier)));
-    show_money();
+        set_text(*label, std::to_string(player.GetWatchedVideo(tier)));
+    set_text(money, std::to_string(player.GetCoins()));
     return true;
 }
 

@@ -24,6 +24,8 @@
 
 namespace pitstop {
 
+class PrefStore;
+
 class Registry;
 
 class WatchVideoStore : public Component {
@@ -60,7 +62,9 @@ public:
 
 private:
     bool valid_tier(int tier, const char* caller) const;
-    bool pay(int tier, const char* caller); // false, with its error line, when this screen cannot pay it
+    // Counts the video towards `tier` and pays its reward when due, writing into `store` (the run's, or a
+    // batch the caller commits); false, with its error line, when this screen cannot pay it.
+    bool pay(int tier, const char* caller, PrefStore& store);
     void pay_pending_rewards();
     void show_money();
     void click();

@@ -15,12 +15,7 @@ namespace pitstop {
 
 namespace {
 
-std::optional<std::string> fail(std::string* error, std::string why)
-{
-    if (error)
-        *error = std::move(why);
-    return std::nullopt;
-}
+Error fail(std::string why) { return Error { std::move(why) }; }
 
 bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
 
@@ -42,7 +37,7 @@ std::string_view priority_text(const std::optional<AdNetworkFirst>& first)
 
 }
 
-std::optional<std::string> encode_unity_id(std::string_view game_id, std::string* error)
+Result<std::string> encode_unity_id(std::string_view game_id)
 {
     using namespace ad_id_scheme;
     // The decoder counts positions in UTF-16 units, so each character of the id takes one slot; a character
@@ -51,14 +46,14 @@ std::optional<std::string> encode_unity_id(std::string_view game_id, std::string
     for (std::size_t pos = 0; pos < game_id.size();) {
         const auto c = utf8_character_at(game_id, pos);
         if (!c)
-            return fail(error, "the Unity Ads game id is not valid UTF-8");
+            return fail("the Unity Ads game id is not valid UTF-8");
         if (c->units != 1)
-            return fail(error, "the Unity Ads game id holds a character outside the Basic Multilingual Plane");
+            return fail("the Unity Ads game id holds a character outside the Basic Multilingual Plane");
         characters.push_back(game_id.substr(pos, c->bytes));
         pos += c->bytes;
     }
     if (characters.size() < 2)
-        return fail(error, "a Unity Ads game id needs at least 2 characters");
+        return fail("a Unity Ads game id needs at least 2 characters");
     const std::size_t last = characters.size() == 2
         ? static_cast<std::size_t>(kSecondPosition)
         : static_cast<std::size_t>(kRunStart) + (characters.size() - 3) * static_cast<std::size_t>(kRunStep);
@@ -74,68 +69,68 @@ std::optional<std::string> encode_unity_id(std::string_view game_id, std::string
     for (const auto& slot : slots)
         encoded += slot;
     if (decode_unity_id(encoded) != game_id)
-        return fail(error, "the Unity Ads game id does not survive encoding");
+        return fail("the Unity Ads game id does not survive encoding");
     return encoded;
 }
 
-std::optional<std::string> encode_number_id(std::string_view id, char separator, std::string* error)
+Result<std::string> encode_number_id(std::string_view id, char separator)
 {
     using namespace ad_id_scheme;
     const auto units = utf16_length(id);
     if (!units)
-        return fail(error, "the identifier is not valid UTF-8");
+        return fail("the identifier is not valid UTF-8");
     // The prefix is counted in UTF-16 units, as the decoder counts it.
     const auto prefix_bytes = utf8_prefix_bytes(id, kPrefixLength);
     if (*units > static_cast<std::size_t>(kPrefixLength) && !prefix_bytes)
-        return fail(error, "\"" + std::string(id) + "\" splits a character at the end of its "
+        return fail("\"" + std::string(id) + "\" splits a character at the end of its "
                 + std::to_string(kPrefixLength) + " prefix characters");
     if (!prefix_bytes || id.size() <= *prefix_bytes)
-        return fail(error, "\"" + std::string(id) + "\" is too short for " + std::to_string(kPrefixLength)
+        return fail("\"" + std::string(id) + "\" is too short for " + std::to_string(kPrefixLength)
                 + " prefix characters and two numbers");
     const auto prefix = id.substr(0, *prefix_bytes);
     const auto rest = id.substr(*prefix_bytes);
     const auto cut = rest.find(separator);
     if (cut == std::string_view::npos || rest.find(separator, cut + 1) != std::string_view::npos)
-        return fail(error, "\"" + std::string(id) + "\" is not two numbers joined by '" + separator + "' after the prefix");
+        return fail("\"" + std::string(id) + "\" is not two numbers joined by '" + separator + "' after the prefix");
     const auto first = parse_digits(rest.substr(0, cut));
     const auto second = parse_digits(rest.substr(cut + 1));
     if (!first || !second)
-        return fail(error, "\"" + std::string(id) + "\" does not hold two decimal numbers after the prefix");
+        return fail("\"" + std::string(id) + "\" does not hold two decimal numbers after the prefix");
     std::int64_t a = 0;
     if (__builtin_mul_overflow(*first, kDivisor, &a))
-        return fail(error, "the first number of \"" + std::string(id) + "\" is too large for the scheme");
+        return fail("the first number of \"" + std::string(id) + "\" is too large for the scheme");
     const std::int64_t b = *first - *second; // both non-negative: cannot overflow
     std::string encoded(prefix);
     encoded += std::to_string(a);
     encoded += separator;
     encoded += std::to_string(b);
     if (decode_number_id(encoded, separator) != id)
-        return fail(error, "\"" + std::string(id) + "\" does not survive encoding (a number with leading zeros?)");
+        return fail("\"" + std::string(id) + "\" does not survive encoding (a number with leading zeros?)");
     return encoded;
 }
 
-std::optional<std::string> encode_ad_entry(const AdAppConfig& app, std::string* error)
+Result<std::string> encode_ad_entry(const AdAppConfig& app)
 {
     if (app.bundle_id.empty())
-        return fail(error, "the bundle id is empty");
+        return fail("the bundle id is empty");
     if (has_brace(app.bundle_id))
-        return fail(error, "the bundle id holds a brace");
+        return fail("the bundle id holds a brace");
     struct Id {
         const char* what;
-        std::optional<std::string> encoded;
-        std::string why;
+        Result<std::string> encoded;
     };
-    Id ids[5] = { { "Unity Ads game id" }, { "banner id" }, { "interstitial id" }, { "rewarded id" }, { "app id" } };
-    ids[0].encoded = encode_unity_id(app.unity_game_id, &ids[0].why);
-    ids[1].encoded = encode_number_id(app.banner_id, kAdUnitSeparator, &ids[1].why);
-    ids[2].encoded = encode_number_id(app.interstitial_id, kAdUnitSeparator, &ids[2].why);
-    ids[3].encoded = encode_number_id(app.rewarded_id, kAdUnitSeparator, &ids[3].why);
-    ids[4].encoded = encode_number_id(app.app_id, kAppIdSeparator, &ids[4].why);
+    Id ids[5] = {
+        { "Unity Ads game id", encode_unity_id(app.unity_game_id) },
+        { "banner id", encode_number_id(app.banner_id, kAdUnitSeparator) },
+        { "interstitial id", encode_number_id(app.interstitial_id, kAdUnitSeparator) },
+        { "rewarded id", encode_number_id(app.rewarded_id, kAdUnitSeparator) },
+        { "app id", encode_number_id(app.app_id, kAppIdSeparator) },
+    };
     for (auto& id : ids) {
         if (!id.encoded)
-            return fail(error, std::string(id.what) + ": " + id.why);
+            return fail(std::string(id.what) + ": " + id.encoded.error());
         if (has_brace(*id.encoded))
-            return fail(error, std::string(id.what) + ": holds a brace");
+            return fail(std::string(id.what) + ": holds a brace");
     }
 
     nlohmann::ordered_json entry;
@@ -154,11 +149,11 @@ std::optional<std::string> encode_ad_entry(const AdAppConfig& app, std::string* 
     try {
         return entry.dump();
     } catch (const nlohmann::json::exception&) {
-        return fail(error, "the bundle id is not valid UTF-8");
+        return fail("the bundle id is not valid UTF-8");
     }
 }
 
-std::optional<std::string> make_ad_document(const std::vector<std::string>& entries, std::string* error)
+Result<std::string> make_ad_document(const std::vector<std::string>& entries)
 {
     std::string doc = "{\"apps\":[";
     for (std::size_t n = 0; n < entries.size(); ++n) {
@@ -166,12 +161,12 @@ std::optional<std::string> make_ad_document(const std::vector<std::string>& entr
         // Ordered, so that the entry keeps its members' order.
         auto json = parse_ordered_json_text(entries[n]);
         if (!json || !json->is_object())
-            return fail(error, where + "not a JSON object");
+            return fail(where + "not a JSON object");
         for (const auto& [name, value] : json->items()) {
             if (value.is_object() || value.is_array())
-                return fail(error, where + "member " + name + " is not a plain value");
+                return fail(where + "member " + name + " is not a plain value");
             if (has_brace(name) || (value.is_string() && has_brace(value.get<std::string>())))
-                return fail(error, where + "member " + name + " holds a brace");
+                return fail(where + "member " + name + " holds a brace");
         }
         doc += n == 0 ? "\n" : ",\n";
         doc += json->dump();

@@ -3,13 +3,15 @@
 // ads/server/AdIdDecoder.h; both use the constants of ads/server/AdIdScheme.h):
 //
 //   AdAppConfig app { "com.example.racer", "1234567", "ca-app-pub-1/2", ... };
-//   std::string why;
-//   if (auto entry = encode_ad_entry(app, &why))            // one entry of the document, one line of JSON
-//       auto doc = make_ad_document({ *entry }, &why);      // {"apps":[...]} that the device's scanner reads
+//   auto entry = encode_ad_entry(app);                  // one entry of the document, one line of JSON
+//   if (!entry) report(entry.error());                  // names the identifier and why it was refused
+//   auto doc = make_ad_document({ *entry });            // {"apps":[...]} that the device's scanner reads
 //
 // Every encoded identifier is decoded again before it is accepted, so what the encoder hands out is exactly
 // what a device will store; identifiers that cannot survive the trip (a unit number with leading zeros, a
 // publisher number too large for the scheme) are refused with the reason.
+
+#include <pitstop/base/Result.h>
 
 #include <optional>
 #include <string>
@@ -31,14 +33,14 @@ struct AdAppConfig {
     std::optional<AdNetworkFirst> static_first, banner_first, rewarded_first;
 };
 
-std::optional<std::string> encode_unity_id(std::string_view game_id, std::string* error = nullptr);
-std::optional<std::string> encode_number_id(std::string_view id, char separator, std::string* error = nullptr);
+Result<std::string> encode_unity_id(std::string_view game_id);
+Result<std::string> encode_number_id(std::string_view id, char separator);
 
 // One entry: a flat JSON object with the twelve members, on one line.
-std::optional<std::string> encode_ad_entry(const AdAppConfig& app, std::string* error = nullptr);
+Result<std::string> encode_ad_entry(const AdAppConfig& app);
 
 // The document: a wrapper object whose only member is the array of entries. Each entry text must be a flat
 // JSON object without a brace in any name or string, as the device's scanner cuts by braces alone.
-std::optional<std::string> make_ad_document(const std::vector<std::string>& entries, std::string* error = nullptr);
+Result<std::string> make_ad_document(const std::vector<std::string>& entries);
 
 }

@@ -11,11 +11,11 @@ void AppLovinAdEventListener::onAppLovinEventReceived(std::string text)
 {
     services().prefs->set_string("a", text);
     if (text.find(kRewardApprovedMarker) != std::string::npos) {
-        auto fault = reward_amount_fault(text);
-        if (!fault)
-            fault = reward_currency_fault(text);
-        if (fault)
-            log_error(*fault);
+        auto checked = check_reward_amount(text);
+        if (checked)
+            checked = check_reward_currency(text);
+        if (!checked)
+            log_error(checked.error());
         else
             engine().audio_paused = false;
     }

@@ -34,21 +34,21 @@ bool is_decimal_number(std::string_view text)
     return digits;
 }
 
-std::optional<std::string> reward_amount_fault(std::string_view text)
+Result<void> check_reward_amount(std::string_view text)
 {
     auto fields = split_event_fields(text);
     if (fields.size() < 2)
-        return "AppLovin reward event without an amount: " + std::string(text);
+        return Error { "AppLovin reward event without an amount: " + std::string(text) };
     if (!is_decimal_number(fields[1]))
-        return "AppLovin reward event with an amount that is not a number: " + std::string(text);
-    return std::nullopt;
+        return Error { "AppLovin reward event with an amount that is not a number: " + std::string(text) };
+    return {};
 }
 
-std::optional<std::string> reward_currency_fault(std::string_view text)
+Result<void> check_reward_currency(std::string_view text)
 {
     if (split_event_fields(text).size() < 3)
-        return "AppLovin reward event without a currency: " + std::string(text);
-    return std::nullopt;
+        return Error { "AppLovin reward event without a currency: " + std::string(text) };
+    return {};
 }
 
 }

@@ -120,15 +120,13 @@ Result<void> write_chartboost_settings(const std::filesystem::path& file, Chartb
     return {};
 }
 
-std::optional<std::string> write_chartboost_settings(
+Result<void> write_chartboost_settings(
     const std::filesystem::path& file, std::string_view app_id, std::string_view app_signature)
 {
     auto settings = read_chartboost_settings(file);
     if (!settings)
-        return settings.error();
-    if (auto written = write_chartboost_settings(file, std::move(*settings), app_id, app_signature); !written)
-        return written.error();
-    return std::nullopt;
+        return Error { settings.error() };
+    return write_chartboost_settings(file, std::move(*settings), app_id, app_signature);
 }
 
 }

@@ -43,8 +43,8 @@ Result<ChartboostSettings> read_chartboost_settings(const std::filesystem::path&
 Result<void> write_chartboost_settings(const std::filesystem::path& file, ChartboostSettings settings,
     std::string_view app_id, std::string_view app_signature);
 
-// Both steps. Nothing on success, otherwise what went wrong.
-std::optional<std::string> write_chartboost_settings(
+// Both steps.
+Result<void> write_chartboost_settings(
     const std::filesystem::path& file, std::string_view app_id, std::string_view app_signature);
 
 }

@@ -53,13 +53,13 @@ void Lovin_GT::onAppLovinEventReceived(std::string text)
 void Lovin_GT::approved_reward(const std::string& text)
 {
     services().prefs->set_string("a", "rewarded ad is called");
-    if (auto fault = reward_amount_fault(text)) {
-        log_error(*fault);
+    if (auto checked = check_reward_amount(text); !checked) {
+        log_error(checked.error());
         return;
     }
     engine().master_volume = 1;
-    if (auto fault = reward_currency_fault(text)) {
-        log_error(*fault);
+    if (auto checked = check_reward_currency(text); !checked) {
+        log_error(checked.error());
         return;
     }
     Data_GT::RewardedAdWatched(engine());

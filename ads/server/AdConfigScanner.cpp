@@ -131,12 +131,10 @@ bool for_each_brace(std::string_view text, F&& f)
 
 }
 
-std::optional<AdConfigScan> scan_ad_config(std::string_view text, std::string* error)
+Result<AdConfigScan> scan_ad_config(std::string_view text)
 {
-    auto fail = [&](std::string why) -> std::optional<AdConfigScan> {
-        if (error)
-            *error = std::move(why);
-        return std::nullopt;
+    auto fail = [](std::string why) -> Result<AdConfigScan> {
+        return Error { std::move(why) };
     };
     // Positions are kept as 32-bit values.
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))

@@ -1,9 +1,9 @@
 #pragma once
 // Cuts the ad configuration document into its entries by braces alone, without parsing it as JSON:
 //
-//   std::string why;
-//   if (auto scan = scan_ad_config(text, &why))
-//       for (auto entry : scan->texts) use(entry);  // "{...}", braces included, in document order
+//   auto scan = scan_ad_config(text);
+//   if (!scan) report(scan.error());
+//   for (auto entry : scan->texts) use(entry);      // "{...}", braces included, in document order
 //
 // The texts are views into `text`: keep it alive as long as them. The first '{' opens a wrapper; every
 // later '{' opens an entry; the closing braces pair with the entries' openings in document order, and those
@@ -15,6 +15,7 @@
 // The indices count UTF-16 units of the text (a character outside the Basic Multilingual Plane is two), the
 // unit in which the server measures its strings; the texts are cut by bytes. One pass over the text.
 
+#include <pitstop/base/Result.h>
 #include <pitstop/ads/server/JsonStringInitialAndFinalIndex.h>
 
 #include <optional>
@@ -29,6 +30,6 @@ struct AdConfigScan {
     std::vector<std::string_view> texts; // one per index, from start to end, braces included
 };
 
-std::optional<AdConfigScan> scan_ad_config(std::string_view text, std::string* error = nullptr);
+Result<AdConfigScan> scan_ad_config(std::string_view text);
 
 }

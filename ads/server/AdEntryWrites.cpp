@@ -12,12 +12,10 @@ PrefWrite flag(std::string_view key, bool value) { return { std::string(key), Pr
 
 }
 
-std::optional<std::vector<PrefWrite>> ad_entry_writes(const AdIdsFromServer& entry, std::string* error)
+Result<std::vector<PrefWrite>> ad_entry_writes(const AdIdsFromServer& entry)
 {
-    auto fail = [&](std::string why) -> std::optional<std::vector<PrefWrite>> {
-        if (error)
-            *error = std::move(why);
-        return std::nullopt;
+    auto fail = [](std::string why) -> Result<std::vector<PrefWrite>> {
+        return Error { std::move(why) };
     };
     if (!entry.missing_members.empty())
         return fail(entry.missing_members.front() + " is missing");

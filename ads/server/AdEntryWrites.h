@@ -9,6 +9,7 @@
 // the encoded form yields nullopt and the reason, so a stored configuration is never half old, half new.
 
 #include <pitstop/ads/server/AdIdsFromServer.h>
+#include <pitstop/base/Result.h>
 #include <pitstop/services/PrefStore.h>
 
 #include <optional>
@@ -17,6 +18,6 @@
 
 namespace pitstop {
 
-std::optional<std::vector<PrefWrite>> ad_entry_writes(const AdIdsFromServer& entry, std::string* error = nullptr);
+Result<std::vector<PrefWrite>> ad_entry_writes(const AdIdsFromServer& entry);
 
 }

@@ -182,24 +182,19 @@ private:
 
 }
 
-bool read_ad_entries(std::span<const std::string_view> texts, std::vector<AdIdsFromServer>& out, std::string* error)
+Result<std::vector<AdIdsFromServer>> read_ad_entries(std::span<const std::string_view> texts)
 {
-    out.clear();
     std::vector<AdIdsFromServer> records;
     records.reserve(texts.size());
     EntryReader reader;
     for (std::size_t n = 0; n < texts.size(); ++n) {
         std::string why;
         AdIdsFromServer record;
-        if (!reader.read(texts[n], record, why)) {
-            if (error)
-                *error = "entry " + std::to_string(n + 1) + ": " + why;
-            return false;
-        }
+        if (!reader.read(texts[n], record, why))
+            return Error { "entry " + std::to_string(n + 1) + ": " + why };
         records.push_back(std::move(record));
     }
-    out = std::move(records);
-    return true;
+    return records;
 }
 
 }

@@ -7,6 +7,7 @@
 //
 // `missing_members` names the members an entry text lacks; an entry for this app must carry all twelve.
 
+#include <pitstop/base/Result.h>
 #include <pitstop/base/JsonRecord.h>
 
 #include <span>
@@ -37,8 +38,8 @@ public:
     static void describe(RecordSchema<AdIdsFromServer>& s);
 };
 
-// Reads every entry text into a record, in order. False, with the entry's number and the reader's reason,
-// when any entry is rejected; `out` then holds nothing.
-bool read_ad_entries(std::span<const std::string_view> texts, std::vector<AdIdsFromServer>& out, std::string* error);
+// Reads every entry text into a record, in order; the error names the first rejected entry's number and
+// the reader's reason.
+Result<std::vector<AdIdsFromServer>> read_ad_entries(std::span<const std::string_view> texts);
 
 }

@@ -133,10 +133,9 @@ Task AdsCallingManager::ReadJsonDataForAdIds()
 
 bool AdsCallingManager::ParseJsonToArrays(HttpRequestRef download)
 {
-    std::string why;
-    auto scan = scan_ad_config(download->text(), &why);
+    auto scan = scan_ad_config(download->text());
     if (!scan) {
-        log_error("Ad configuration document rejected: " + why);
+        log_error("Ad configuration document rejected: " + scan.error());
         return false;
     }
     initialAndFinalIndices = std::move(scan->indices);
@@ -147,19 +146,18 @@ bool AdsCallingManager::ParseJsonToArrays(HttpRequestRef download)
 
 bool AdsCallingManager::StoreEntries()
 {
-    std::vector<AdIdsFromServer> records;
-    std::string why;
-    if (!read_ad_entries(jsonAdIdsForGames, records, &why)) {
-        log_error("Ad configuration document rejected: " + why);
+    auto records = read_ad_entries(jsonAdIdsForGames);
+    if (!records) {
+        log_error("Ad configuration document rejected: " + records.error());
         return false;
     }
     const auto& app = engine().app_id();
-    for (const auto& record : records) {
+    for (const auto& record : *records) {
         if (record.BundleId != app)
             continue;
-        auto writes = ad_entry_writes(record, &why);
+        auto writes = ad_entry_writes(record);
         if (!writes) {
-            log_error("Ad configuration entry for " + record.BundleId + " not stored: " + why);
+            log_error("Ad configuration entry for " + record.BundleId + " not stored: " + writes.error());
             continue;
         }
         if (!services().prefs->write_batch(*writes))

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -209,8 +211,14 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
 
 bool SqlitePrefStore::load(std::string& error)
 {
-    // Each row goes straight into the in-memory copy: a million keys are never held twice. A failed load
-    // throws the whole store away, so what it has put by then does not matter.
+    // Each row goes straight into the in-memory copy, made the right size first: a million keys are never
+    // held twice, nor the copy's table in two sizes. A failed load throws the whole store away, so what it
+    // has put by then does not matter.
+    if (!exec_rows(db_, "SELECT count(*) FROM prefs", error, [&](sqlite3_stmt* row) {
+            cache_.reserve(std::size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(row, 0))));
+            return true;
+        }))
+        return false;
     return exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
             error = "a key that is not text";

@@ -54,9 +54,20 @@ SimAds::SimAds(std::function<double()> unscaled_now)
 
 void SimAds::attach(Engine& engine)
 {
+    engine.add_hook(*this);
+    run_started(engine);
+}
+
+void SimAds::run_started(Engine& engine)
+{
     engine_ = &engine;
     applovin_.set_engine(&engine);
-    engine.add_hook(*this);
+}
+
+void SimAds::join(RunSetup& setup)
+{
+    provide(setup.services);
+    setup.hooks.push_back(this);
 }
 
 void SimAds::app_restarted()
@@ -237,8 +248,7 @@ Result<SimEvent> SimAds::parse_event(Words words)
         return SimEvent { AppLovinEvent { words[1] } };
     }
     if (!words.empty() && words[0] == "chartboost") {
-        if (auto error = SimChartboost::check_event(words.subspan(1)))
-            return Error { *error };
+        PITSTOP_TRY(SimChartboost::check_event(words.subspan(1)));
         return SimEvent { ChartboostEventCall { { words.begin() + 1, words.end() } } };
     }
     return Error { "expected: event applovin TEXT or event chartboost EVENT ARG..." };
@@ -250,9 +260,7 @@ Result<void> SimAds::raise(const SimEvent& event)
         applovin_.send_now(applovin->text);
         return {};
     }
-    if (auto error = chartboost_.raise_event(std::get<ChartboostEventCall>(event).words))
-        return Error { *error };
-    return {};
+    return chartboost_.raise_event(std::get<ChartboostEventCall>(event).words);
 }
 
 void SimAds::provide(Services& services)

@@ -5,8 +5,8 @@
 // initialisation are gone then, while the scenario's sdk settings and every counter stay.
 //
 //   SimAds ads([&] { return clock; });
-//   services.admob = &ads.admob(); ...
-//   ads.attach(engine);
+//   ads.join(setup);                          // the SDKs in setup.services, the hook in setup.hooks
+//   start_run(engine, setup);
 //   auto setting = SimAds::parse_sdk(words);  // when the scenario is read
 //   if (setting) ads.apply(*setting);         // when it runs
 //
@@ -14,6 +14,7 @@
 // inside the call that caused them; the networks keep unscaled time, so a time scale of 0 stops nothing.
 
 #include <pitstop/base/Result.h>
+#include <pitstop/engine/AppRun.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimAdMob.h>
@@ -48,9 +49,13 @@ public:
     SimChartboost& sim_chartboost() { return chartboost_; }
     SimGameServices& sim_games() { return games_; }
 
+    // Registers with the engine of this app run (start_run does it for the hooks of its setup).
     void attach(Engine& engine);
+    void run_started(Engine& engine) override;
     // Points the services' four ad SDKs and the game services at these simulated ones.
-    void provide(Services& services); // the engine of this app run: registers itself with engine.add_hook(*this)
+    void provide(Services& services);
+    // provide, and this as a frame-boundary hook of the run.
+    void join(RunSetup& setup);
     void app_restarted();
     // Where the networks record their events; null for none.
     void set_trace(Trace* trace) { queue_.set_trace(trace); }

@@ -137,58 +137,58 @@ struct Overloaded : Ts... {
 template<class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-std::string arguments_error(std::string_view event, std::string_view expected)
+Error arguments_error(std::string_view event, std::string_view expected)
 {
-    return "chartboost event " + std::string(event) + " takes " + std::string(expected);
+    return Error { "chartboost event " + std::string(event) + " takes " + std::string(expected) };
 }
 
 }
 
-std::optional<std::string> SimChartboost::event(ChartboostSdk* target, std::span<const std::string> words)
+Result<void> SimChartboost::event(ChartboostSdk* target, std::span<const std::string> words)
 {
     if (words.empty())
-        return "chartboost event: missing event name";
+        return Error { "chartboost event: missing event name" };
     const NamedEvent* found = nullptr;
     for (const auto& e : named_events())
         if (e.name == words[0])
             found = &e;
     if (!found)
-        return "unknown chartboost event: " + words[0];
+        return Error { "unknown chartboost event: " + words[0] };
     auto args = words.subspan(1);
     const std::string_view name = found->name;
     return std::visit(
         Overloaded {
-            [&](ChartboostEvent<void(Location)> ChartboostSdk::*m) -> std::optional<std::string> {
+            [&](ChartboostEvent<void(Location)> ChartboostSdk::*m) -> Result<void> {
                 if (args.size() != 1)
                     return arguments_error(name, "LOCATION");
                 if (target)
                     (target->*m).raise(args[0]);
-                return std::nullopt;
+                return {};
             },
-            [&](ChartboostEvent<bool(Location)> ChartboostSdk::*m) -> std::optional<std::string> {
+            [&](ChartboostEvent<bool(Location)> ChartboostSdk::*m) -> Result<void> {
                 if (args.size() != 1)
                     return arguments_error(name, "LOCATION");
                 if (target)
                     (void)(target->*m).raise(args[0]);
-                return std::nullopt;
+                return {};
             },
-            [&](ChartboostEvent<void(Location, CBImpressionError)> ChartboostSdk::*m) -> std::optional<std::string> {
+            [&](ChartboostEvent<void(Location, CBImpressionError)> ChartboostSdk::*m) -> Result<void> {
                 CBImpressionError error {};
                 if (args.size() != 2 || !from_string(args[1], error))
                     return arguments_error(name, "LOCATION and an impression error's name (such as NoAdFound)");
                 if (target)
                     (target->*m).raise(args[0], error);
-                return std::nullopt;
+                return {};
             },
-            [&](ChartboostEvent<void(Location, CBClickError)> ChartboostSdk::*m) -> std::optional<std::string> {
+            [&](ChartboostEvent<void(Location, CBClickError)> ChartboostSdk::*m) -> Result<void> {
                 CBClickError error {};
                 if (args.size() != 2 || !from_string(args[1], error))
                     return arguments_error(name, "LOCATION and a click error's name (such as UriInvalid)");
                 if (target)
                     (target->*m).raise(args[0], error);
-                return std::nullopt;
+                return {};
             },
-            [&](ChartboostEvent<void(Location, int)> ChartboostSdk::*m) -> std::optional<std::string> {
+            [&](ChartboostEvent<void(Location, int)> ChartboostSdk::*m) -> Result<void> {
                 int reward = 0;
                 const std::string* amount = args.size() == 2 ? &args[1] : nullptr;
                 auto parsed = amount ? std::from_chars(amount->data(), amount->data() + amount->size(), reward)
@@ -199,25 +199,25 @@ std::optional<std::string> SimChartboost::event(ChartboostSdk* target, std::span
                     return arguments_error(name, "LOCATION and a whole reward amount");
                 if (target)
                     (target->*m).raise(args[0], reward);
-                return std::nullopt;
+                return {};
             },
-            [&](ChartboostEvent<void()> ChartboostSdk::*m) -> std::optional<std::string> {
+            [&](ChartboostEvent<void()> ChartboostSdk::*m) -> Result<void> {
                 if (!args.empty())
                     return arguments_error(name, "no arguments");
                 if (target)
                     (target->*m).raise();
-                return std::nullopt;
+                return {};
             },
         },
         found->event);
 }
 
-std::optional<std::string> SimChartboost::check_event(std::span<const std::string> words)
+Result<void> SimChartboost::check_event(std::span<const std::string> words)
 {
     return event(nullptr, words);
 }
 
-std::optional<std::string> SimChartboost::raise_event(std::span<const std::string> words)
+Result<void> SimChartboost::raise_event(std::span<const std::string> words)
 {
     return event(this, words);
 }

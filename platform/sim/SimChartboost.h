@@ -6,6 +6,7 @@
 // is refused leaves the ad cached. A show with nothing cached raises didFailToLoadInterstitial and shows
 // nothing.
 
+#include <pitstop/base/Result.h>
 #include <pitstop/services/ads/ChartboostSdk.h>
 #include <pitstop/platform/sim/SimCounters.h>
 
@@ -42,9 +43,9 @@ public:
     void put_in_cache(std::string_view location) { cached_.insert(std::string(location)); }
 
     // The event of that name, with its arguments as words (a location, an error's name, an amount): checked,
-    // or raised now. An error message when the name or the arguments do not fit.
-    static std::optional<std::string> check_event(std::span<const std::string> words);
-    std::optional<std::string> raise_event(std::span<const std::string> words);
+    // or raised now. The error says what does not fit, the name or the arguments.
+    static Result<void> check_event(std::span<const std::string> words);
+    Result<void> raise_event(std::span<const std::string> words);
 
     // "cache.LOCATION", "shown.LOCATION" (any location); nullopt for any other name.
     std::optional<long long> counter(std::string_view name) const;
@@ -52,7 +53,7 @@ public:
     void app_restarted();
 
 private:
-    static std::optional<std::string> event(ChartboostSdk* target, std::span<const std::string> words);
+    static Result<void> event(ChartboostSdk* target, std::span<const std::string> words);
 
     SimEventQueue& queue_;
     SimCounters counters_;

@@ -44,12 +44,11 @@ struct Doc {
 TEST(JsonRecord, FillsEveryKindOfField)
 {
     Doc d;
-    std::string error;
-    ASSERT_TRUE(read_record(std::string(R"({"url":"http://x","on":true,"count":-3,"big":9007199254740993,
+    auto read = read_record(std::string(R"({"url":"http://x","on":true,"count":-3,"big":9007199254740993,
         "ratio":2,"exact":0.1,"names":["a","b"],"numbers":[1,2,3],"first":{"Id":"com.a","Rank":1},
         "apps":[{"Id":"com.b"},{"Rank":5,"Other":[1]}],"unknown":{"x":1}})"),
-        d, &error))
-        << error;
+        d);
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(d.url, "http://x");
     EXPECT_TRUE(d.on);
     EXPECT_EQ(d.count, -3);
@@ -97,9 +96,9 @@ TEST(JsonRecord, WrongKindRejectsTheWholeDocument)
     for (const char* text : rejected) {
         Doc d;
         d.apps.push_back(App { "old", 1 });
-        std::string error;
-        EXPECT_FALSE(read_record(std::string_view(text), d, &error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        auto read = read_record(std::string_view(text), d);
+        ASSERT_FALSE(read) << text;
+        EXPECT_FALSE(read.error().empty()) << text;
         EXPECT_EQ(d.url, "keep") << text;
         EXPECT_EQ(d.count, 7) << text;
         ASSERT_EQ(d.apps.size(), 1u) << text;
@@ -110,9 +109,9 @@ TEST(JsonRecord, WrongKindRejectsTheWholeDocument)
 TEST(JsonRecord, ErrorNamesTheMember)
 {
     Doc d;
-    std::string error;
-    EXPECT_FALSE(read_record(std::string_view(R"({"apps":[{"Id":"a"},{"Id":2}]})"), d, &error));
-    EXPECT_EQ(error, "apps[1].Id: expected a string");
+    auto read = read_record(std::string_view(R"({"apps":[{"Id":"a"},{"Id":2}]})"), d);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), "apps[1].Id: expected a string");
 }
 
 TEST(JsonRecord, ReadsAParsedDocument)

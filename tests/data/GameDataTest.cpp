@@ -2,8 +2,11 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
+#include <pitstop/services/SyncedPrefs.h>
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/data/DataTypes.h>
+
+#include "tests/platform/sim/StartedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +18,16 @@ using namespace pitstop;
 namespace {
 
 struct World {
-    Device device;
-    MemoryPrefStore prefs;
+    SimPlatform platform;
+    MemoryPrefStore& prefs = platform.prefs;
     Registry registry;
-    Services services;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Engine>& engine = platform.engine;
 
     World()
     {
         register_engine_types(registry);
         register_data_types(registry);
-        services.device = &device;
-        services.prefs = &prefs;
-        engine = std::make_unique<Engine>(services, registry);
+        fixture_started(platform, platform.setup(registry));
     }
 
     GameData& add(const std::string& name)
@@ -134,6 +134,26 @@ TEST(GameData, DamagedOwnedListReadsEmptyWithTheLogLine)
     EXPECT_EQ(w.engine->log().lines().back().text, "PurchasedItem is not a Int32 array");
 }
 
+// The player's values written over another store (a batch a purchase commits) go to that store only, with
+// GameData's keys and encodings.
+TEST(GameData, PlayerValuesOverAnotherStoreLeaveTheRunsStoreAlone)
+{
+    World w;
+    auto& data = w.add("Data");
+    MemoryPrefStore other;
+    PlayerPrefsOver player(other, w.engine->log());
+    player.SetCoins(40);
+    player.SetPurchasedItemList(std::vector<int> { 0, 2 });
+    EXPECT_EQ(data.GetCoins(), 0);
+    EXPECT_EQ(data.GetPurchaseItemList(), std::vector<int> { 0 });
+    EXPECT_EQ(other.get_int("coins"), 40);
+    EXPECT_EQ(player.GetPurchaseItemList(), (std::vector<int> { 0, 2 }));
+    SyncedPrefs same(w.prefs);
+    PlayerPrefsOver through(same, w.engine->log());
+    through.SetCoins(7);
+    EXPECT_EQ(data.GetCoins(), 7);
+}
+
 TEST(GameData, DeleteDataClearsExactlyFourKeys)
 {
     World w;
@@ -205,6 +225,6 @@ TEST(GameData, InstanceResetsWithTheApp)
 {
     World w;
     w.add("Data");
-    w.engine = std::make_unique<Engine>(w.services, w.registry); // a restart
+    fixture_restarted(w.platform);
     EXPECT_EQ(GameData::Instance(*w.engine), nullptr);
 }

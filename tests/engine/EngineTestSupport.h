@@ -4,6 +4,8 @@
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
+
+#include "tests/platform/sim/StartedRun.h"
 #include <pitstop/engine/ui/EngineTypes.h>
 
 #include <string>
@@ -57,18 +59,17 @@ public:
 };
 
 struct World {
-    Device device;
+    SimPlatform platform;
+    Device& device = platform.device;
     Registry registry;
-    Services services;
     Trace trace;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Engine>& engine = platform.engine;
 
     World()
     {
         register_engine_types(registry);
         TypeBuilder<Recorder>(registry, "Recorder").op("Ping", &Recorder::Ping);
-        services.device = &device;
-        engine = std::make_unique<Engine>(services, registry);
+        fixture_started(platform, platform.setup(registry));
     }
 
     Recorder& recorder(GameObject& o, std::string tag)

@@ -245,6 +245,40 @@ TEST(EngineTime, TimedCallsOfMixedPeriodsFollowThePlainOrder)
     EXPECT_GT(calls.size(), 1000u);
 }
 
+// Calls of a member function or a callable share the queue and the order of calls by name, repeat, and die
+// with their owner.
+TEST(EngineTime, MemberAndCallableTimedCallsShareTheOrderOfCallsByName)
+{
+    TimeWorld w;
+    std::vector<std::string> calls;
+    TypeBuilder<Caller>(w.registry, "Caller").op("Call", &Caller::Call);
+    w.engine->set_frame_step(1.0);
+    auto& o = w.engine->create_object("Callers");
+    auto& named = o.add_component<Caller>();
+    named.out = &calls;
+    named.tag = "by name";
+    auto& member = o.add_component<Caller>();
+    member.out = &calls;
+    member.tag = "member";
+    auto& doomed = w.engine->create_object("Doomed").add_component<Caller>();
+    w.frames(1);
+    calls.clear();
+
+    named.invoke("Call", 0.5);
+    w.engine->schedule(member, &Caller::Call, 0.5);
+    named.invoke([&] { calls.push_back("callable"); }, 0.25);
+    named.invoke_repeating([&] { calls.push_back("every frame"); }, 0.5, 1);
+    w.engine->schedule(doomed, [&] { calls.push_back("doomed"); }, 0.5);
+    w.engine->remove(doomed.object());
+    w.frames(1);
+    std::vector<std::string> first = { "callable", "by name", "member", "every frame" };
+    EXPECT_EQ(calls, first);
+    calls.clear();
+    w.frames(2);
+    std::vector<std::string> later = { "every frame", "every frame" };
+    EXPECT_EQ(calls, later);
+}
+
 TEST(EngineTime, ErrorInTaskIsLoggedAndFramesGoOn)
 {
     TimeWorld w;
@@ -272,15 +306,24 @@ TEST(EngineTime, TasksAndTimersEndWithTheirComponent)
 namespace {
 class Holder : public Component {
 public:
+    // The library's form: the condition is named before it is awaited (engine/Task.h).
     Task waits_on(std::string name, std::shared_ptr<int> token)
+    {
+        auto arrived = wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
+        co_await arrived;
+    }
+#if !(defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13)
+    // The same condition as a temporary of the co_await expression, which GCC 12 destroys twice.
+    Task waits_on_temporary(std::string name, std::shared_ptr<int> token)
     {
         co_await wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
     }
+#endif
 };
 }
 
 // Removing a component while its task waits on a condition that owns strings and shared state frees each
-// exactly once.
+// exactly once. Run under GCC too (.ci/consumers): the named form is what keeps GCC 12 builds correct.
 TEST(EngineTime, RemovingAComponentWaitingOnAConditionFreesItOnce)
 {
     World w;
@@ -289,6 +332,9 @@ TEST(EngineTime, RemovingAComponentWaitingOnAConditionFreesItOnce)
     auto& h = o.add_component<Holder>();
     h.start_task(h.waits_on("a scene name longer than the small-string buffer", token));
     h.start_task(h.waits_on("short", token));
+#if !(defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13)
+    h.start_task(h.waits_on_temporary("a scene name longer than the small-string buffer", token));
+#endif
     w.frames(2);
     EXPECT_GT(token.use_count(), 1);
     w.engine->remove(o);

@@ -1,11 +1,13 @@
 #include "tests/fault/FaultWorld.h"
 
+#include <pitstop/engine/AppRun.h>
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/sim/GameTypes.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
@@ -100,28 +102,20 @@ std::string FaultWorld::refused_url(std::string_view path) const
 
 void FaultWorld::start_app()
 {
-    Services services;
-    services.device = &device;
-    services.prefs = prefs_.get();
-    services.http = http_.get();
-    services.files = files_.get();
-    services.ping = &ping_;
-    services.remote = &remote_;
-    services.random = &random_;
-    services.opener = &opener;
-    ads_.provide(services);
-
-    double time = 0;
-    std::int64_t frame = 0;
-    if (engine_) {
-        time = engine_->unscaled_time();
-        frame = engine_->frame_count();
-    }
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(services, registry_);
-    engine_->set_log(log_);
-    engine_->set_unscaled_origin(time, frame);
-    ads_.attach(*engine_);
+    RunSetup setup;
+    setup.services.device = &device;
+    setup.services.prefs = prefs_.get();
+    setup.services.http = http_.get();
+    setup.services.files = files_.get();
+    setup.services.ping = &ping_;
+    setup.services.remote = &remote_;
+    setup.services.random = &random_;
+    setup.services.opener = &opener;
+    setup.registry = &registry_;
+    setup.log = &log_;
+    ads_.join(setup);
+    if (auto started = start_run(engine_, setup); !started)
+        throw std::runtime_error("the fault world cannot start: " + started.error());
 }
 
 void FaultWorld::restart()

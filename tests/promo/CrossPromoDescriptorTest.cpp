@@ -122,9 +122,9 @@ TEST(PromoDocuments, JsonFixturesHaveTheirVerdicts)
         const auto text = test::json_fixture_text(f);
         EXPECT_EQ(parse_descriptor(text).has_value(), f.valid) << "catalogue " << f.file;
         Credentials links;
-        EXPECT_EQ(read_record(text, links), f.valid) << "links " << f.file;
+        EXPECT_EQ(read_record(text, links).ok(), f.valid) << "links " << f.file;
         ChartBoostCredentials house;
-        EXPECT_EQ(read_record(text, house), f.valid) << "house " << f.file;
+        EXPECT_EQ(read_record(text, house).ok(), f.valid) << "house " << f.file;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,9 +16,9 @@ namespace {
 class Host : public Component { };
 
 struct World {
-    Device device;
     Registry registry;
-    Engine engine { Services { &device }, registry };
+    SimPlatform platform;
+    Engine& engine = fixture_started(platform, platform.setup(registry));
     Host& host = engine.create_object("Host").add_component<Host>();
 
     void frames(int n)

@@ -8,7 +8,7 @@ namespace pitstop {
 namespace {
 
 // Random sets, overwrites and erases against a std::map: every key the model holds is found with its value,
-// every other key is absent, through growth of the index and the moves that erasing makes.
+// every other key is absent, through growth of the table and the moves that adding and erasing make.
 TEST(PrefTable, AgreesWithAnOrderedMapThroughGrowthAndErases)
 {
     PrefTable table;
@@ -51,7 +51,12 @@ TEST(PrefTable, AgreesWithAnOrderedMapThroughGrowthAndErases)
             ASSERT_EQ(seen, model.size());
         }
     }
+    // A copy holds the same keys and lives on when the original is emptied.
+    PrefTable copy = table;
     table.clear();
+    ASSERT_EQ(copy.size(), model.size());
+    for (const auto& [key, value] : model)
+        ASSERT_EQ(std::get<std::int32_t>(*copy.find(key)), value) << key;
     EXPECT_EQ(table.size(), 0u);
     EXPECT_EQ(table.find("Key1"), nullptr);
     table.prefetch("Key1"); // harmless on an empty table

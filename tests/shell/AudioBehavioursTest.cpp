@@ -9,6 +9,8 @@
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/shell/ShellTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,20 +22,17 @@ using namespace pitstop;
 namespace {
 
 struct AudioWorld {
-    Device device;
+    SimPlatform platform;
     Registry registry;
-    Random random { 1 };
-    Services services;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Engine>& engine = platform.engine;
 
     AudioWorld()
     {
         register_engine_types(registry);
         register_audio_types(registry);
-        services.device = &device;
-        services.random = &random;
-        engine = std::make_unique<Engine>(services, registry);
-        engine->set_frame_step(0.5);
+        auto setup = platform.setup(registry);
+        setup.frame_step = 0.5;
+        fixture_started(platform, setup);
         engine->set_scene_builder([](Engine&, const std::string&) { return true; });
     }
 

@@ -10,6 +10,8 @@
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/shell/ShellTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <gtest/gtest.h>
 
 
@@ -29,21 +31,20 @@ public:
 };
 
 struct ShellWorld {
-    Device device;
+    SimPlatform platform;
+    Device& device = platform.device;
     Registry registry;
-    MemoryPrefStore prefs;
+    MemoryPrefStore& prefs = platform.prefs;
     RecordingGames games;
-    Services services;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Engine>& engine = platform.engine;
     ShellWorld()
     {
         register_engine_types(registry);
         register_scene_flow_types(registry);
-        services.device = &device;
-        services.prefs = &prefs;
-        services.games = &games;
-        engine = std::make_unique<Engine>(services, registry);
-        engine->set_frame_step(0.25);
+        auto setup = platform.setup(registry);
+        setup.services.games = &games;
+        setup.frame_step = 0.25;
+        fixture_started(platform, setup);
     }
     void run_seconds(double s)
     {

@@ -9,6 +9,7 @@
 #include <pitstop/engine/ui/EngineTypes.h>
 
 #include "tests/base/JsonFixtures.h"
+#include "tests/platform/sim/StartedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ protected:
     std::vector<std::string>& created() { return engine.globals<Seen>().created; }
 
     Registry registry;
-    Engine engine { Services {}, registry };
+    SimPlatform platform;
+    Engine& engine = fixture_started(platform, platform.setup(registry));
     SceneLoader loader;
 };
 

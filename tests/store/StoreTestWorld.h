@@ -11,6 +11,8 @@
 #include <pitstop/data/DataTypes.h>
 #include <pitstop/store/StoreTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +40,10 @@ public:
 };
 
 struct StoreWorld {
-    Device device;
+    SimPlatform platform;
     Registry registry;
     FlakyPrefStore prefs;
-    Services services;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Engine>& engine = platform.engine;
     GameData* data = nullptr;
 
     StoreWorld()
@@ -51,9 +52,9 @@ struct StoreWorld {
         register_data_types(registry);
         register_store_types(registry);
         register_audio_types(registry);
-        services.device = &device;
-        services.prefs = &prefs;
-        engine = std::make_unique<Engine>(services, registry);
+        auto setup = platform.setup(registry);
+        setup.services.prefs = &prefs;
+        fixture_started(platform, setup);
         data = &engine->create_object("GameData").add_component<GameData>();
     }
 

@@ -29,17 +29,21 @@ TEST(AppLovinRewardText, DecimalNumbers)
 
 TEST(AppLovinRewardText, FaultsNameTheMissingOrBadField)
 {
-    EXPECT_FALSE(reward_amount_fault("REWARDAPPROVEDINFO|25|coins"));
-    EXPECT_FALSE(reward_currency_fault("REWARDAPPROVEDINFO|25|coins"));
+    EXPECT_TRUE(check_reward_amount("REWARDAPPROVEDINFO|25|coins"));
+    EXPECT_TRUE(check_reward_currency("REWARDAPPROVEDINFO|25|coins"));
     // An empty currency is still a field.
-    EXPECT_FALSE(reward_currency_fault("REWARDAPPROVEDINFO|25|"));
+    EXPECT_TRUE(check_reward_currency("REWARDAPPROVEDINFO|25|"));
 
-    EXPECT_TRUE(reward_amount_fault("REWARDAPPROVEDINFO"));
-    EXPECT_TRUE(reward_amount_fault("REWARDAPPROVEDINFO|lots|coins"));
-    EXPECT_TRUE(reward_amount_fault("REWARDAPPROVEDINFO||coins"));
+    EXPECT_FALSE(check_reward_amount("REWARDAPPROVEDINFO"));
+    EXPECT_FALSE(check_reward_amount("REWARDAPPROVEDINFO|lots|coins"));
+    EXPECT_FALSE(check_reward_amount("REWARDAPPROVEDINFO||coins"));
     // Two fields: the amount reads, the currency is missing.
-    EXPECT_FALSE(reward_amount_fault("REWARDAPPROVEDINFO|25"));
-    EXPECT_TRUE(reward_currency_fault("REWARDAPPROVEDINFO|25"));
+    EXPECT_TRUE(check_reward_amount("REWARDAPPROVEDINFO|25"));
+    EXPECT_FALSE(check_reward_currency("REWARDAPPROVEDINFO|25"));
+    EXPECT_EQ(check_reward_amount("REWARDAPPROVEDINFO|lots|coins").error(),
+        "AppLovin reward event with an amount that is not a number: REWARDAPPROVEDINFO|lots|coins");
+    EXPECT_EQ(check_reward_currency("REWARDAPPROVEDINFO|25").error(),
+        "AppLovin reward event without a currency: REWARDAPPROVEDINFO|25");
 }
 
 }

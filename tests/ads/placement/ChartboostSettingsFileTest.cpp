@@ -43,7 +43,7 @@ protected:
 TEST_F(ChartboostSettingsFile, CreatesTheFileWithTheCredentials)
 {
     auto file = dir_ / "ChartboostSettings.json";
-    ASSERT_EQ(write_chartboost_settings(file, "5f0c1a", "9b7e2d"), std::nullopt);
+    ASSERT_TRUE(write_chartboost_settings(file, "5f0c1a", "9b7e2d").ok());
     auto json = nlohmann::json::parse(read(file));
     EXPECT_EQ(json["androidAppId"], "5f0c1a");
     EXPECT_EQ(json["androidAppSignature"], "9b7e2d");
@@ -54,7 +54,7 @@ TEST_F(ChartboostSettingsFile, ReplacesTheCredentialsAndKeepsOtherSettings)
 {
     auto file = dir_ / "ChartboostSettings.json";
     write(file, R"({"androidAppId":"old","iosAppId":"ios-1","isLoggingEnabled":true})");
-    ASSERT_EQ(write_chartboost_settings(file, "new", "sig"), std::nullopt);
+    ASSERT_TRUE(write_chartboost_settings(file, "new", "sig").ok());
     auto json = nlohmann::json::parse(read(file));
     EXPECT_EQ(json["androidAppId"], "new");
     EXPECT_EQ(json["androidAppSignature"], "sig");
@@ -67,9 +67,9 @@ TEST_F(ChartboostSettingsFile, LeavesAFileThatIsNotAnObjectAlone)
     for (const char* text : { "not json", "[1,2]", "\"text\"", "{\"androidAppId\":" }) {
         auto file = dir_ / "ChartboostSettings.json";
         write(file, text);
-        auto error = write_chartboost_settings(file, "id", "sig");
-        ASSERT_TRUE(error) << text;
-        EXPECT_NE(error->find(file.string()), std::string::npos) << *error;
+        auto written = write_chartboost_settings(file, "id", "sig");
+        ASSERT_FALSE(written) << text;
+        EXPECT_NE(written.error().find(file.string()), std::string::npos) << written.error();
         EXPECT_EQ(read(file), text);
         EXPECT_EQ(entries(), 1u);
     }
@@ -83,15 +83,15 @@ TEST_F(ChartboostSettingsFile, AFailedWriteKeepsTheOldFile)
     auto blocker = file;
     blocker += ".tmp-" + std::to_string(::getpid());
     fs::create_directories(blocker / "inside");
-    EXPECT_TRUE(write_chartboost_settings(file, "new", "sig"));
+    EXPECT_FALSE(write_chartboost_settings(file, "new", "sig"));
     EXPECT_EQ(read(file), R"({"androidAppId":"old"})");
 }
 
 TEST_F(ChartboostSettingsFile, AMissingFolderIsReported)
 {
     auto file = dir_ / "Resources" / "ChartboostSettings.json";
-    auto error = write_chartboost_settings(file, "id", "sig");
-    ASSERT_TRUE(error);
+    auto written = write_chartboost_settings(file, "id", "sig");
+    ASSERT_FALSE(written);
     EXPECT_FALSE(fs::exists(dir_ / "Resources"));
 }
 
@@ -99,7 +99,7 @@ TEST_F(ChartboostSettingsFile, CredentialsThatAreNotUtf8AreRefused)
 {
     auto file = dir_ / "ChartboostSettings.json";
     write(file, R"({"androidAppId":"old"})");
-    EXPECT_TRUE(write_chartboost_settings(file, "bad\xff", "sig"));
+    EXPECT_FALSE(write_chartboost_settings(file, "bad\xff", "sig"));
     EXPECT_EQ(read(file), R"({"androidAppId":"old"})");
     EXPECT_EQ(entries(), 1u);
 }
@@ -110,10 +110,10 @@ TEST_F(ChartboostSettingsFile, JsonFixturesHaveTheirVerdicts)
         auto file = dir_ / "ChartboostSettings.json";
         const auto text = test::json_fixture_text(f);
         write(file, text);
-        auto error = write_chartboost_settings(file, "id", "sig");
-        EXPECT_EQ(!error, f.valid) << f.file << ": " << error.value_or("");
-        if (error) {
-            EXPECT_NE(error->find(file.string()), std::string::npos) << *error;
+        auto written = write_chartboost_settings(file, "id", "sig");
+        EXPECT_EQ(written.ok(), f.valid) << f.file << ": " << (written ? "" : written.error());
+        if (!written) {
+            EXPECT_NE(written.error().find(file.string()), std::string::npos) << written.error();
             EXPECT_EQ(read(file), text) << f.file;
         }
         EXPECT_EQ(entries(), 1u);

@@ -12,6 +12,8 @@
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/ads/placement/AdsPlacementTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <memory>
 #include <string>
 
@@ -19,36 +21,24 @@
 namespace pitstop::testing {
 
 struct PlacementWorld {
-    Device device;
+    SimPlatform platform;
+    Device& device = platform.device;
     Registry registry;
-    MemoryPrefStore prefs;
-    SimPing ping;
-    MemoryRemoteSettings remote;
-    Services services;
-    std::unique_ptr<Engine> engine;
-    SimAds ads { [this] { return engine ? engine->unscaled_time() : 0.0; } };
+    MemoryPrefStore& prefs = platform.prefs;
+    SimPing& ping = platform.ping;
+    MemoryRemoteSettings& remote = platform.remote;
+    SimAds& ads = platform.ads;
+    RunSetup setup = platform.setup(registry);
+    Services& services = setup.services; // swap a service here before start_app
+    std::unique_ptr<Engine>& engine = platform.engine;
 
     PlacementWorld()
     {
         register_engine_types(registry);
         register_ads_placement_types(registry);
-        services.device = &device;
-        services.prefs = &prefs;
-        services.ping = &ping;
-        services.remote = &remote;
-        services.admob = &ads.admob();
-        services.unity = &ads.unity();
-        services.applovin = &ads.applovin();
-        services.chartboost = &ads.chartboost();
-        services.games = &ads.games();
-        ping.set_clock([this] { return engine ? engine->unscaled_time() : 0.0; });
     }
 
-    void start_app()
-    {
-        engine = std::make_unique<Engine>(services, registry);
-        ads.attach(*engine);
-    }
+    void start_app() { fixture_started(platform, setup); }
 
     void frames(int n)
     {

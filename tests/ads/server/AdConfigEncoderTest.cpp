@@ -51,9 +51,8 @@ TEST(AdConfigEncoder, RefusesWhatCannotComeBack)
         { "ca-app-pub--5/1", '/' },
     };
     for (const auto& c : refused) {
-        std::string why;
-        EXPECT_FALSE(encode_number_id(c.id, c.separator, &why)) << c.id;
-        EXPECT_FALSE(why.empty());
+        auto refused = encode_number_id(c.id, c.separator);
+        EXPECT_FALSE(refused.ok() || refused.error().empty()) << c.id;
     }
     EXPECT_FALSE(encode_unity_id("7"));
     EXPECT_FALSE(encode_unity_id("12\U0001F600")); // two units cannot fill one position
@@ -93,20 +92,19 @@ TEST(AdConfigEncoder, EntryCarriesTheTwelveMembers)
     EXPECT_FALSE(encode_ad_entry(bad));
     bad = sample();
     bad.rewarded_id = "ca-app-pub-1/01";
-    std::string why;
-    EXPECT_FALSE(encode_ad_entry(bad, &why));
-    EXPECT_NE(why.find("rewarded"), std::string::npos);
+    auto refused = encode_ad_entry(bad);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("rewarded"), std::string::npos);
 }
 
 TEST(AdConfigEncoder, DocumentRefusesEntriesTheScannerWouldBreak)
 {
-    std::string why;
-    EXPECT_FALSE(make_ad_document({ R"({"a":{"b":1}})" }, &why));
-    EXPECT_FALSE(make_ad_document({ R"({"a":[1]})" }, &why));
-    EXPECT_FALSE(make_ad_document({ R"({"a":"x}"})" }, &why));
-    EXPECT_FALSE(make_ad_document({ R"({"a{":"x"})" }, &why));
-    EXPECT_FALSE(make_ad_document({ "[1]" }, &why));
-    EXPECT_FALSE(make_ad_document({ "not json" }, &why));
+    EXPECT_EQ(make_ad_document({ R"({"a":{"b":1}})" }).error(), "entry 1: member a is not a plain value");
+    EXPECT_FALSE(make_ad_document({ R"({"a":[1]})" }));
+    EXPECT_EQ(make_ad_document({ "{}", R"({"a":"x}"})" }).error(), "entry 2: member a holds a brace");
+    EXPECT_FALSE(make_ad_document({ R"({"a{":"x"})" }));
+    EXPECT_FALSE(make_ad_document({ "[1]" }));
+    EXPECT_EQ(make_ad_document({ "not json" }).error(), "entry 1: not a JSON object");
     auto doc = make_ad_document({ R"({"z":1,"a":2})" });
     ASSERT_TRUE(doc);
     EXPECT_NE(doc->find(R"({"z":1,"a":2})"), std::string::npos) << "members keep their order";

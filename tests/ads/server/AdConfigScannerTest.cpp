@@ -21,14 +21,13 @@ class ScanTable : public ::testing::TestWithParam<ScanCase> { };
 TEST_P(ScanTable, CutsEntriesByBraces)
 {
     const auto& c = GetParam();
-    std::string why;
-    auto scan = scan_ad_config(c.document, &why);
+    auto scan = scan_ad_config(c.document);
     if (c.rejected) {
-        EXPECT_FALSE(scan) << c.name;
-        EXPECT_FALSE(why.empty());
+        ASSERT_FALSE(scan) << c.name;
+        EXPECT_FALSE(scan.error().empty());
         return;
     }
-    ASSERT_TRUE(scan) << c.name << ": " << why;
+    ASSERT_TRUE(scan) << c.name << ": " << scan.error();
     EXPECT_EQ(std::vector<std::string>(scan->texts.begin(), scan->texts.end()), c.entries);
     ASSERT_EQ(scan->indices.size(), scan->texts.size());
 }
@@ -86,14 +85,13 @@ TEST(AdConfigScanner, PositionsCountUtf16Units)
         { "invalid after the last brace", "{[{\"a\":1}]}\xFF", {}, true },
     };
     for (const auto& c : cases) {
-        std::string why;
-        auto scan = scan_ad_config(c.document, &why);
+        auto scan = scan_ad_config(c.document);
         if (c.rejected) {
-            EXPECT_FALSE(scan) << c.name;
-            EXPECT_EQ(why, "the document is not valid UTF-8") << c.name;
+            ASSERT_FALSE(scan) << c.name;
+            EXPECT_EQ(scan.error(), "the document is not valid UTF-8") << c.name;
             continue;
         }
-        ASSERT_TRUE(scan) << c.name << ": " << why;
+        ASSERT_TRUE(scan) << c.name << ": " << scan.error();
         std::vector<std::pair<int, int>> got;
         for (auto& i : scan->indices)
             got.push_back({ i.GetStartIndex(), i.GetEndIndex() });
@@ -165,7 +163,7 @@ TEST(AdConfigScanner, AgreesWithTheSlowScanAtEveryAlignment)
             doc += "]}";
             auto expected = slow_scan(doc);
             auto scan = scan_ad_config(doc);
-            ASSERT_EQ(scan.has_value(), expected.has_value()) << "pad " << pad << " variant " << variant;
+            ASSERT_EQ(scan.ok(), expected.has_value()) << "pad " << pad << " variant " << variant;
             if (!scan)
                 continue;
             std::vector<std::pair<int, int>> got;
@@ -187,11 +185,9 @@ TEST(AdConfigReader, JsonFixturesHaveTheirVerdicts)
 {
     for (const auto& f : test::json_fixtures()) {
         const auto text = test::json_fixture_text(f);
-        std::string why;
-        auto scan = scan_ad_config(text, &why);
-        std::vector<AdIdsFromServer> records;
-        const bool read = scan && read_ad_entries(scan->texts, records, &why);
-        EXPECT_EQ(read, f.valid) << f.file << ": " << why;
+        auto scan = scan_ad_config(text);
+        auto records = scan ? read_ad_entries(scan->texts) : Result<std::vector<AdIdsFromServer>>(Error { scan.error() });
+        EXPECT_EQ(records.ok(), f.valid) << f.file << ": " << (records ? "" : records.error());
     }
     // A NUL anywhere, between entries included, and junk after the document.
     struct Case {
@@ -206,9 +202,9 @@ TEST(AdConfigReader, JsonFixturesHaveTheirVerdicts)
         { R"({"apps":[)", "the document is not closed" },
     };
     for (const auto& c : refused) {
-        std::string why;
-        EXPECT_FALSE(scan_ad_config(c.document, &why)) << c.document;
-        EXPECT_EQ(why, c.why) << c.document;
+        auto scan = scan_ad_config(c.document);
+        ASSERT_FALSE(scan) << c.document;
+        EXPECT_EQ(scan.error(), c.why) << c.document;
     }
 }
 

@@ -8,11 +8,10 @@ namespace {
 
 AdIdsFromServer read_one(const std::string& text)
 {
-    std::vector<AdIdsFromServer> records;
-    std::string why;
     const std::vector<std::string_view> texts { text };
-    EXPECT_TRUE(read_ad_entries(texts, records, &why)) << why;
-    return records.empty() ? AdIdsFromServer {} : records.front();
+    auto records = read_ad_entries(texts);
+    EXPECT_TRUE(records) << records.error();
+    return !records || records->empty() ? AdIdsFromServer {} : records->front();
 }
 
 std::string entry()
@@ -57,14 +56,15 @@ TEST(AdEntryWrites, RefusesTheWholeEntryWhenAnyValueFails)
         auto broken = json;
         // Too short for the character selection, and no numbers for the recombination.
         broken[member] = std::string(member) == "UnityAdIds" ? "abc" : "ca-app-pub-garbage";
-        std::string why;
-        EXPECT_FALSE(ad_entry_writes(read_one(broken.dump()), &why)) << member;
-        EXPECT_NE(why.find(member), std::string::npos) << why;
+        auto undecoded = ad_entry_writes(read_one(broken.dump()));
+        ASSERT_FALSE(undecoded) << member;
+        EXPECT_NE(undecoded.error().find(member), std::string::npos) << undecoded.error();
 
         auto missing = json;
         missing.erase(member);
-        EXPECT_FALSE(ad_entry_writes(read_one(missing.dump()), &why)) << member;
-        EXPECT_EQ(why, std::string(member) + " is missing");
+        auto absent = ad_entry_writes(read_one(missing.dump()));
+        ASSERT_FALSE(absent) << member;
+        EXPECT_EQ(absent.error(), std::string(member) + " is missing");
     }
     auto no_flag = json;
     no_flag.erase("isRewardedAdPeriorityMatters");
@@ -73,16 +73,14 @@ TEST(AdEntryWrites, RefusesTheWholeEntryWhenAnyValueFails)
 
 TEST(ReadAdEntries, OneRejectedEntryRejectsAll)
 {
-    std::vector<AdIdsFromServer> records;
-    std::string why;
     const std::string e = entry();
     const std::vector<std::string_view> texts { e, R"({"BundleId": 5})", e };
-    EXPECT_FALSE(read_ad_entries(texts, records, &why));
-    EXPECT_TRUE(records.empty());
-    EXPECT_EQ(why.rfind("entry 2: ", 0), 0u) << why;
+    auto records = read_ad_entries(texts);
+    ASSERT_FALSE(records);
+    EXPECT_EQ(records.error().rfind("entry 2: ", 0), 0u) << records.error();
 
     const std::vector<std::string_view> cut { R"({"BundleId":"com.example.racer","UnityAdIds":"x)" };
-    EXPECT_FALSE(read_ad_entries(cut, records, &why));
+    EXPECT_FALSE(read_ad_entries(cut));
 }
 
 }
@@ -111,18 +109,23 @@ TEST(ReadAdEntries, OnePassReadMatchesTheParsedRecord)
         R"({})",
     };
     for (const char* text : cases) {
-        std::vector<AdIdsFromServer> records;
-        std::string why;
         const std::vector<std::string_view> texts { text };
-        bool ok = read_ad_entries(texts, records, &why);
+        auto records = read_ad_entries(texts);
+        bool ok = records.ok();
 
         auto json = parse_json(text);
         AdIdsFromServer expected;
         std::string expected_why = "not valid JSON";
-        bool expected_ok = json && read_record(*json, expected, &expected_why);
+        bool expected_ok = false;
+        if (json) {
+            auto read = read_record(*json, expected);
+            expected_ok = read.ok();
+            if (!read)
+                expected_why = read.error();
+        }
         ASSERT_EQ(ok, expected_ok) << text;
         if (!ok) {
-            EXPECT_EQ(why, "entry 1: " + expected_why) << text;
+            EXPECT_EQ(records.error(), "entry 1: " + expected_why) << text;
             continue;
         }
         for (const char* member : { "BundleId", "isStaticAdPeriorityMatters", "StaticAdPeriority",
@@ -131,7 +134,7 @@ TEST(ReadAdEntries, OnePassReadMatchesTheParsedRecord)
                  "AdmobRewardedAdIds", "AdmobAppId" })
             if (auto it = json->find(member); it == json->end() || it->is_null())
                 expected.missing_members.emplace_back(member);
-        const auto& got = records.at(0);
+        const auto& got = records->at(0);
         EXPECT_EQ(got.BundleId, expected.BundleId) << text;
         EXPECT_EQ(got.isStaticAdPeriorityMatters, expected.isStaticAdPeriorityMatters) << text;
         EXPECT_EQ(got.UnityAdIds, expected.UnityAdIds) << text;

@@ -5,6 +5,8 @@
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/ads/server/AdsServerTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <gtest/gtest.h>
 
 namespace pitstop {
@@ -13,22 +15,17 @@ namespace {
 
 // An engine with the simulated Unity Ads SDK and one initialised adapter.
 struct UnityWorld {
-    Device device;
+    SimPlatform platform;
     Registry registry;
-    Services services;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<SimAds> ads;
+    std::unique_ptr<Engine>& engine = platform.engine;
+    SimAds* ads = &platform.ads;
     UnityAds* unity = nullptr;
 
     UnityWorld()
     {
         register_engine_types(registry);
         register_ads_server_types(registry);
-        ads = std::make_unique<SimAds>([this] { return engine ? engine->unscaled_time() : 0.0; });
-        services.device = &device;
-        services.unity = &ads->unity();
-        engine = std::make_unique<Engine>(services, registry);
-        ads->attach(*engine);
+        fixture_started(platform, platform.setup(registry));
         unity = &engine->create_object("Unity").add_component<UnityAds>();
         unity->CallAwake();
         engine->frame();

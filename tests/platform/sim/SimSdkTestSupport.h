@@ -7,6 +7,8 @@
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/engine/ui/EngineTypes.h>
 
+#include "tests/platform/sim/StartedRun.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,41 +16,21 @@
 namespace pitstop::testing {
 
 struct SdkWorld {
-    Device device;
+    SimPlatform platform;
     Registry registry;
-    Services services;
-    std::unique_ptr<Engine> engine;
-    SimAds ads { [this] { return engine ? engine->unscaled_time() : 0.0; } };
+    std::unique_ptr<Engine>& engine = platform.engine;
+    SimAds& ads = platform.ads;
     std::vector<std::string> seen; // what the handlers under test recorded, in order
 
     SdkWorld()
     {
         register_engine_types(registry);
-        services.device = &device;
-        services.admob = &ads.admob();
-        services.unity = &ads.unity();
-        services.applovin = &ads.applovin();
-        services.chartboost = &ads.chartboost();
-        services.games = &ads.games();
-        start_app();
+        auto setup = platform.setup(registry);
+        setup.frame_step = 0.1;
+        fixture_started(platform, setup);
     }
 
-    void start_app()
-    {
-        engine = std::make_unique<Engine>(services, registry);
-        engine->set_frame_step(0.1);
-        ads.attach(*engine);
-    }
-
-    void restart()
-    {
-        const double t = engine->unscaled_time();
-        const auto frame = engine->frame_count();
-        ads.app_restarted();
-        engine.reset();
-        start_app();
-        engine->set_unscaled_origin(t, frame);
-    }
+    void restart() { fixture_restarted(platform); }
 
     void frames(int n)
     {
