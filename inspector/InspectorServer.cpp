@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
 namespace pitstop {
 
 namespace {
@@ -46,7 +48,16 @@ Result<int> InspectorServer::start(int port, std::string token)
     }
     rules_.port = port;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
+    wait_until_listening();
     return port;
+}
+
+// A stop before the thread is listening would be missed, and the join would wait for ever.
+void InspectorServer::wait_until_listening()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!http_->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
 }
 
 void InspectorServer::stop()
@@ -54,6 +65,7 @@ void InspectorServer::stop()
     feed_.close();
     queue_.close();
     if (thread_.joinable()) {
+        wait_until_listening();
         http_->stop();
         thread_.join();
     }

@@ -46,6 +46,7 @@ public:
 
 private:
     void add_routes();
+    void wait_until_listening();
 
     MainThreadQueue& queue_;
     EventFeed& feed_;

@@ -105,7 +105,45 @@ TEST(InspectCommandTest, PlaysAScenarioFirstThenStaysLive)
     std::string said;
     EXPECT_EQ(finish(stopped, &said), 2);
     EXPECT_NE((stopped.first_line + said).find(file.string() + ":2: "), std::string::npos) << said;
+
+    // A typing mistake anywhere refuses the file before anything runs.
+    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nload StartUp\npresss Canvas\n";
+    auto refused = start("--scenario " + file.string());
+    std::string why;
+    EXPECT_EQ(finish(refused, &why), 2);
+    EXPECT_NE((refused.first_line + why).find(file.string() + ":3: "), std::string::npos) << why;
+    EXPECT_EQ((refused.first_line + why).find("start from json parsing"), std::string::npos) << why;
     fs::remove(file);
+}
+
+TEST(InspectCommandTest, PrintsTheLogAsRunDoes)
+{
+    auto file = fs::temp_directory_path() / ("pitstop-inspect-log-" + std::to_string(::getpid()) + ".scn");
+    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nphase start\nload StartUp\nframes 30\nrestart\n"
+                        << "phase again\nload StartUp\nframes 30\n";
+    auto s = start("--token t --scenario " + file.string());
+    ASSERT_GT(s.port, 0) << s.first_line;
+    post(s.port, "/api/quit", "", "t");
+    std::string inspected;
+    EXPECT_EQ(finish(s, &inspected), 0);
+
+    std::string ran;
+    if (auto* pipe = ::popen((std::string(PITSTOP_BINARY) + " run " + file.string()).c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        while (auto n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            ran.append(buffer.data(), n);
+        EXPECT_EQ(::pclose(pipe), 0) << ran;
+    }
+    fs::remove(file);
+    // The run's log, between its header and its closing lines, is how the inspector's output begins (the
+    // inspector goes on running frames until it is told to quit).
+    auto from = ran.find('\n') + 1;
+    auto to = ran.find("PASS ");
+    ASSERT_NE(to, std::string::npos) << ran;
+    auto log = ran.substr(from, to - from);
+    std::regex folder("/tmp/pitstop-[A-Za-z0-9]{6}");
+    EXPECT_EQ(std::regex_replace(inspected.substr(0, log.size()), folder, "DATA"), std::regex_replace(log, folder, "DATA"));
+    EXPECT_NE(log.find("-- restart\n-- phase again\n"), std::string::npos) << log;
 }
 
 TEST(InspectCommandTest, ABadStartSaysWhyAndExitsTwo)
