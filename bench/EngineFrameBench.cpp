@@ -49,10 +49,7 @@ public:
     virtual ~PlainObject() = default;
     virtual void on_update() { ++turns; }
 
-private:
-    char head_[sizeof(Spinner) - 2 * sizeof(void*)];
-
-public:
+    char head[sizeof(Spinner) - 2 * sizeof(void*)] = {};
     int turns = 0;
 };
 static_assert(sizeof(PlainObject) == sizeof(Spinner));

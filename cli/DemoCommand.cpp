@@ -1,5 +1,6 @@
 #include <pitstop/cli/DemoCommand.h>
 
+#include <pitstop/cli/BundledGame.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/sim/ScenarioRunner.h>
 
@@ -10,19 +11,6 @@
 namespace pitstop {
 
 namespace fs = std::filesystem;
-
-std::optional<fs::path> bundled_game()
-{
-    std::error_code ec;
-    std::vector<fs::path> candidates { "game" };
-    auto self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        candidates.push_back(self.parent_path().parent_path() / "game");
-    for (const auto& c : candidates)
-        if (fs::exists(c / "demo.scn", ec))
-            return c;
-    return std::nullopt;
-}
 
 int run_demo_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
@@ -48,7 +36,7 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
         options.journal = journal;
     if (!trace.empty())
         options.trace = trace;
-    auto game = bundled_game();
+    auto game = bundled_game("demo.scn");
     if (!game) {
         err << "pitstop demo: the bundled game folder (game/demo.scn) was not found\n";
         return kExitUsage;

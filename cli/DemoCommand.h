@@ -14,7 +14,4 @@ namespace pitstop {
 
 int run_demo_command(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
-// The bundled game folder: in the working directory, or beside the build folder of this binary.
-std::optional<std::filesystem::path> bundled_game();
-
 }

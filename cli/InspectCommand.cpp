@@ -1,42 +1,47 @@
 #include <pitstop/cli/InspectCommand.h>
 
+#include <pitstop/cli/BundledGame.h>
 #include <pitstop/cli/CommandLine.h>
-#include <pitstop/cli/DemoCommand.h>
 #include <pitstop/inspector/InspectorMain.h>
+
 
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace pitstop {
 
 int run_inspect_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     auto app = make_command("pitstop inspect",
-        "Run a game with the inspector: a page and a JSON API on 127.0.0.1 that show and drive it. The first "
-        "line printed is the page's address with its token.");
+        "Run a game with the inspector: a page and a JSON API on 127.0.0.1 that show and drive it.");
     std::string game, scene, scenario, token, data;
     int port = 0;
     bool real_http = false;
-    app->add_option("--game", game, "the game folder (default: the bundled game, after game/inspect.scn)")
-        ->type_name("DIR")
-        ->check(CLI::ExistingDirectory.description(""));
+    app->add_option("--game", game, "the game folder (default: the bundled game)")
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
+        ->type_name("DIR");
     app->add_option("--scene", scene, "the scene to start from (default: the first in scenes.json)")->type_name("NAME");
     app->add_option("--scenario", scenario, "a scenario to play first; the session stays live afterwards")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile.description(""));
-    app->add_option("--port", port, "the port on 127.0.0.1 (default 0: a free one)")->type_name("N")->check(CLI::Range(0, 65535).description(""));
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE");
+    app->add_option("--port", port, "the port on 127.0.0.1 (default 0: a free one)")
+        ->check(CLI::Validator(CLI::Range(0, 65535)).description(""))
+        ->type_name("N");
     app->add_option("--token", token, "the access token (default: a fresh random one)")->type_name("T");
     app->add_flag("--real-http", real_http, "a real loopback HTTP server and client, frames paced in real time");
-    app->add_option("--data", data, "keep the store and data folder here (default: a new temporary folder)")
+    app->add_option("--data", data, "keep the store and data folder here (default: a temporary folder)")
         ->type_name("DIR");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
 
     InspectorOptions options;
     if (game.empty()) {
-        auto bundled = bundled_game();
-        if (!bundled || !std::filesystem::exists(*bundled / "inspect.scn"))
-            return usage_error(*app, "the bundled game folder (game/inspect.scn) was not found; use --game", err);
+        auto bundled = bundled_game("inspect.scn");
+        if (!bundled) {
+            err << "pitstop inspect: the bundled game folder (game/inspect.scn) was not found; use --game\n";
+            return 2;
+        }
         options.game = *bundled;
         options.setup = *bundled / "inspect.scn";
     } else {

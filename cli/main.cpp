@@ -35,7 +35,7 @@ constexpr Command commands[] = {
         pitstop::run_chartboost_settings_command },
     { "types", "list the component types with their fields and operations", pitstop::run_types_command },
     { "tree", "print a scene's objects with their components", pitstop::run_tree_command },
-    { "inspect", "serve a page on 127.0.0.1 that shows and drives a running game", pitstop::run_inspect_command },
+    { "inspect", "serve a page on 127.0.0.1 that shows and drives the game", pitstop::run_inspect_command },
 };
 
 }

@@ -5,8 +5,6 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-
 namespace pitstop {
 
 namespace {
@@ -47,17 +45,11 @@ Result<int> InspectorServer::start(int port, std::string token)
         return Error { "the inspector cannot listen on 127.0.0.1:" + std::to_string(port) };
     }
     rules_.port = port;
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    wait_until_listening();
+    thread_ = std::thread([this] {
+        http_->listen_after_bind();
+        listened_ = true;
+    });
     return port;
-}
-
-// A stop before the thread is listening would be missed, and the join would wait for ever.
-void InspectorServer::wait_until_listening()
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!http_->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
 }
 
 void InspectorServer::stop()
@@ -65,7 +57,10 @@ void InspectorServer::stop()
     feed_.close();
     queue_.close();
     if (thread_.joinable()) {
-        wait_until_listening();
+        // httplib only stops a server whose loop is running: a stop before the thread got there would be lost
+        // and the join would wait for ever (an inspector whose scenario fails at once).
+        while (!http_->is_running() && !listened_)
+            std::this_thread::yield();
         http_->stop();
         thread_.join();
     }

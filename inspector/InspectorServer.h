@@ -17,6 +17,7 @@
 #include <pitstop/inspector/EventFeed.h>
 #include <pitstop/inspector/MainThreadQueue.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ private:
     AccessRules rules_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
+    std::atomic<bool> listened_ { false };
 };
 
 }

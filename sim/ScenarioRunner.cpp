@@ -67,9 +67,10 @@ ScenarioOutcome ScenarioRunner::run(
     // A real server cannot choose the text of the client's error; that fault is the simulation's own.
     if (options.real_http)
         for (const auto& command : scenario.commands)
-            if (command.words.size() > 2 && command.words[0] == "serve" && command.words[2] == "error") {
-                err_ << scenario.file << ":" << command.line
-                     << ": serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
+            if (auto* serve = std::get_if<scenario::Serve>(&command.command);
+                serve && serve->route.kind == SimRoute::Kind::Error) {
+                err_ << where(scenario, command)
+                     << "serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
                 return ScenarioOutcome { 0, true };
             }
     if (sim.setup_error()) {

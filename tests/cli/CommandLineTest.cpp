@@ -5,6 +5,7 @@
 #include <pitstop/cli/ChartboostSettingsCommand.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/cli/DemoCommand.h>
+#include <pitstop/cli/InspectCommand.h>
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsStoreCommand.h>
 #include <pitstop/cli/RunCommand.h>
@@ -102,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, Refused,
             { "\"Stroe\"", "did you mean \"Store\"" } },
         Refusal { "tree_no_game_folder", run_tree_command, { "--game", "/nonexistent/game", "Boot" }, 2,
             { "/nonexistent/game" } },
-        Refusal { "tree_no_scene", run_tree_command, { "--game", store_game }, 2, { "SCENE" } }),
+        Refusal { "tree_no_scene", run_tree_command, { "--game", store_game }, 2, { "SCENE" } },
+        Refusal { "inspect_port_range", run_inspect_command, { "--port", "70000" }, 2, { "--port", "70000" } },
+        Refusal { "inspect_unknown_option", run_inspect_command, { "--tokn", "x" }, 2, { "did you mean \"--token\"" } }),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 struct Help {
@@ -135,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, HelpOf,
         Help { "adconfig", run_adconfig_command, { "encode", "document", "decode", "constants" } },
         Help { "chartboost_settings", run_chartboost_settings_command, { "SCENE_FILE", "SETTINGS_FILE" } },
         Help { "types", run_types_command, { "TYPE" } },
-        Help { "tree", run_tree_command, { "--game", "SCENE" } }),
+        Help { "tree", run_tree_command, { "--game", "SCENE" } },
+        Help { "inspect", run_inspect_command, { "--game", "--scene", "--scenario", "--port", "--token", "--data" } }),
     [](const testing::TestParamInfo<Help>& info) { return info.param.name; });
 
 TEST(PrefsHelp, ListsEveryWordOnItsOwnLine)
@@ -204,7 +208,7 @@ TEST(Program, HelpVersionAndMistypedCommands)
 {
     auto help = pitstop("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* c : { "run", "demo", "live", "prefs", "adconfig", "chartboost-settings", "types", "tree" })
+    for (const char* c : { "run", "demo", "live", "prefs", "adconfig", "chartboost-settings", "types", "tree", "inspect" })
         EXPECT_NE(help.out.find("\n  " + std::string(c) + " "), std::string::npos) << c << "\n" << help.out;
     auto version = pitstop("--version");
     EXPECT_EQ(version.status, 0);
