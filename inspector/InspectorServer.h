@@ -47,7 +47,6 @@ public:
 
 private:
     void add_routes();
-    void wait_until_listening();
 
     MainThreadQueue& queue_;
     EventFeed& feed_;
