@@ -1,5 +1,7 @@
 #include <pitstop/base/Log.h>
 
+#include <pitstop/base/PrintableText.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -34,7 +36,7 @@ std::string format_log_line(const LogLine& line)
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", line.time);
     return std::to_string(line.frame) + " " + time + " " + (line.level == LogLevel::Error ? "error" : "info") + " "
-        + line.text;
+        + printable_text(line.text);
 }
 
 }

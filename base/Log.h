@@ -39,7 +39,8 @@ private:
     double time_ = 0;
 };
 
-// Formats a log line as the runner prints it: "FRAME TIME LEVEL TEXT".
+// Formats a log line as the runner prints it: "FRAME TIME LEVEL TEXT", on one line: the text's control
+// characters and invalid UTF-8 are escaped (see PrintableText.h); the log itself keeps the text exactly.
 std::string format_log_line(const LogLine& line);
 
 // Numbers as log lines and labels show them: integers in plain decimal, floats in the shortest form that

@@ -1,5 +1,6 @@
 #include <pitstop/cli/AdConfigCommand.h>
 
+#include <pitstop/cli/CommandLine.h>
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/ads/server/AdConfigScanner.h>
 #include <pitstop/ads/server/AdEntryWrites.h>
@@ -21,92 +22,23 @@ namespace pitstop {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-constexpr int kUsage = 2;
+constexpr int kDone = kExitDone;
+constexpr int kRefused = kExitFailed;
+constexpr int kUsage = kExitUsage;
 
-const char* const kUsageText =
-    "usage: pitstop adconfig encode --bundle ID --unity GAME_ID --banner UNIT_ID --interstitial UNIT_ID\n"
-    "                                --rewarded UNIT_ID --app APP_ID\n"
-    "                                [--static-first admob|unity] [--banner-first admob|unity]"
-    " [--rewarded-first admob|unity]\n"
-    "       pitstop adconfig document FILE...\n"
-    "       pitstop adconfig decode DOC --bundle ID\n"
-    "       pitstop adconfig constants\n";
-
-int usage(std::ostream& err, const std::string& why)
+std::optional<AdNetworkFirst> network_first(const std::string& value)
 {
-    err << "adconfig: " << why << "\n" << kUsageText;
-    return kUsage;
+    if (value.empty())
+        return std::nullopt;
+    return value == "admob" ? AdNetworkFirst::Admob : AdNetworkFirst::Unity;
 }
 
-// "--name value" pairs; every flag in `known`, none twice.
-std::optional<std::map<std::string, std::string>> read_flags(
-    std::span<const std::string> args, std::span<const char* const> known, std::string& why)
+int encode(AdAppConfig app, const std::string& static_first, const std::string& banner_first,
+    const std::string& rewarded_first, std::ostream& out, std::ostream& err)
 {
-    std::map<std::string, std::string> flags;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-        const auto& name = args[i];
-        bool ok = false;
-        for (const char* k : known)
-            ok = ok || name == k;
-        if (!ok) {
-            why = "unknown argument " + name;
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            why = name + " needs a value";
-            return std::nullopt;
-        }
-        if (!flags.emplace(name, args[i + 1]).second) {
-            why = name + " given twice";
-            return std::nullopt;
-        }
-    }
-    return flags;
-}
-
-// An optional "--FORMAT-first admob|unity" flag into `first`; false on any other value.
-bool network_first(const std::map<std::string, std::string>& flags, const std::string& name,
-    std::optional<AdNetworkFirst>& first, std::string& why)
-{
-    auto it = flags.find(name);
-    if (it == flags.end())
-        return true;
-    if (it->second == "admob")
-        first = AdNetworkFirst::Admob;
-    else if (it->second == "unity")
-        first = AdNetworkFirst::Unity;
-    else {
-        why = name + " takes admob or unity, not " + it->second;
-        return false;
-    }
-    return true;
-}
-
-int encode(std::span<const std::string> args, std::ostream& out, std::ostream& err)
-{
-    static constexpr const char* known[] = { "--bundle", "--unity", "--banner", "--interstitial", "--rewarded",
-        "--app", "--static-first", "--banner-first", "--rewarded-first" };
-    std::string why;
-    auto flags = read_flags(args, known, why);
-    if (!flags)
-        return usage(err, why);
-    for (const char* required : { "--bundle", "--unity", "--banner", "--interstitial", "--rewarded", "--app" })
-        if (!flags->contains(required))
-            return usage(err, std::string(required) + " is missing");
-    AdAppConfig app;
-    app.bundle_id = flags->at("--bundle");
-    app.unity_game_id = flags->at("--unity");
-    app.banner_id = flags->at("--banner");
-    app.interstitial_id = flags->at("--interstitial");
-    app.rewarded_id = flags->at("--rewarded");
-    app.app_id = flags->at("--app");
-    if (!network_first(*flags, "--static-first", app.static_first, why)
-        || !network_first(*flags, "--banner-first", app.banner_first, why)
-        || !network_first(*flags, "--rewarded-first", app.rewarded_first, why))
-        return usage(err, why);
-
+    app.static_first = network_first(static_first);
+    app.banner_first = network_first(banner_first);
+    app.rewarded_first = network_first(rewarded_first);
     auto entry = encode_ad_entry(app);
     if (!entry) {
         err << "adconfig encode: " << entry.error() << "\n";
@@ -146,8 +78,6 @@ std::optional<std::vector<std::string>> entries_of(const std::string& text, std:
 
 int document(std::span<const std::string> files, std::ostream& out, std::ostream& err)
 {
-    if (files.empty())
-        return usage(err, "document needs at least one file of entries");
     std::vector<std::string> entries;
     for (const auto& file : files) {
         auto text = read_file(file, max_text_file_bytes);
@@ -172,19 +102,10 @@ int document(std::span<const std::string> files, std::ostream& out, std::ostream
     return kDone;
 }
 
-int decode(std::span<const std::string> args, std::ostream& out, std::ostream& err)
+int decode(const std::string& doc, const std::string& bundle, std::ostream& out, std::ostream& err)
 {
-    if (args.empty())
-        return usage(err, "decode needs a document file");
-    static constexpr const char* known[] = { "--bundle" };
     std::string why;
-    auto flags = read_flags(args.subspan(1), known, why);
-    if (!flags)
-        return usage(err, why);
-    if (!flags->contains("--bundle"))
-        return usage(err, "--bundle is missing");
-    const auto& bundle = flags->at("--bundle");
-    auto text = read_file(args[0], max_text_file_bytes);
+    auto text = read_file(doc, max_text_file_bytes);
     if (!text) {
         err << "adconfig decode: " << text.error() << "\n";
         return kUsage;
@@ -222,10 +143,8 @@ int decode(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return kDone;
 }
 
-int constants(std::span<const std::string> args, std::ostream& out, std::ostream& err)
+int constants(std::ostream& out)
 {
-    if (!args.empty())
-        return usage(err, "constants takes no arguments");
     using namespace ad_id_scheme;
     out << "first_position " << kFirstPosition << "\n"
         << "second_position " << kSecondPosition << "\n"
@@ -240,19 +159,49 @@ int constants(std::span<const std::string> args, std::ostream& out, std::ostream
 
 int run_adconfig_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
-    if (args.empty())
-        return usage(err, "no command");
-    const auto& command = args[0];
-    const auto rest = args.subspan(1);
-    if (command == "encode")
-        return encode(rest, out, err);
-    if (command == "document")
-        return document(rest, out, err);
-    if (command == "decode")
-        return decode(rest, out, err);
-    if (command == "constants")
-        return constants(rest, out, err);
-    return usage(err, "unknown command " + command);
+    auto app = make_command("pitstop adconfig", "The configuration server's side of the ad configuration document.");
+    app->require_subcommand(1);
+
+    AdAppConfig config;
+    std::string static_first, banner_first, rewarded_first;
+    auto* encode_word = add_word(*app, "encode", "print one entry for an app, as one line of JSON");
+    encode_word->add_option("--bundle", config.bundle_id, "the app's application id")->required()->type_name("ID");
+    encode_word->add_option("--unity", config.unity_game_id, "the Unity game id (digits)")->required()->type_name("ID");
+    encode_word->add_option("--banner", config.banner_id, "the AdMob banner unit id")->required()->type_name("ID");
+    encode_word->add_option("--interstitial", config.interstitial_id, "the AdMob interstitial unit id")->required()->type_name("ID");
+    encode_word->add_option("--rewarded", config.rewarded_id, "the AdMob rewarded unit id")->required()->type_name("ID");
+    encode_word->add_option("--app", config.app_id, "the AdMob app id")->required()->type_name("ID");
+    const std::vector<std::string> networks { "admob", "unity" };
+    encode_word->add_option("--static-first", static_first, "impose this network order on static ads")
+        ->check(CLI::IsMember(networks))->type_name("NETWORK");
+    encode_word->add_option("--banner-first", banner_first, "impose this network order on banners")
+        ->check(CLI::IsMember(networks))->type_name("NETWORK");
+    encode_word->add_option("--rewarded-first", rewarded_first, "impose this network order on rewarded videos")
+        ->check(CLI::IsMember(networks))->type_name("NETWORK");
+
+    std::vector<std::string> files;
+    auto* document_word = add_word(*app, "document", "print the document holding the entries of the files");
+    document_word->add_option("FILE", files, "files of entries: one entry, an array, or one entry a line")
+        ->required();
+
+    std::string doc, bundle;
+    auto* decode_word = add_word(*app, "decode", "print what a device with that application id stores");
+    decode_word->add_option("DOC", doc, "the document file")->required();
+    decode_word->add_option("--bundle", bundle, "the device's application id")->required()->type_name("ID");
+
+    auto* constants_word = add_word(*app, "constants", "print the identifier scheme's six constants");
+
+    if (auto status = parse_command(*app, args, out, err))
+        return *status;
+    if (encode_word->parsed())
+        return encode(config, static_first, banner_first, rewarded_first, out, err);
+    if (document_word->parsed())
+        return document(files, out, err);
+    if (decode_word->parsed())
+        return decode(doc, bundle, out, err);
+    if (constants_word->parsed())
+        return constants(out);
+    return kUsage;
 }
 
 }

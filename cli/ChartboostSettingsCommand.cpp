@@ -1,5 +1,6 @@
 #include <pitstop/cli/ChartboostSettingsCommand.h>
 
+#include <pitstop/cli/CommandLine.h>
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
 #include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
@@ -46,10 +47,17 @@ Result<const nlohmann::json*> find_ads_ids(const nlohmann::json& objects, int de
 
 int run_chartboost_settings_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
-    if (args.size() != 2) {
-        err << "usage: pitstop chartboost-settings SCENE_FILE SETTINGS_FILE\n";
-        return 2;
-    }
+    auto app = make_command("pitstop chartboost-settings",
+        "Write the Chartboost app id and signature that the scene's AdsIds_GT sets into the project's Chartboost "
+        "settings file (the build's authoring-time hook; other members are kept).");
+    std::string scene_file, settings_file;
+    app->add_option("SCENE_FILE", scene_file, "the scene file holding AdsIds_GT")->required();
+    app->add_option("SETTINGS_FILE", settings_file, "the Chartboost settings file to write")->required();
+    if (auto status = parse_command(*app, args, out, err))
+        return *status;
+    // The steps below read the two files by position.
+    const std::string files[] = { scene_file, settings_file };
+    args = files;
     auto text = read_file(args[0], max_text_file_bytes);
     if (!text) {
         err << text.error() << "\n";

@@ -1,9 +1,9 @@
 #include <pitstop/cli/InspectCommand.h>
 
 #include <pitstop/cli/BundledGame.h>
+#include <pitstop/cli/CommandLine.h>
 #include <pitstop/inspector/InspectorMain.h>
 
-#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <ostream>
@@ -13,30 +13,27 @@ namespace pitstop {
 
 int run_inspect_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
-    CLI::App app { "Run a game with the inspector: a page and a JSON API on 127.0.0.1 that show and drive it",
-        "pitstop inspect" };
+    auto app = make_command("pitstop inspect",
+        "Run a game with the inspector: a page and a JSON API on 127.0.0.1 that show and drive it.");
     std::string game, scene, scenario, token, data;
     int port = 0;
     bool real_http = false;
-    app.add_option("--game", game, "the game folder (default: the bundled game)")->check(CLI::ExistingDirectory);
-    app.add_option("--scene", scene, "the scene to start from (default: the first in scenes.json)");
-    app.add_option("--scenario", scenario, "a scenario to play first; the session stays live afterwards")
-        ->check(CLI::ExistingFile);
-    app.add_option("--port", port, "the port on 127.0.0.1 (default 0: a free one)")->check(CLI::Range(0, 65535));
-    app.add_option("--token", token, "the access token (default: a fresh random one)");
-    app.add_flag("--real-http", real_http, "a real loopback HTTP server and client, frames paced in real time");
-    app.add_option("--data", data, "keep the store and data folder here (default: a temporary folder)");
-
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        err << "pitstop inspect: " << e.what() << '\n' << app.help();
-        return 2;
-    }
+    app->add_option("--game", game, "the game folder (default: the bundled game)")
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
+        ->type_name("DIR");
+    app->add_option("--scene", scene, "the scene to start from (default: the first in scenes.json)")->type_name("NAME");
+    app->add_option("--scenario", scenario, "a scenario to play first; the session stays live afterwards")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE");
+    app->add_option("--port", port, "the port on 127.0.0.1 (default 0: a free one)")
+        ->check(CLI::Validator(CLI::Range(0, 65535)).description(""))
+        ->type_name("N");
+    app->add_option("--token", token, "the access token (default: a fresh random one)")->type_name("T");
+    app->add_flag("--real-http", real_http, "a real loopback HTTP server and client, frames paced in real time");
+    app->add_option("--data", data, "keep the store and data folder here (default: a temporary folder)")
+        ->type_name("DIR");
+    if (auto status = parse_command(*app, args, out, err))
+        return *status;
 
     InspectorOptions options;
     if (game.empty()) {

@@ -1,8 +1,12 @@
 #include <pitstop/cli/LiveCommand.h>
 
 #include <pitstop/engine/AppRun.h>
-#include <pitstop/engine/Engine.h>
 #include <pitstop/base/Random.h>
+#include <pitstop/base/ReadFile.h>
+#include <pitstop/cli/CommandLine.h>
+#include <pitstop/cli/SdkBehaviourFile.h>
+#include <pitstop/cli/ServedFolder.h>
+#include <pitstop/engine/Engine.h>
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/platform/desktop/DiskDataFolder.h>
 #include <pitstop/platform/desktop/FileRemoteSettings.h>
@@ -11,82 +15,149 @@
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/platform/desktop/SystemUrlOpener.h>
 #include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/services/TracingDataFolder.h>
+#include <pitstop/services/TracingHttp.h>
+#include <pitstop/sim/ChromeTrace.h>
 #include <pitstop/sim/GameTypes.h>
+#include <pitstop/sim/LoopbackServer.h>
 #include <pitstop/sim/SceneLoader.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <optional>
 #include <ostream>
+#include <random>
 #include <thread>
 
 namespace pitstop {
+
+namespace fs = std::filesystem;
 
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void on_interrupt(int) { interrupted = 1; }
 
-int usage(std::ostream& err, const std::string& message)
+// The scene files of the folder that write ${server}, which means nothing without --server or --serve.
+std::vector<std::string> scenes_using_server(const SceneLoader& loader)
 {
-    err << "pitstop live: " << message << "\n"
-        << "usage: pitstop live --game DIR --scene NAME [--data DIR] [--remote FILE] [--server URL] [--app ID]\n"
-        << "                    [--net none|carrier|wifi] [--seconds N]\n";
-    return 2;
+    std::vector<std::string> found;
+    for (const auto& name : loader.scenes()) {
+        auto text = read_whole_file(loader.folder() / "scenes" / (name + ".json"));
+        if (text && text->find("${server}") != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
 }
 
+// The served folder's routes sit under a random first path segment, so that other programs on this machine
+// cannot read them by guessing the port: anything else answers 404.
+std::string route_token()
+{
+    std::random_device device;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+        token += part;
+    }
+    return token;
+}
+
+}
+
+std::optional<double> parse_seconds(std::string_view text)
+{
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
 }
 
 int run_live_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
+    auto app = make_command("pitstop live",
+        "Run a game folder in real time on this machine's real services, against the addresses its scene settings "
+        "name. The ad networks are simulated: they answer \"no fill\" unless --sdk says otherwise.");
     LiveSettings settings;
     settings.data_folder = "live-data";
-    std::string game, scene, server, app = Device {}.app_id;
+    std::string game, scene, server, serve, sdk, trace, seconds_text, net = "wifi";
+    std::string app_id = Device {}.app_id;
+    app->add_option("--game", game, "the game folder (holding scenes.json)")->required()->type_name("DIR");
+    app->add_option("--scene", scene, "the scene to start in")->required()->type_name("NAME");
+    app->add_option("--data", settings.data_folder, "the store and the data folder (default: live-data, in the current folder)")
+        ->type_name("DIR");
+    app->add_option("--remote", settings.remote_settings_file, "a JSON file of remote settings (see docs/documents.md)")
+        ->type_name("FILE");
+    app->add_option("--server", server, "what ${server} in the scene settings becomes")->type_name("URL");
+    app->add_option("--serve", serve, "serve this folder from a loopback server; ${server} becomes its address")
+        ->type_name("DIR");
+    app->add_option("--sdk", sdk, "a file of `sdk` lines: how the simulated ad networks behave")->type_name("FILE");
+    app->add_option("--app", app_id, "the application id")->capture_default_str()->type_name("ID");
+    app->add_option("--net", net, "the reachability the device reports")
+        ->check(CLI::IsMember({ "none", "carrier", "wifi" }))
+        ->capture_default_str()
+        ->type_name("NET");
+    app->add_option("--seconds", seconds_text, "stop after this much time (default: run until interrupted)")
+        ->type_name("N");
+    app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON at the end")
+        ->type_name("FILE");
+    if (auto status = parse_command(*app, args, out, err))
+        return *status;
+    if (!server.empty() && !serve.empty())
+        return usage_error(*app, "--server and --serve both say what ${server} becomes; give one", err);
     std::optional<double> seconds;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto& a = args[i];
-        if (i + 1 >= args.size())
-            return usage(err, "missing a value after " + a);
-        const auto& v = args[++i];
-        if (a == "--game")
-            game = v;
-        else if (a == "--scene")
-            scene = v;
-        else if (a == "--data")
-            settings.data_folder = v;
-        else if (a == "--remote")
-            settings.remote_settings_file = v;
-        else if (a == "--server")
-            server = v;
-        else if (a == "--app")
-            app = v;
-        else if (a == "--net" && (v == "none" || v == "carrier" || v == "wifi"))
-            settings.reachability = v == "none" ? Reachability::NotReachable
-                : v == "carrier"                ? Reachability::CarrierData
-                                                : Reachability::LocalNetwork;
-        else if (a == "--seconds") {
-            try {
-                seconds = std::stod(v);
-            } catch (...) {
-                return usage(err, "--seconds takes a number");
-            }
-        } else
-            return usage(err, "unknown argument " + a);
+    if (!seconds_text.empty() || app->count("--seconds")) {
+        seconds = parse_seconds(seconds_text);
+        if (!seconds)
+            return usage_error(*app, "--seconds takes a finite number of seconds above 0, not \"" + seconds_text + "\"",
+                err);
     }
-    if (game.empty() || scene.empty())
-        return usage(err, "--game and --scene are needed");
+    settings.reachability = net == "none" ? Reachability::NotReachable
+        : net == "carrier"                ? Reachability::CarrierData
+                                          : Reachability::LocalNetwork;
+
+    SceneLoader loader;
+    if (auto error = loader.open(game)) {
+        err << "pitstop live: " << *error << "\n";
+        return kExitUsage;
+    }
+    LoopbackServer loopback;
+    if (!serve.empty()) {
+        if (!loopback.start()) {
+            err << "pitstop live: --serve: the loopback server could not start\n";
+            return kExitUsage;
+        }
+        auto prefix = "/" + route_token();
+        server = loopback.base_url() + prefix;
+        auto served = serve_folder(loopback, serve, prefix, server);
+        if (!served) {
+            err << "pitstop live: --serve: " << served.error() << "\n";
+            return kExitUsage;
+        }
+        out << "serving " << *served << " file(s) of " << serve << " at " << server << std::endl;
+    } else if (server.empty()) {
+        for (const auto& name : scenes_using_server(loader))
+            err << "pitstop live: warning: scene " << name
+                << " uses ${server}, and neither --server nor --serve is given; it becomes an empty text\n";
+    }
 
     Log log;
     log.set_sink([&out](const LogLine& line) { out << format_log_line(line) << std::endl; });
     std::error_code ec;
-    std::filesystem::create_directories(settings.data_folder, ec);
+    fs::create_directories(settings.data_folder, ec);
     Device device;
-    device.app_id = app;
+    device.app_id = app_id;
     device.reachability = settings.reachability;
-    auto prefs = open_pref_store((std::filesystem::path(settings.data_folder) / settings.pref_file).string(), log);
-    DiskDataFolder files(settings.data_folder);
-    CurlHttp http(settings.http);
+    auto prefs = open_pref_store((fs::path(settings.data_folder) / settings.pref_file).string(), log);
+    Trace record;
+    DiskDataFolder disk(settings.data_folder);
+    TracingDataFolder files(disk, record);
+    CurlHttp curl(settings.http);
+    TracingHttp http(curl, record);
     IcmpPing ping;
     FileRemoteSettings remote(settings.remote_settings_file);
     if (!settings.remote_settings_file.empty()) {
@@ -98,6 +169,12 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
 
     std::unique_ptr<Engine> engine;
     SimAds ads([&engine] { return engine ? engine->unscaled_time() : 0.0; });
+    ads.set_trace(&record);
+    if (!sdk.empty())
+        if (auto applied = apply_sdk_file(ads, sdk); !applied) {
+            err << "pitstop live: " << applied.error() << "\n";
+            return kExitUsage;
+        }
     Registry registry;
     register_game_types(registry);
     RunSetup setup;
@@ -109,24 +186,21 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     setup.services.remote = &remote;
     setup.services.random = &random;
     setup.services.opener = &opener;
+    setup.services.trace = &record;
     setup.registry = &registry;
     setup.log = &log;
     ads.join(setup);
     if (auto started = start_run(engine, setup); !started) {
         err << "pitstop live: " << started.error() << "\n";
-        return 2;
+        return kExitUsage;
     }
+    record.event({ .kind = TraceKind::Run, .name = "app start" });
 
-    SceneLoader loader;
-    if (auto error = loader.open(game)) {
-        err << "pitstop live: " << *error << "\n";
-        return 2;
-    }
     loader.set_server(server);
     loader.install(*engine);
     if (!engine->load_scene_now(scene)) {
         err << "pitstop live: " << loader.take_error().value_or("scene " + scene + " did not load") << "\n";
-        return 2;
+        return kExitUsage;
     }
 
     std::signal(SIGINT, on_interrupt);
@@ -137,13 +211,19 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         engine->frame();
         if (auto error = loader.take_error()) {
             err << "pitstop live: " << *error << "\n";
-            return 2;
+            return kExitUsage;
         }
         std::this_thread::sleep_until(origin
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(engine->unscaled_time() + step)));
     }
-    return 0;
+    // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.
+    if (!trace.empty())
+        if (auto written = write_chrome_trace(record, trace); !written) {
+            err << "pitstop live: --trace: " << written.error() << "\n";
+            return kExitUsage;
+        }
+    return kExitDone;
 }
 
 }

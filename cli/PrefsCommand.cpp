@@ -62,6 +62,29 @@ int usage(std::ostream& err, std::string_view message)
     return 2;
 }
 
+int refused(const PrefStore& store, std::ostream& err)
+{
+    err << store_refusal_message(store) << "\n";
+    return 1;
+}
+
+}
+
+std::vector<PrefsWord> prefs_words()
+{
+    return {
+        { "dump", "", "print every key, sorted: KEY KIND VALUE", true },
+        { "dump-json", "", "print every key as one JSON object {\"KEY\": [KIND, VALUE]}", true },
+        { "get", "KEY", "print the value stored under KEY (exit 1 when there is none)", true },
+        { "set", "KEY int|float|string VALUE", "store VALUE under KEY as that kind", false },
+        { "delete", "KEY", "remove KEY", false },
+    };
+}
+
+std::string store_refusal_message(const PrefStore& store)
+{
+    auto why = store.refusal();
+    return "prefs: the store refused the write" + (why.empty() ? std::string() : ": " + why);
 }
 
 int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err)
@@ -106,19 +129,15 @@ int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::
         if (!value)
             return usage(err, "\"" + args[3] + "\" is not a" + (kind == "int" ? "n int" : " float"));
         PrefWrite write { args[1], std::move(value) };
-        if (!store.write_batch({ &write, 1 })) {
-            err << "prefs: the store refused the write\n";
-            return 1;
-        }
+        if (!store.write_batch({ &write, 1 }))
+            return refused(store, err);
         return 0;
     }
     if (command == "delete") {
         if (args.size() != 2)
             return usage(err, "usage: delete KEY");
-        if (!store.delete_key(args[1])) {
-            err << "prefs: the store refused the write\n";
-            return 1;
-        }
+        if (!store.delete_key(args[1]))
+            return refused(store, err);
         return 0;
     }
     return -1;

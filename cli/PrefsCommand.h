@@ -17,9 +17,23 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pitstop {
 
 int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// A command word of `pitstop prefs`, for its help and for choosing how the store is opened.
+struct PrefsWord {
+    std::string name;
+    std::string arguments;   // what follows the word, as the usage line shows it
+    std::string description; // one line
+    bool reads_only = false; // never writes, so the store is opened for reading
+};
+// The words above.
+std::vector<PrefsWord> prefs_words();
+
+// "prefs: the store refused the write: REASON", the reason when the store gives one.
+std::string store_refusal_message(const PrefStore& store);
 
 }

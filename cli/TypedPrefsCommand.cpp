@@ -1,5 +1,6 @@
 #include <pitstop/cli/TypedPrefsCommand.h>
 
+#include <pitstop/cli/PrefsCommand.h>
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/base/Log.h>
 #include <pitstop/services/PrefStore.h>
@@ -89,6 +90,7 @@ T from_floats(const float* f)
 
 struct Call {
     TypedPrefs& prefs;
+    const PrefStore& store;
     const std::string& key;
     std::span<const std::string> values; // everything after the key
     std::ostream& out;
@@ -102,6 +104,8 @@ struct Word {
     Handler run;
 };
 
+// A write the game's checks passed but the store did not take says why, as `set` does. A rejected value
+// has already said why on its log line.
 int status(bool stored) { return stored ? 0 : 1; }
 
 template<class T>
@@ -264,6 +268,23 @@ std::map<std::string, Word, std::less<>> make_words()
 
 }
 
+std::vector<PrefsWord> typed_prefs_words()
+{
+    std::vector<PrefsWord> out;
+    for (const auto& [name, word] : make_words()) {
+        std::string what = name.substr(name.find('-') + 1);
+        if (auto dash = what.find('-'); dash != std::string::npos)
+            what = what.substr(0, dash) + " " + what.substr(dash + 1); // "int-array" is an int array
+        bool reads = name.rfind("set-", 0) != 0;
+        std::string description = name == "type" ? "print which kind of typed array KEY holds"
+            : reads                               ? "print the " + what + " stored under KEY"
+                                                  : std::string("store KEY as ")
+                    + (std::string_view("aeiou").find(what[0]) != std::string_view::npos ? "an " : "a ") + what;
+        out.push_back({ name, word.usage, description, reads });
+    }
+    return out;
+}
+
 int run_typed_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
@@ -289,12 +310,14 @@ int run_typed_prefs_command(PrefStore& store, std::span<const std::string> args,
         }
     });
     TypedPrefs prefs(store, log);
-    Call call { prefs, args[1], args.subspan(2), out, err };
+    Call call { prefs, store, args[1], args.subspan(2), out, err };
     int result = word->second.run(call);
     if (result == 2) {
         err << "usage: " << args[0] << " " << word->second.usage << '\n';
         return 2;
     }
+    if (result == 1 && !rejected)
+        err << store_refusal_message(store) << '\n';
     return rejected ? 1 : result;
 }
 

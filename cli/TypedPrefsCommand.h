@@ -11,6 +11,8 @@
 // element per line, its components separated by spaces, truth values as true / false and floats in their
 // shortest exact form. A value the game would reject prints its log line on stderr and no element.
 
+#include <pitstop/cli/PrefsCommand.h>
+
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -22,5 +24,8 @@ class PrefStore;
 // args[0] is the command word. Returns -1 when it is not one of these words; otherwise the exit status:
 // 0 done, 1 the value was rejected or the store refused the write, 2 wrong arguments (usage on err).
 int run_typed_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// The words above, in name order.
+std::vector<PrefsWord> typed_prefs_words();
 
 }

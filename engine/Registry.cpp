@@ -38,6 +38,7 @@ TypeInfo& Registry::add(std::string name, std::type_index type, std::function<st
         },
         [](const Component& c) { return Json(c.enabled()); },
     });
+    info->fields.back().kind = "bool";
     auto& slot = by_name_[name];
     slot = std::move(info);
     by_type_[type] = slot.get();

@@ -59,6 +59,9 @@ struct FieldInfo {
     std::string name;
     std::function<FieldError(Component&, const Json&, LoadContext&)> set; // empty for read-only state
     std::function<Json(const Component&)> get;
+    // For `pitstop types`: the value's type (int, string, list of ...) and an enumeration's member names.
+    std::string kind = "value";
+    std::vector<std::string> members;
 };
 
 // What a public operation takes: nothing, or one argument of this kind.
@@ -349,6 +352,42 @@ std::decay_t<A> operation_argument(const Json& arg)
     }
 }
 
+// How `pitstop types` names a field's or an argument's C++ type, and the members of an enumeration.
+template<class T>
+struct IsRef : std::false_type {};
+template<class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+template<class F>
+void describe_kind(std::string& kind, std::vector<std::string>& members)
+{
+    using D = std::decay_t<F>;
+    if constexpr (std::is_same_v<D, bool>) {
+        kind = "bool";
+    } else if constexpr (std::is_enum_v<D>) {
+        kind = "enum";
+        for (const auto& m : enum_members(D {}))
+            members.emplace_back(m.name);
+    } else if constexpr (std::is_integral_v<D>) {
+        kind = sizeof(D) > 4 ? "long" : "int";
+    } else if constexpr (std::is_floating_point_v<D>) {
+        kind = "number";
+    } else if constexpr (std::is_same_v<D, std::string>) {
+        kind = "string";
+    } else if constexpr (std::is_same_v<D, ObjectRef>) {
+        kind = "object reference";
+    } else if constexpr (IsRef<D>::value) {
+        kind = "component reference";
+    } else if constexpr (std::is_same_v<D, PictureRef>) {
+        kind = "picture";
+    } else if constexpr (std::is_same_v<D, AudioClipRef>) {
+        kind = "audio clip";
+    } else if constexpr (requires { typename D::value_type; typename D::allocator_type; }) {
+        describe_kind<typename D::value_type>(kind, members);
+        kind = "list of " + kind;
+    }
+}
+
 template<class T>
 class TypeBuilder {
 public:
@@ -368,6 +407,7 @@ public:
             },
             [member](const Component& c) { return FieldCodec<F>::encode(static_cast<const T&>(c).*member); },
         });
+        describe_kind<F>(info_.fields.back().kind, info_.fields.back().members);
         return *this;
     }
     // Working state, read only.
@@ -376,6 +416,7 @@ public:
     {
         info_.fields.push_back(FieldInfo { std::move(name), {},
             [member](const Component& c) { return FieldCodec<F>::encode(static_cast<const T&>(c).*member); } });
+        describe_kind<F>(info_.fields.back().kind, info_.fields.back().members);
         return *this;
     }
     TypeBuilder& state(std::string name, std::function<Json(const T&)> get)

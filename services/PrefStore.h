@@ -57,6 +57,9 @@ public:
     // The stored text without a copy, valid until the next write; null when the key is absent, holds
     // another kind, or the store keeps no copy in memory (then use find_string).
     virtual const std::string* peek_string(std::string_view /*key*/) const { return nullptr; }
+    // Why the latest refused write was refused, when the store can tell ("attempt to write a readonly
+    // database"); empty otherwise.
+    virtual std::string refusal() const { return {}; }
 
     bool write(std::span<const PrefWrite> writes, Durability durability)
     {

@@ -26,6 +26,7 @@ public:
     bool write_batch_synced(std::span<const PrefWrite> writes) override { return record(writes, true); }
     std::vector<PrefEntry> entries() const override { return inner_->entries(); }
     const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
+    std::string refusal() const override { return inner_->refusal(); }
 
     std::int64_t coins_earned() const { return earned_; }
     std::int64_t coins_spent() const { return spent_; }

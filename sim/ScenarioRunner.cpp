@@ -1,6 +1,8 @@
 #include <pitstop/sim/ScenarioRunner.h>
 
+#include <pitstop/base/PrintableText.h>
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/sim/ChromeTrace.h>
 #include <pitstop/sim/ScenarioSession.h>
 #include <pitstop/sim/SessionSummary.h>
 
@@ -17,9 +19,19 @@ std::string where(const Scenario& scenario, const ScenarioCommand& command)
     return (command.file.empty() ? scenario.file : command.file) + ":" + std::to_string(command.line) + ": ";
 }
 
+// Where the session's structure changes, so that a reader of the printed log can find the runs and phases.
+void print_mark(const ScenarioCommand& command, std::ostream& out)
+{
+    if (std::holds_alternative<scenario::Restart>(command.command))
+        out << "-- restart" << std::endl;
+    else if (auto* phase = std::get_if<scenario::Phase>(&command.command))
+        out << "-- phase " << phase->name << std::endl;
+}
+
 // Every command of a file through one session: names are checked before anything runs, a failed step is
 // reported and the run goes on, a stopped one ends it.
-ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session, std::ostream& out, std::ostream& err)
+ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session, std::ostream& out, std::ostream& err,
+    bool quiet)
 {
     ScenarioOutcome outcome;
     for (const auto& command : scenario.commands)
@@ -29,10 +41,14 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
             return outcome;
         }
     for (const auto& command : scenario.commands) {
+        if (!quiet)
+            print_mark(command, out);
         auto step = session.run(command);
-        out << step.output;
+        if (!quiet)
+            out << step.output;
         if (step.kind == ScenarioSession::Step::Kind::Failed) {
-            out << where(scenario, command) << step.text << std::endl;
+            // A failure quotes what it found, which may be a server's text: one line, controls escaped.
+            out << where(scenario, command) << printable_text(step.text) << std::endl;
         } else if (step.kind == ScenarioSession::Step::Kind::Stopped) {
             err << where(scenario, command) << step.text << '\n';
             outcome.stopped = true;
@@ -51,9 +67,10 @@ ScenarioOutcome ScenarioRunner::run(
     // A real server cannot choose the text of the client's error; that fault is the simulation's own.
     if (options.real_http)
         for (const auto& command : scenario.commands)
-            if (command.words.size() > 2 && command.words[0] == "serve" && command.words[2] == "error") {
-                err_ << scenario.file << ":" << command.line
-                     << ": serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
+            if (auto* serve = std::get_if<scenario::Serve>(&command.command);
+                serve && serve->route.kind == SimRoute::Kind::Error) {
+                err_ << where(scenario, command)
+                     << "serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
                 return ScenarioOutcome { 0, true };
             }
     if (sim.setup_error()) {
@@ -65,22 +82,32 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << scenario.file << ": " << *error << '\n';
             return ScenarioOutcome { 0, true };
         }
-    // Lines written while the device was set up (a store that cannot be used) come first.
-    for (const auto& line : sim.log().lines())
-        out_ << format_log_line(line) << '\n';
-    sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << '\n'; });
+    if (!options.quiet) {
+        // Lines written while the device was set up come first.
+        for (const auto& line : sim.log().lines())
+            out_ << format_log_line(line) << std::endl;
+        sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << std::endl; });
+    }
     ScenarioSession session(sim);
     session.set_base(base);
-    auto outcome = run_commands(scenario, session, out_, err_);
+    auto outcome = run_commands(scenario, session, out_, err_, options.quiet);
     sim.log().set_sink({});
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
+    // A stopped run's trace is written too: it shows how far the session got.
+    if (options.trace)
+        if (auto written = write_chrome_trace(sim.trace(), *options.trace); !written) {
+            err_ << scenario.file << ": --trace: " << written.error() << '\n';
+            outcome.stopped = true;
+        }
     out_.flush();
     return outcome;
 }
 
 ScenarioOutcome ScenarioRunner::run_file(const fs::path& file, const RunnerOptions& options)
 {
+    if (!options.quiet)
+        out_ << "== " << file.string() << std::endl;
     auto scenario = read_scenario_file(file);
     if (!scenario) {
         err_ << scenario.error() << '\n';
@@ -106,7 +133,8 @@ int run_scenario_files(
             out << "FAIL " << file << " (" << (outcome.failed + (outcome.stopped ? 1 : 0)) << " failed)" << std::endl;
         } else {
             ++passed;
-            out << "PASS " << file << std::endl;
+            if (!options.quiet)
+                out << "PASS " << file << std::endl;
         }
     }
     out << passed << " passed, " << failed << " failed" << std::endl;

@@ -4,8 +4,10 @@
 //   RunnerOptions options { .game = "game" };
 //   int status = run_scenario_files(files, options, std::cout, std::cerr); // 0, 1 or 2
 //
-// Log lines are printed as they are written ("FRAME TIME LEVEL TEXT"); a failed expectation prints
-// "FILE:LINE: expected ...; found ..." and the run goes on; a file that cannot be read, parsed or loaded
+// Each file's output starts with "== FILE"; log lines are printed, each flushed, as they are written ("FRAME
+// TIME LEVEL TEXT", control characters escaped), restarts and phases marked ("-- restart", "-- phase NAME");
+// a failed expectation prints "FILE:LINE: expected ...; found ..." (escaped too) and the run goes on; a file
+// that cannot be read, parsed or loaded
 // stops its scenario ("FILE:LINE: message" on the error stream). Each scenario ends with "PASS FILE" or
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
@@ -26,6 +28,8 @@ struct RunnerOptions {
     std::optional<std::filesystem::path> data_dir; // keep the store and files here (the demo)
     std::optional<std::filesystem::path> journal;  // record the store's batches (the crash suite)
     bool summary = false;                          // end with the session's summary (the demo)
+    bool quiet = false; // print only failures, stops and the closing line (no header, log, marks or PASS)
+    std::optional<std::filesystem::path> trace; // write the run's trace here as Chrome trace-event JSON
 };
 
 struct ScenarioOutcome {

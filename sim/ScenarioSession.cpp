@@ -1,5 +1,7 @@
 #include <pitstop/sim/ScenarioSession.h>
 
+#include <pitstop/sim/ServerTemplate.h>
+
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/engine/ui/Button.h>
 #include <pitstop/engine/ui/Image.h>
@@ -22,13 +24,7 @@ constexpr double time_epsilon = 1e-9;
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-std::string replace_server(std::string text, const std::string& base)
-{
-    static constexpr std::string_view key = "${server}";
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + base.size()))
-        text.replace(at, key.size(), base);
-    return text;
-}
+std::string replace_server(const std::string& text, const std::string& base) { return expand_server_template(text, base); }
 
 std::string describe_pref(const PrefValue& v)
 {

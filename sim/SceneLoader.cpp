@@ -1,5 +1,7 @@
 #include <pitstop/sim/SceneLoader.h>
 
+#include <pitstop/sim/ServerTemplate.h>
+
 #include <pitstop/base/JsonText.h>
 #include <pitstop/base/NearestName.h>
 #include <pitstop/base/ReadFile.h>
@@ -57,14 +59,7 @@ struct SceneLoader::Shared {
     std::map<std::string, AudioClipRef, std::less<>> clips;
     std::string server = "http://127.0.0.1";
 
-    std::string expand(std::string_view text) const
-    {
-        std::string out(text);
-        static constexpr std::string_view key = "${server}";
-        for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + server.size()))
-            out.replace(at, key.size(), server);
-        return out;
-    }
+    std::string expand(std::string_view text) const { return expand_server_template(text, server); }
 };
 
 namespace {

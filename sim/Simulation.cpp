@@ -48,12 +48,23 @@ Simulation::Simulation(SimulationOptions options)
     } else {
         setup_error_ = dir.error();
     }
+    // A store that cannot be opened stops the run before anything plays: a session that keeps nothing while
+    // reporting success would be a false pass, and the file is left as it is for whoever looks at it.
     std::unique_ptr<PrefStore> store;
-    if (!setup_error_)
+    if (!setup_error_) {
         // A store that goes with the run's temporary directory is never synced.
-        store = open_pref_store((directory_ / "prefs.sqlite").string(), log_,
+        auto file = (directory_ / "prefs.sqlite").string();
+        std::string error;
+        auto sqlite = SqlitePrefStore::open(file, error,
             own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
-    else
+        if (sqlite) {
+            sqlite->set_log(log_);
+            store = std::move(sqlite);
+        } else {
+            setup_error_ = "the preference store " + file + " cannot be used (" + error + "); it is kept as it is";
+        }
+    }
+    if (!store)
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());

@@ -148,14 +148,33 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
     return store;
 }
 
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_read_only(const std::string& file, std::string& error)
+{
+    struct stat info;
+    if (::lstat(file.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    if (error = refuse_kind(info); !error.empty())
+        return nullptr;
+    SideFiles sides(file);
+    auto store = open_sound(file, error, StoreDurability::Throwaway, true);
+    if (!store)
+        sides.remove_made();
+    return store;
+}
+
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error,
-    StoreDurability durability)
+    StoreDurability durability, bool read_only)
 {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
     store->file_ = file;
     store->throwaway_ = durability == StoreDurability::Throwaway;
-    int rc = sqlite3_open_v2(file.c_str(), &store->db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    store->read_only_ = read_only;
+    // A reader of a file it may write opens it as the game does (never creating it), so that closing tidies
+    // the WAL as the game's own close would; only a file it may not write is opened read-only.
+    int access = read_only && ::access(file.c_str(), W_OK) != 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(file.c_str(), &store->db_, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         error = sqlite_message(store->db_, rc);
         return nullptr;
@@ -194,6 +213,10 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
     }
     if (has_table && !store->load(error))
         return nullptr;
+    if (read_only) {
+        sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return store;
+    }
 
     // The sync level comes first, so that even switching a new file to WAL does not wait for a throwaway one.
     const char* sync = durability == StoreDurability::Throwaway ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
@@ -374,11 +397,17 @@ bool device_failure(int code)
 
 SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
 {
+    if (read_only_) {
+        last_refusal_ = "the store was opened for reading only";
+        return Outcome::Refused;
+    }
     // The in-memory copy is updated after the file; its memory is asked for now, so that it is in the cache
     // by the time the write to the file has come back.
     if (writes.size() == 1)
         cache_.prefetch(writes.front().key);
     int code = persist(writes, synced || unsaved_synced_);
+    if (code != SQLITE_OK)
+        last_refusal_ = sqlite3_errstr(code);
     if (code == SQLITE_OK) {
         if (!unsaved_.empty() && log_)
             log_->info("Preference store " + file_ + " can be written again; the " + std::to_string(unsaved_.size())

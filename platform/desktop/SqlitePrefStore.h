@@ -50,6 +50,9 @@ public:
     static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error,
         StoreDurability durability = StoreDurability::Durable);
     ~SqlitePrefStore() override;
+    // An existing store file opened for reading: it is never created or changed, a file the user may not
+    // write is read all the same, and every write is refused. The same refusals as open() otherwise.
+    static std::unique_ptr<SqlitePrefStore> open_read_only(const std::string& file, std::string& error);
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
@@ -59,6 +62,7 @@ public:
     bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
+    std::string refusal() const override { return last_refusal_; }
     std::string reusable_text() override { return cache_.reusable_text(); }
 
     // Where the error line of a file that cannot be written, and the line when it can again, go.
@@ -67,7 +71,7 @@ public:
 private:
     SqlitePrefStore() = default;
     static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
-        StoreDurability durability);
+        StoreDurability durability, bool read_only = false);
     bool prepare(std::string& error);
     bool load(std::string& error);
     int step(sqlite3_stmt* statement);
@@ -93,6 +97,8 @@ private:
     std::vector<PrefWrite> unsaved_;
     bool unsaved_synced_ = false;
     bool failing_ = false;
+    bool read_only_ = false;
+    std::string last_refusal_; // why the latest write that did not reach the file did not
     bool throwaway_ = false; // never synced: see StoreDurability
 };
 

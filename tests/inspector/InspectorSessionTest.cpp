@@ -107,6 +107,11 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     // Each run keeps its data in a temporary folder of its own, whose name the log shows.
     std::regex folder("/tmp/pitstop-[A-Za-z0-9]{6}");
     auto expected = formatted_log() + "PASS " + file.string() + "\n1 passed, 0 failed\n";
+    // The runner's own lines (the file's header, restart and phase marks) are not the game's log.
+    std::regex structure("(^|\n)(== |-- )[^\n]*", std::regex::extended);
+    printed = std::regex_replace(printed, structure, "");
+    if (!printed.empty() && printed.front() == '\n')
+        printed.erase(0, 1);
     EXPECT_EQ(std::regex_replace(printed, folder, "DATA"), std::regex_replace(expected, folder, "DATA"));
 }
 

@@ -1,0 +1,48 @@
+#include <pitstop/cli/DemoCommand.h>
+
+#include <pitstop/cli/BundledGame.h>
+#include <pitstop/cli/CommandLine.h>
+#include <pitstop/sim/ScenarioRunner.h>
+
+#include <ostream>
+#include <system_error>
+#include <vector>
+
+namespace pitstop {
+
+namespace fs = std::filesystem;
+
+int run_demo_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
+{
+    auto app = make_command("pitstop demo",
+        "Play the bundled session (game/demo.scn) through the real HTTP client against the embedded loopback "
+        "server, and summarise it.");
+    RunnerOptions options;
+    options.real_http = true;
+    options.summary = true;
+    std::string data, journal, trace;
+    bool simulated = false;
+    app->add_option("--data", data, "keep the store and the data folder here (default: a new temporary folder)")
+        ->type_name("DIR");
+    app->add_option("--journal", journal, "record every batch written to the store (the crash suite)")->type_name("FILE");
+    app->add_flag("--simulated-http", simulated, "play on the simulated server instead, without real-time pacing");
+    app->add_option("--trace", trace, "write the session's ad request trace as Chrome trace-event JSON")->type_name("FILE");
+    if (auto status = parse_command(*app, args, out, err))
+        return *status;
+    options.real_http = !simulated;
+    if (!data.empty())
+        options.data_dir = data;
+    if (!journal.empty())
+        options.journal = journal;
+    if (!trace.empty())
+        options.trace = trace;
+    auto game = bundled_game("demo.scn");
+    if (!game) {
+        err << "pitstop demo: the bundled game folder (game/demo.scn) was not found\n";
+        return kExitUsage;
+    }
+    std::vector<std::string> files { (*game / "demo.scn").string() };
+    return run_scenario_files(files, options, out, err);
+}
+
+}

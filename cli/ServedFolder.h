@@ -1,0 +1,21 @@
+#pragma once
+// `pitstop live --serve DIR`: every regular file under DIR becomes a route of the loopback server, at
+// PREFIX/RELATIVE_PATH. A file that is valid UTF-8 text is a template, as a scenario's `serve PATH template
+// FILE`: each "${server}" in it becomes `base` (the address the game reaches the folder at); any other file
+// (a picture) is served byte for byte.
+//
+//   auto served = serve_folder(server, "docs", "/" + token, server.base_url() + "/" + token);
+
+#include <pitstop/base/Result.h>
+#include <pitstop/platform/sim/SimRoute.h>
+
+#include <filesystem>
+#include <string>
+
+namespace pitstop {
+
+// The number of files served, or what could not be read.
+Result<int> serve_folder(RouteServer& server, const std::filesystem::path& folder, const std::string& prefix,
+    const std::string& base);
+
+}

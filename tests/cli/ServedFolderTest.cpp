@@ -1,0 +1,84 @@
+#include <pitstop/cli/ServedFolder.h>
+
+#include <pitstop/platform/desktop/CurlHttp.h>
+#include <pitstop/sim/LoopbackServer.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace pitstop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Routes : public RouteServer {
+public:
+    void serve(std::string path, SimRoute route) override { routes[path] = route.body; }
+    int requests(std::string_view) const override { return 0; }
+    std::string base_url() const override { return "http://127.0.0.1:1"; }
+    std::map<std::string, std::string> routes;
+};
+
+class ServedFolder : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("pitstop-served-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir / "pictures"); }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }
+};
+
+TEST_F(ServedFolder, TextFilesAreTemplatesAndPicturesServedAsTheyAre)
+{
+    const std::string picture = std::string("\x89PNG\r\n\x1a\n${server}", 17);
+    write("links.json", R"({"url": "${server}/pictures/a.png", "again": "${server}"})");
+    write("pictures/a.png", picture);
+    Routes routes;
+    auto served = serve_folder(routes, dir, "/t0k", "http://127.0.0.1:9/t0k");
+    ASSERT_TRUE(served) << served.error();
+    EXPECT_EQ(*served, 2);
+    EXPECT_EQ(routes.routes["/t0k/links.json"],
+        R"({"url": "http://127.0.0.1:9/t0k/pictures/a.png", "again": "http://127.0.0.1:9/t0k"})");
+    EXPECT_EQ(routes.routes["/t0k/pictures/a.png"], picture);
+}
+
+TEST_F(ServedFolder, WhatIsNotAFolderIsRefused)
+{
+    write("file.txt", "x");
+    Routes routes;
+    for (const auto& path : { dir / "file.txt", dir / "missing" }) {
+        auto served = serve_folder(routes, path, "/t", "");
+        ASSERT_FALSE(served);
+        EXPECT_NE(served.error().find(path.string()), std::string::npos) << served.error();
+    }
+    EXPECT_TRUE(routes.routes.empty());
+}
+
+// Without the route prefix nobody else on the machine reads the folder.
+TEST_F(ServedFolder, OnlyTheTokenPathAnswers)
+{
+    write("doc.json", "{}");
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(serve_folder(server, dir, "/secret", server.base_url() + "/secret"));
+    CurlHttp http;
+    auto fetch = [&](const std::string& path) {
+        auto request = http.get(server.base_url() + path);
+        for (int i = 0; i < 2000 && !request->done; ++i) {
+            http.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return request;
+    };
+    auto good = fetch("/secret/doc.json");
+    EXPECT_EQ(good->status, 200) << good->error;
+    EXPECT_EQ(good->body, "{}");
+    for (const char* guess : { "/doc.json", "/secret", "/other/doc.json" })
+        EXPECT_EQ(fetch(guess)->status, 404) << guess;
+}
+
+}
+}
