@@ -54,6 +54,9 @@ public:
     std::string change_message() const;
     std::string recording() const;
     const Recorder& recorder() const { return recorder_; }
+    // Where the log crosses a restart, a phase or a scene load the session made: {line, "restart" |
+    // "phase NAME" | "scene NAME"}, in order.
+    const std::vector<std::pair<std::size_t, std::string>>& marks() const { return marks_; }
 
 private:
     ApiResponse command(const std::string& body);
@@ -70,7 +73,6 @@ private:
     ClockMode mode_ = ClockMode::RealTime;
     bool quit_ = false;
     bool expect_requests_ = false; // the parser knows `expect request`
-    // Where the log crosses a restart, a phase or a scene load the session made: {line, what}.
     std::vector<std::pair<std::size_t, std::string>> marks_;
     std::uint64_t trace_seen_ = 0;
     std::vector<bool> settled_; // by request index: finished and looked at

@@ -43,6 +43,11 @@ std::optional<std::string> first_scene(const fs::path& game)
 // cannot run stops it.
 bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
 {
+    // A file with a typing mistake anywhere is refused whole, before anything runs, as `pitstop run` does.
+    if (auto whole = read_scenario_file(file); !whole) {
+        err << whole.error() << '\n';
+        return false;
+    }
     auto text = read_whole_file(file);
     if (!text) {
         err << file.string() << ": cannot be read\n";
@@ -73,23 +78,37 @@ bool names_a_game(const fs::path& scenario_file)
     return false;
 }
 
+// The log as `pitstop run` prints it: each line as it is written, restarts and phases marked where they
+// happened ("-- restart", "-- phase NAME").
 class LogPrinter {
 public:
-    LogPrinter(const Log& log, std::ostream& out) : log_(log), out_(out) {}
+    LogPrinter(const Log& log, const Inspector& inspector, std::ostream& out)
+        : log_(log), inspector_(inspector), out_(out)
+    {
+    }
     void flush()
     {
         const auto& lines = log_.lines();
-        if (printed_ == lines.size())
+        const auto& marks = inspector_.marks();
+        if (printed_ == lines.size() && marked_ == marks.size())
             return;
-        for (; printed_ < lines.size(); ++printed_)
+        for (;; ++printed_) {
+            for (; marked_ < marks.size() && marks[marked_].first <= printed_; ++marked_)
+                if (!marks[marked_].second.starts_with("scene "))
+                    out_ << "-- " << marks[marked_].second << '\n';
+            if (printed_ == lines.size())
+                break;
             out_ << format_log_line(lines[printed_]) << '\n';
+        }
         out_.flush();
     }
 
 private:
     const Log& log_;
+    const Inspector& inspector_;
     std::ostream& out_;
     std::size_t printed_ = 0;
+    std::size_t marked_ = 0;
 };
 
 }
@@ -107,7 +126,7 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
         return 2;
     }
     Inspector inspector(sim, InspectorSetup { options.game, scene.value_or("") });
-    LogPrinter printer(sim.log(), out);
+    LogPrinter printer(sim.log(), inspector, out);
 
     MainThreadQueue queue;
     EventFeed feed;

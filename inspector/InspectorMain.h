@@ -5,7 +5,7 @@
 //   return run_inspector(options, std::cout, std::cerr); // 0 done, 2 bad input or no port
 //
 // The first line on `out` is "inspector: http://127.0.0.1:PORT/?token=T"; the game's log follows, as
-// `pitstop run` prints it.
+// `pitstop run` prints it, restarts and phases marked.
 
 #include <filesystem>
 #include <iosfwd>

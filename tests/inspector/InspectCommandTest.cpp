@@ -48,6 +48,14 @@ int finish(Started& s, std::string* rest = nullptr)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A scenario in the temporary folder that plays the bundled game, with `rest` after its `game` line.
+fs::path scenario_file(const std::string& name, const std::string& rest)
+{
+    auto file = fs::temp_directory_path() / ("pitstop-" + name + "-" + std::to_string(::getpid()) + ".scn");
+    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\n" << rest;
+    return file;
+}
+
 test::RawResponse post(int port, const std::string& target, const std::string& body, const std::string& token)
 {
     test::RawRequest r;
@@ -76,9 +84,8 @@ TEST(InspectCommandTest, PrintsItsAddressFirstAndEndsWhenToldToQuit)
 
 TEST(InspectCommandTest, PlaysAScenarioFirstThenStaysLive)
 {
-    auto file = fs::temp_directory_path() / ("pitstop-inspect-" + std::to_string(::getpid()) + ".scn");
-    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nload StartUp\nframes 2\nexpect scene MainMenu\n"
-                        << "pref set coins int 70\nexpect pref coins 1\n";
+    auto file = scenario_file("inspect", "load StartUp\nframes 2\nexpect scene MainMenu\npref set coins int 70\n"
+                                         "expect pref coins 1\n");
     auto s = start("--token t --scenario " + file.string());
     ASSERT_GT(s.port, 0) << s.first_line;
     auto answer = post(s.port, "/api/command", R"({"line": "expect pref coins 70"})", "t");
@@ -100,12 +107,45 @@ TEST(InspectCommandTest, PlaysAScenarioFirstThenStaysLive)
     EXPECT_EQ(body.find("expect pref coins 1\n"), std::string::npos) << body;
 
     // A line that cannot run ends the start.
-    std::ofstream(file) << "game " << PITSTOP_SOURCE_DIR << "/game\nload Nowhere\n";
+    scenario_file("inspect", "load Nowhere\n");
     auto stopped = start("--scenario " + file.string());
     std::string said;
     EXPECT_EQ(finish(stopped, &said), 2);
     EXPECT_NE((stopped.first_line + said).find(file.string() + ":2: "), std::string::npos) << said;
+
+    // A typing mistake anywhere refuses the file before anything runs.
+    scenario_file("inspect", "load StartUp\npresss Canvas\n");
+    auto refused = start("--scenario " + file.string());
+    std::string why;
+    EXPECT_EQ(finish(refused, &why), 2);
+    EXPECT_NE((refused.first_line + why).find(file.string() + ":3: "), std::string::npos) << why;
+    EXPECT_EQ((refused.first_line + why).find("start from json parsing"), std::string::npos) << why;
     fs::remove(file);
+}
+
+TEST(InspectCommandTest, PrintsTheLogAsRunDoes)
+{
+    auto file = scenario_file("inspect-log", "phase start\nload StartUp\nframes 30\nrestart\nphase again\n"
+                                             "load StartUp\nframes 30\n");
+    auto s = start("--token t --scenario " + file.string());
+    ASSERT_GT(s.port, 0) << s.first_line;
+    post(s.port, "/api/quit", "", "t");
+    std::string inspected;
+    EXPECT_EQ(finish(s, &inspected), 0);
+
+    Started run { ::popen((std::string(PITSTOP_BINARY) + " run " + file.string()).c_str(), "r") };
+    std::string ran;
+    EXPECT_EQ(finish(run, &ran), 0) << ran;
+    fs::remove(file);
+    // The run's log, between its header and its closing lines, is how the inspector's output begins (the
+    // inspector goes on running frames until it is told to quit).
+    auto from = ran.find('\n') + 1;
+    auto to = ran.find("PASS ");
+    ASSERT_NE(to, std::string::npos) << ran;
+    auto log = ran.substr(from, to - from);
+    std::regex folder("/tmp/pitstop-[A-Za-z0-9]{6}");
+    EXPECT_EQ(std::regex_replace(inspected.substr(0, log.size()), folder, "DATA"), std::regex_replace(log, folder, "DATA"));
+    EXPECT_NE(log.find("-- restart\n-- phase again\n"), std::string::npos) << log;
 }
 
 TEST(InspectCommandTest, ABadStartSaysWhyAndExitsTwo)

@@ -21,7 +21,7 @@ struct alignas(8) ShimFile {
     sqlite3_file* real;
 };
 
-static_assert(sizeof(ShimFile) % 8 == 0);
+static_assert(sizeof(ShimFile) % 8 == 0, "the real file after the shim must stay 8-byte aligned");
 
 RecordingVfs* owner_of(sqlite3_vfs* vfs) { return static_cast<RecordingVfs*>(vfs->pAppData); }
 sqlite3_vfs* real_of(sqlite3_vfs*) { return sqlite3_vfs_find("unix"); }
