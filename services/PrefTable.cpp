@@ -66,7 +66,9 @@ std::uint64_t PrefTable::hash_of(std::string_view key)
 // The hash's place among capacity_ by multiplication, so the capacity need not be a power of two.
 std::size_t PrefTable::home(std::uint64_t hash) const
 {
-    return std::size_t((static_cast<unsigned __int128>(hash) * capacity_) >> 64);
+    // __extension__: the 128-bit type is a GCC/clang extension that -Wpedantic would otherwise flag.
+    __extension__ using wide = unsigned __int128;
+    return std::size_t((static_cast<wide>(hash) * capacity_) >> 64);
 }
 
 std::size_t PrefTable::distance(std::size_t at) const
