@@ -21,7 +21,7 @@ namespace {
 using namespace pitstop;
 using nlohmann::json;
 
-struct EventSpec {
+struct EventRule {
     std::string cat, ph;
     std::regex name;
     std::string name_text;
@@ -49,11 +49,11 @@ std::string unquoted(std::string s)
 }
 
 // The rows of the "Events" table.
-std::vector<EventSpec> documented_events()
+std::vector<EventRule> documented_events()
 {
     auto text = read_whole_file(PITSTOP_SOURCE_DIR "/docs/trace.md");
     EXPECT_TRUE(text.has_value());
-    std::vector<EventSpec> specs;
+    std::vector<EventRule> rules;
     std::stringstream in(text.value_or(""));
     bool in_events = false;
     for (std::string line; std::getline(in, line);) {
@@ -64,30 +64,30 @@ std::vector<EventSpec> documented_events()
         auto c = cells(line);
         if (c.size() < 5)
             continue;
-        EventSpec spec;
-        spec.cat = unquoted(c[0]);
-        spec.ph = unquoted(c[1]);
-        spec.name_text = unquoted(c[2]);
-        spec.name = std::regex(std::regex_replace(spec.name_text, std::regex(R"(\*)"), ".+"));
-        spec.pid = std::stoi(c[3]);
+        EventRule rule;
+        rule.cat = unquoted(c[0]);
+        rule.ph = unquoted(c[1]);
+        rule.name_text = unquoted(c[2]);
+        rule.name = std::regex(std::regex_replace(rule.name_text, std::regex(R"(\*)"), ".+"));
+        rule.pid = std::stoi(c[3]);
         std::stringstream args(unquoted(c[4]));
         for (std::string arg; std::getline(args, arg, ',');) {
             arg.erase(0, arg.find_first_not_of(' '));
             if (arg.empty())
                 continue;
             if (arg.back() == '?')
-                spec.optional.insert(arg.substr(0, arg.size() - 1));
+                rule.optional.insert(arg.substr(0, arg.size() - 1));
             else
-                spec.required.insert(arg);
+                rule.required.insert(arg);
         }
-        specs.push_back(std::move(spec));
+        rules.push_back(std::move(rule));
     }
-    return specs;
+    return rules;
 }
 
-const EventSpec* spec_of(const std::vector<EventSpec>& specs, const json& e)
+const EventRule* rule_of(const std::vector<EventRule>& rules, const json& e)
 {
-    for (const auto& s : specs)
+    for (const auto& s : rules)
         if (s.cat == e.value("cat", "") && s.ph == e.value("ph", "") && std::regex_match(e.value("name", ""), s.name))
             return &s;
     return nullptr;
@@ -96,8 +96,8 @@ const EventSpec* spec_of(const std::vector<EventSpec>& specs, const json& e)
 // Checks every event against the table and the lane rules; returns the documented rows that were met.
 std::set<std::string> check_against_description(const json& file)
 {
-    const auto specs = documented_events();
-    EXPECT_GE(specs.size(), 20u) << "the Events table of docs/trace.md was not found";
+    const auto rules = documented_events();
+    EXPECT_GE(rules.size(), 20u) << "the Events table of docs/trace.md was not found";
     std::set<std::string> met;
     EXPECT_TRUE(file.contains("traceEvents") && file["traceEvents"].is_array());
     std::set<std::pair<int, int>> named_lanes;
@@ -113,23 +113,23 @@ std::set<std::string> check_against_description(const json& file)
     for (const auto& e : file["traceEvents"]) {
         if (e["ph"] == "M")
             continue;
-        const auto* spec = spec_of(specs, e);
-        if (!spec) {
+        const auto* rule = rule_of(rules, e);
+        if (!rule) {
             ADD_FAILURE() << "not in docs/trace.md: " << e.dump();
             continue;
         }
-        met.insert(spec->cat + "/" + spec->ph + "/" + spec->name_text);
-        EXPECT_EQ(e["pid"], spec->pid) << e.dump();
+        met.insert(rule->cat + "/" + rule->ph + "/" + rule->name_text);
+        EXPECT_EQ(e["pid"], rule->pid) << e.dump();
         EXPECT_TRUE(named_processes.contains(e["pid"].get<int>())) << e.dump();
         EXPECT_TRUE(named_lanes.contains({ e["pid"].get<int>(), e["tid"].get<int>() })) << "unnamed lane: " << e.dump();
         EXPECT_TRUE(e["ts"].is_number() && e["ts"].get<double>() >= 0) << e.dump();
         std::set<std::string> keys;
         for (const auto& [key, value] : e["args"].items()) {
             keys.insert(key);
-            EXPECT_TRUE(spec->required.contains(key) || spec->optional.contains(key)) << key << " in " << e.dump();
+            EXPECT_TRUE(rule->required.contains(key) || rule->optional.contains(key)) << key << " in " << e.dump();
             EXPECT_TRUE(key == "id" || key == "request" ? value.is_number_integer() : value.is_string()) << key << " in " << e.dump();
         }
-        for (const auto& key : spec->required)
+        for (const auto& key : rule->required)
             EXPECT_TRUE(keys.contains(key)) << "missing " << key << " in " << e.dump();
         if (e["ph"] == "X")
             EXPECT_TRUE(e["dur"].is_number() && e["dur"].get<double>() >= 0) << e.dump();
