@@ -69,6 +69,8 @@ Simulation::Simulation(SimulationOptions options)
     if (!store)
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
+    if (!prefs_->journal_error().empty() && !setup_error_)
+        setup_error_ = prefs_->journal_error();
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
 
     auto clock = [this] { return engine_ ? engine_->unscaled_time() : 0.0; };
