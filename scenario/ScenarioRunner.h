@@ -12,8 +12,8 @@
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
 #include <pitstop/base/OutputFile.h>
-#include <pitstop/sim/Scenario.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/scenario/Scenario.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <filesystem>
 #include <iosfwd>
