@@ -229,6 +229,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
 
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
+    int status = kExitDone;
     const auto origin = std::chrono::steady_clock::now();
     const double step = engine->frame_step();
     while (!interrupted && (!seconds || engine->unscaled_time() < *seconds)) {
@@ -241,13 +242,18 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(engine->unscaled_time() + step)));
     }
+    if (auto lost = prefs->save_unsaved()) {
+        err << "pitstop live: the preference store " << store_file << " cannot be written (" << prefs->refusal()
+            << "); " << lost << " changes kept in memory are lost\n";
+        status = kExitUsage;
+    }
     // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.
     if (trace_file)
         if (auto written = write_chrome_trace(record, *trace_file); !written) {
             err << "pitstop live: " << written.error() << "\n";
             return kExitUsage;
         }
-    return kExitDone;
+    return status;
 }
 
 }

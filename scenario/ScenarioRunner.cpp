@@ -106,6 +106,11 @@ ScenarioOutcome ScenarioRunner::run(
     sim.log().set_sink({});
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
+    // A session that ends with changes its store could not write has lost them: not a pass.
+    if (auto lost = sim.save_store()) {
+        err_ << scenario.file << ": " << *lost << '\n';
+        outcome.stopped = true;
+    }
     // A stopped run's trace is written too: it shows how far the session got.
     if (options.trace)
         if (auto written = write_chrome_trace(sim.trace(), *options.trace); !written) {

@@ -28,6 +28,7 @@ public:
     std::vector<PrefEntry> entries() const override { return inner_->entries(); }
     const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
     std::string refusal() const override { return inner_->refusal(); }
+    std::size_t save_unsaved() override { return inner_->save_unsaved(); }
 
     std::int64_t coins_earned() const { return earned_; }
     std::int64_t coins_spent() const { return spent_; }

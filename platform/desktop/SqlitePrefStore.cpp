@@ -308,6 +308,8 @@ bool SqlitePrefStore::prepare(std::string& error)
 
 SqlitePrefStore::~SqlitePrefStore()
 {
+    // A store that is never closed by hand still makes its last try: the program is ending.
+    save_unsaved();
     for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_, sync_full_, sync_normal_ })
         sqlite3_finalize(statement);
     sqlite3_close(db_);
@@ -377,6 +379,34 @@ bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
     return outcome == Outcome::Saved;
 }
 
+std::size_t SqlitePrefStore::save_unsaved()
+{
+    if (unsaved_.empty())
+        return 0;
+    int code = persist({}, unsaved_synced_);
+    if (code == SQLITE_OK) {
+        saved_again();
+        return 0;
+    }
+    last_refusal_ = sqlite3_errstr(code);
+    if (log_ && lost_reported_ != unsaved_.size())
+        log_->error("Preference store " + file_ + " cannot be written (" + last_refusal_ + "); "
+            + std::to_string(unsaved_.size()) + " changes kept in memory are lost when the program ends");
+    lost_reported_ = unsaved_.size();
+    return unsaved_.size();
+}
+
+void SqlitePrefStore::saved_again()
+{
+    if (!unsaved_.empty() && log_)
+        log_->info("Preference store " + file_ + " can be written again; the " + std::to_string(unsaved_.size())
+            + " changes kept in memory are saved");
+    unsaved_.clear();
+    unsaved_synced_ = false;
+    failing_ = false;
+    lost_reported_ = 0;
+}
+
 namespace {
 
 // Failures of the device rather than of the batch: the disk is full, read-only or failing.
@@ -409,12 +439,7 @@ SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes
     if (code != SQLITE_OK)
         last_refusal_ = sqlite3_errstr(code);
     if (code == SQLITE_OK) {
-        if (!unsaved_.empty() && log_)
-            log_->info("Preference store " + file_ + " can be written again; the " + std::to_string(unsaved_.size())
-                + " changes kept in memory are saved");
-        unsaved_.clear();
-        unsaved_synced_ = false;
-        failing_ = false;
+        saved_again();
         return Outcome::Saved;
     }
     if (!device_failure(code))
