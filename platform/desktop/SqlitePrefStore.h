@@ -52,7 +52,8 @@ public:
         StoreDurability durability = StoreDurability::Durable);
     ~SqlitePrefStore() override;
     // An existing store file opened for reading: it is never created or changed, a file the user may not
-    // write is read all the same, and every write is refused. The same refusals as open() otherwise.
+    // write (or on a read-only mount) is read all the same with nothing made beside it, and every write is
+    // refused. The same refusals as open() otherwise.
     static std::unique_ptr<SqlitePrefStore> open_read_only(const std::string& file, std::string& error);
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -73,8 +74,11 @@ public:
 
 private:
     SqlitePrefStore() = default;
+    // How a reader opens the file: as the game does; read-only, sharing the WAL index that is there; or as a
+    // file that cannot change (no WAL to read, no side file made, no lock taken).
+    enum class ReadAccess { Writable, ReadOnly, Immutable };
     static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
-        StoreDurability durability, bool read_only = false);
+        StoreDurability durability, std::optional<ReadAccess> reading = std::nullopt);
     bool prepare(std::string& error);
     bool load(std::string& error);
     int step(sqlite3_stmt* statement);
@@ -105,6 +109,7 @@ private:
     bool read_only_ = false;
     std::string last_refusal_; // why the latest write that did not reach the file did not
     bool throwaway_ = false; // never synced: see StoreDurability
+    std::string scratch_folder_; // where a reader's private copy lives, removed with the store
 };
 
 }
