@@ -128,6 +128,17 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
             }
         }
     }
+    // A reader of an earlier version left side files with the read-only mode the store had then, which
+    // refuse every write now that the store may be written again: this user's own get the store's mode back.
+    struct stat store_info;
+    if (existed && ::access(file.c_str(), W_OK) == 0 && ::lstat(file.c_str(), &store_info) == 0)
+        for (const char* suffix : { "-wal", "-shm" }) {
+            auto side = file + suffix;
+            struct stat side_info;
+            if (::lstat(side.c_str(), &side_info) == 0 && S_ISREG(side_info.st_mode)
+                && side_info.st_uid == ::geteuid() && (side_info.st_mode & S_IWUSR) == 0)
+                ::chmod(side.c_str(), (store_info.st_mode | S_IWUSR) & 0666);
+        }
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
     // private to the user from the start.
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -159,6 +160,33 @@ TEST_F(PrefStoreReadOnly, ReadsEveryBatchAndLeavesNothingBeside)
             GTEST_SKIP() << found;
         EXPECT_EQ(found, "");
     }
+}
+
+// The side files that a reader of an earlier version left with the store's read-only mode of that time: the
+// game, once it may write the store again, writes it.
+TEST_F(PrefStoreReadOnly, ASideFileLeftReadOnlyDoesNotRefuseTheGame)
+{
+    make_store(false, false);
+    auto found = as_a_user_bound_by_modes(dir, [&]() -> std::string {
+        for (const char* suffix : { "-wal", "-shm" }) {
+            int fd = ::open((file + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+            if (fd < 0)
+                return std::string("cannot make the ") + suffix + " file";
+            ::close(fd);
+        }
+        if (::access((file + "-shm").c_str(), W_OK) == 0)
+            return "this user writes files whatever their mode";
+        std::string error;
+        auto game = SqlitePrefStore::open(file, error);
+        if (!game)
+            return "the game cannot open the store: " + error;
+        if (!game->set_int("coins", 9))
+            return "the game's write is refused: " + game->refusal();
+        return "";
+    });
+    if (found == "this user writes files whatever their mode")
+        GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
 }
 
 // A true read-only mount, where root is refused too; only where this process may mount one.
