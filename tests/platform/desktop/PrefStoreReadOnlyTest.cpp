@@ -69,6 +69,18 @@ std::string as_a_user_bound_by_modes(const fs::path& folder, const std::function
     return found;
 }
 
+// What is wrong when the game opens the store and writes it; empty when it does.
+std::string the_game_writes(const std::string& file)
+{
+    std::string error;
+    auto game = SqlitePrefStore::open(file, error);
+    if (!game)
+        return "the game cannot open the store: " + error;
+    if (!game->set_int("coins", 9))
+        return "the game's write is refused: " + game->refusal();
+    return "";
+}
+
 class PrefStoreReadOnly : public testing::Test {
 protected:
     fs::path root = fs::temp_directory_path() / ("pitstop-read-only-" + std::to_string(::getpid()));
@@ -149,12 +161,7 @@ TEST_F(PrefStoreReadOnly, ReadsEveryBatchAndLeavesNothingBeside)
             // The game, once the file may be written again, writes it.
             if (::chmod(dir.c_str(), 0755) != 0 || ::chmod(file.c_str(), 0644) != 0)
                 return "cannot make the store writable again";
-            auto game = SqlitePrefStore::open(file, error);
-            if (!game)
-                return "the game cannot open the store: " + error;
-            if (!game->set_int("coins", 9))
-                return "the game's write is refused: " + game->refusal();
-            return "";
+            return the_game_writes(file);
         });
         if (found == "this user writes files whatever their mode")
             GTEST_SKIP() << found;
@@ -176,13 +183,7 @@ TEST_F(PrefStoreReadOnly, ASideFileLeftReadOnlyDoesNotRefuseTheGame)
         }
         if (::access((file + "-shm").c_str(), W_OK) == 0)
             return "this user writes files whatever their mode";
-        std::string error;
-        auto game = SqlitePrefStore::open(file, error);
-        if (!game)
-            return "the game cannot open the store: " + error;
-        if (!game->set_int("coins", 9))
-            return "the game's write is refused: " + game->refusal();
-        return "";
+        return the_game_writes(file);
     });
     if (found == "this user writes files whatever their mode")
         GTEST_SKIP() << found;
