@@ -136,7 +136,7 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
         err << "pitstop inspect: " << port.error() << '\n';
         return 2;
     }
-    out << "inspector: http://127.0.0.1:" << *port << "/?token=" << server.token() << std::endl;
+    out << "inspector: http://127.0.0.1:" << *port << "/?token=" << token_in_url(server.token()) << std::endl;
 
     // The session starts as a scenario would, so that its recording replays from a fresh install; a scenario
     // or set-up that names its own game folder keeps it.

@@ -32,6 +32,8 @@ InspectorServer::~InspectorServer() { stop(); }
 
 Result<int> InspectorServer::start(int port, std::string token)
 {
+    if (auto checked = check_inspector_token(token); !checked)
+        return Error { checked.error() };
     rules_.token = std::move(token);
     // Eight event streams hold a thread each; the API keeps threads of its own beside them.
     http_->new_task_queue = [] { return new httplib::ThreadPool(EventFeed::max_clients + 8); };
@@ -96,7 +98,7 @@ void InspectorServer::add_routes()
         // The page asks for its own files with the token it was opened with.
         if (path == "/index.html")
             for (auto at = body.find(token_placeholder); at != std::string::npos; at = body.find(token_placeholder))
-                body.replace(at, std::string_view(token_placeholder).size(), rules_.token);
+                body.replace(at, std::string_view(token_placeholder).size(), token_in_url(rules_.token));
         response.set_header("Cache-Control", "no-store");
         response.set_content(body, std::string(asset->content_type));
     };

@@ -133,25 +133,46 @@ TEST_F(InspectorSessionTest, TheApiNeverReachesOutsideTheGameAndDataFolders)
 
 TEST_F(InspectorSessionTest, BadRequestsGetClearAnswers)
 {
+    using namespace std::string_literals;
     struct Case {
         std::string method, path, body;
         int status;
+        std::map<std::string, std::string> params = {};
     };
     for (const auto& c : std::vector<Case> {
              { "POST", "/api/command", "not json", 400 },
              { "POST", "/api/command", R"({"line": 5})", 400 },
              { "POST", "/api/command", R"({"line": "presss Canvas"})", 400 },
              { "POST", "/api/command", R"({"line": "# only a comment"})", 400 },
+             // A standard reader stops at nothing: the whole body is the one JSON value.
+             { "POST", "/api/command", R"({"line": "phase a"})"s + '\0' + "junk", 400 },
+             { "POST", "/api/command", R"({"line": "phase a"} {"line": "phase b"})", 400 },
              { "POST", "/api/clock", R"({"mode": "slow"})", 400 },
+             { "POST", "/api/clock", R"({"mode": 5})", 400 },
+             { "POST", "/api/clock", R"({"mode": "pause"})"s + '\0' + "junk", 400 },
              { "GET", "/api/nothing", "", 404 },
              { "GET", "/api/picture", "", 404 },
+             { "GET", "/api/log", "", 400, { { "since", "x" } } },
+             { "GET", "/api/log", "", 400, { { "since", "-1" } } },
+             { "GET", "/api/log", "", 400, { { "since", "1e3" } } },
+             { "GET", "/api/log", "", 400, { { "since", "" } } },
+             { "GET", "/api/log", "", 400, { { "since", "9007199254740992" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "1e3" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "0" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "+2" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "2147483648" } } },
          }) {
-        auto response = inspector_.handle(ApiRequest { c.method, c.path, {}, c.body });
-        EXPECT_EQ(response.status, c.status) << c.method << " " << c.path << " " << c.body;
-        EXPECT_TRUE(json::parse(response.body, nullptr, false).contains("error")) << response.body;
+        auto response = inspector_.handle(ApiRequest { c.method, c.path, c.params, c.body });
+        auto what = c.method + " " + c.path + " " + c.body + (c.params.empty() ? "" : " " + c.params.begin()->second);
+        EXPECT_EQ(response.status, c.status) << what;
+        EXPECT_TRUE(json::parse(response.body, nullptr, false).contains("error")) << what << ": " << response.body;
     }
-    auto log = inspector_.handle(ApiRequest { "GET", "/api/log", { { "since", "x" } }, "" });
-    EXPECT_EQ(log.status, 400);
+    auto refused = inspector_.handle(ApiRequest { "GET", "/api/requests", { { "from", "1e3" } }, "" });
+    EXPECT_NE(refused.body.find("from (a request id) must be a whole number from 1 to 2147483647, got \\\"1e3\\\""),
+        std::string::npos)
+        << refused.body;
+    EXPECT_EQ(get("/api/log", { { "since", "9007199254740991" } })["lines"].size(), 0u);
+    EXPECT_EQ(get("/api/requests", { { "from", "2147483647" } })["requests"].size(), 0u);
 }
 
 TEST_F(InspectorSessionTest, ViewsShowTheRunningGame)
