@@ -77,26 +77,4 @@ std::vector<std::string> with_absolute_files(const fs::path& base, std::vector<s
     return words;
 }
 
-std::string join_scenario_words(const std::vector<std::string>& words)
-{
-    std::string line;
-    for (const auto& word : words) {
-        if (!line.empty())
-            line += ' ';
-        bool plain = !word.empty() && word.find_first_of(" \t\"\\") == std::string::npos && word[0] != '#';
-        if (plain) {
-            line += word;
-            continue;
-        }
-        line += '"';
-        for (char ch : word) {
-            if (ch == '"' || ch == '\\')
-                line += '\\';
-            line += ch;
-        }
-        line += '"';
-    }
-    return line;
-}
-
 }

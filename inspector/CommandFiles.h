@@ -25,7 +25,4 @@ Result<void> check_inside(const std::filesystem::path& folder, const ScenarioCom
 // The command with its file words made absolute against `base`.
 std::vector<std::string> with_absolute_files(const std::filesystem::path& base, std::vector<std::string> words);
 
-// One scenario line from words, quoting those that need it.
-std::string join_scenario_words(const std::vector<std::string>& words);
-
 }

@@ -115,6 +115,31 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     EXPECT_EQ(std::regex_replace(printed, folder, "DATA"), std::regex_replace(expected, folder, "DATA"));
 }
 
+TEST_F(InspectorSessionTest, EveryControlCharacterInAWordIsRecordedSoItReplays)
+{
+    std::vector<std::string> names;
+    for (int c = 1; c < 0x20; ++c)
+        names.push_back("a" + std::string(1, static_cast<char>(c)) + "b");
+    names.push_back("a\x7f" "b");
+    for (const auto& name : names) {
+        auto response = post("/api/command", { { "line", "phase \"" + name + "\"" } });
+        ASSERT_EQ(response.status, 200) << response.body;
+    }
+    // A line with a raw NUL is refused; the escape says it.
+    ASSERT_EQ(post("/api/command", { { "line", R"(phase "a\x00b")" } }).status, 200);
+    names.push_back(std::string("a\0b", 3));
+
+    auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
+    Scenario replay;
+    auto error = parse_scenario("recorded.scn", recording, replay);
+    ASSERT_FALSE(error) << *error << "\n" << recording;
+    std::vector<std::string> phases;
+    for (const auto& command : replay.commands)
+        if (auto* phase = std::get_if<scenario::Phase>(&command.command))
+            phases.push_back(phase->name);
+    EXPECT_EQ(phases, names) << recording;
+}
+
 TEST_F(InspectorSessionTest, TheApiNeverReachesOutsideTheGameAndDataFolders)
 {
     auto outside = fs::path(PITSTOP_SOURCE_DIR) / "CMakeLists.txt";
