@@ -1,5 +1,11 @@
 #include <pitstop/inspector/CommandFiles.h>
 
+#include <pitstop/base/ReadFile.h>
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+
 namespace pitstop {
 
 namespace fs = std::filesystem;
@@ -47,25 +53,80 @@ std::vector<std::string> files_read(const ScenarioCommandValue& command)
 
 }
 
-Result<void> check_inside(const fs::path& folder, const ScenarioCommand& parsed)
+namespace {
+
+bool inside(const fs::path& root, const fs::path& resolved)
+{
+    auto [end, rest] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+    return end == root.end();
+}
+
+// One command, its files relative to `base`; `root` is the game folder, resolved.
+Result<void> check_command(const fs::path& root, const fs::path& base, const ScenarioCommand& parsed)
 {
     const auto& command = parsed.command;
     if (std::holds_alternative<scenario::Game>(command))
         return Error { "the game folder is chosen when the inspector starts" };
-    std::error_code ec;
-    auto root = fs::weakly_canonical(folder, ec);
-    if (ec)
-        return Error { folder.string() + ": " + ec.message() };
     auto files = files_read(command);
     for (auto i : command_file_words(parsed.words))
         files.push_back(parsed.words[i]);
     for (const auto& file : files) {
-        auto resolved = fs::weakly_canonical(root / file, ec);
+        std::error_code ec;
+        auto resolved = fs::weakly_canonical(base / file, ec);
         if (ec)
             return Error { file + ": " + ec.message() };
-        auto [end, rest] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-        if (end != root.end())
+        if (!inside(root, resolved))
             return Error { file + ": outside the game folder " + root.string() };
+    }
+    return {};
+}
+
+// Every command of an included file (already known to be inside the folder), and of the files it includes in
+// turn, is held to the same rule; each file is read once, however often it is included (a cycle is the
+// parser's to report when the include runs).
+Result<void> check_included(const fs::path& root, const fs::path& file, std::set<fs::path>& seen)
+{
+    std::error_code ec;
+    auto identity = fs::weakly_canonical(file, ec);
+    if (ec)
+        return Error { file.string() + ": " + ec.message() };
+    if (!seen.insert(identity).second)
+        return {};
+    auto text = read_file(identity, max_text_file_bytes);
+    if (!text)
+        return Error { text.error() };
+    std::string_view rest = *text;
+    for (int number = 1; !rest.empty() || number == 1; ++number) {
+        auto end = rest.find('\n');
+        auto line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        auto where = file.string() + ":" + std::to_string(number) + ": ";
+        auto command = parse_scenario_line(line, number);
+        if (!command)
+            return Error { where + command.error() };
+        if (!*command)
+            continue;
+        if (auto checked = check_command(root, identity.parent_path(), **command); !checked)
+            return Error { where + checked.error() };
+        if (auto* include = std::get_if<scenario::Include>(&(*command)->command))
+            if (auto checked = check_included(root, identity.parent_path() / include->file, seen); !checked)
+                return checked;
+    }
+    return {};
+}
+
+}
+
+Result<void> check_inside(const fs::path& folder, const ScenarioCommand& parsed)
+{
+    std::error_code ec;
+    auto root = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return Error { folder.string() + ": " + ec.message() };
+    PITSTOP_TRY(check_command(root, root, parsed));
+    if (auto* include = std::get_if<scenario::Include>(&parsed.command)) {
+        std::set<fs::path> seen;
+        return check_included(root, root / include->file, seen);
     }
     return {};
 }
