@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <utility>
@@ -98,6 +99,21 @@ public:
         }
         response.body = data;
         return response;
+    }
+
+    // Whether the server closes the connection within the receive timeout (after whatever it still sends).
+    bool closed_by_server()
+    {
+        char buffer[4096];
+        for (;;) {
+            if (fd_ < 0)
+                return true;
+            auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                return true;
+            if (n < 0)
+                return false;
+        }
     }
 
 private:
