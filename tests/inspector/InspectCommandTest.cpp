@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <array>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +185,85 @@ TEST(InspectCommandTest, PrintsTheLogAsRunDoes)
     std::regex folder("/tmp/pitstop-[A-Za-z0-9]{6}");
     EXPECT_EQ(std::regex_replace(inspected.substr(0, log.size()), folder, "DATA"), std::regex_replace(log, folder, "DATA"));
     EXPECT_NE(log.find("-- restart\n-- phase again\n"), std::string::npos) << log;
+}
+
+// The program with its id, so a test can signal it; its output is read from a pipe.
+struct Spawned {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    int port = 0;
+};
+
+Spawned spawn_inspect(std::vector<std::string> arguments)
+{
+    Spawned s;
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return s;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    arguments.insert(arguments.begin(), { PITSTOP_BINARY, "inspect" });
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&s.pid, PITSTOP_BINARY, &actions, nullptr, argv.data(), environ) != 0)
+        s.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    s.out = ::fdopen(pipe_fds[0], "r");
+    std::array<char, 512> line {};
+    std::smatch m;
+    std::string first = s.out && std::fgets(line.data(), line.size(), s.out) ? line.data() : "";
+    if (std::regex_search(first, m, std::regex(R"(127\.0\.0\.1:(\d+)/)")))
+        s.port = std::stoi(m[1]);
+    return s;
+}
+
+// The exit status once the program has ended within `seconds`; nullopt (and the program killed) if not.
+std::optional<int> exit_within(Spawned& s, int seconds)
+{
+    // The output is read on so the program never blocks on a full pipe.
+    std::thread reader([out = s.out] {
+        std::array<char, 4096> buffer;
+        while (std::fread(buffer.data(), 1, buffer.size(), out) > 0) {
+        }
+    });
+    std::optional<int> status;
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int raw = 0;
+        if (::waitpid(s.pid, &raw, WNOHANG) == s.pid) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!status) {
+        ::kill(s.pid, SIGKILL);
+        ::waitpid(s.pid, nullptr, 0);
+    }
+    reader.join();
+    std::fclose(s.out);
+    return status;
+}
+
+TEST(InspectCommandTest, ASignalEndsALongCommandAndTheProgram)
+{
+    for (int signal : { SIGINT, SIGTERM }) {
+        auto s = spawn_inspect({ "--token", token });
+        ASSERT_GT(s.port, 0) << "signal " << signal;
+        // Days of frames; the answer comes only when the command ends.
+        auto answer = std::async(std::launch::async,
+            [&] { return post(s.port, "/api/command", R"({"line": "frames 1000000000000"})", token); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(s.pid, signal);
+        EXPECT_EQ(exit_within(s, 5), std::optional<int>(0)) << "signal " << signal;
+        auto said = answer.get();
+        EXPECT_NE(said.body.find("interrupted"), std::string::npos) << said.status << " " << said.body;
+    }
 }
 
 TEST(InspectCommandTest, ABadStartSaysWhyAndExitsTwo)
