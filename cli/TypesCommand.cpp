@@ -4,7 +4,7 @@
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Registry.h>
-#include <pitstop/sim/GameTypes.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include <ostream>
 

@@ -1,7 +1,7 @@
 #include <pitstop/explore/Shrinker.h>
 
 #include <pitstop/explore/ExploreSession.h>
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 #include <charconv>
 

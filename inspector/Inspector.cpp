@@ -10,7 +10,7 @@
 #include <pitstop/inspector/TraceViews.h>
 #include <pitstop/inspector/TreeView.h>
 #include <pitstop/services/Trace.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <climits>
 #include <cstdint>
@@ -205,9 +205,9 @@ ApiResponse Inspector::handle(const ApiRequest& request)
     if (p == "/api/requests") {
         std::uint64_t from = 1;
         if (auto it = request.params.find("from"); it != request.params.end()) {
-            auto id = parse_whole_number("from (a request id)", it->second, 1, INT_MAX);
+            auto id = parse_whole<std::uint64_t>(it->second, 1, INT_MAX);
             if (!id)
-                return error_response(400, id.error());
+                return error_response(400, "from takes a request id: " + id.error());
             from = *id;
         }
         return json_response(requests_json(trace(), static_cast<int>(from)));
@@ -219,9 +219,9 @@ ApiResponse Inspector::handle(const ApiRequest& request)
     if (p == "/api/log") {
         std::size_t since = 0;
         if (auto it = request.params.find("since"); it != request.params.end()) {
-            auto line = parse_whole_number("since (a log line number)", it->second, 0, largest_page_number);
+            auto line = parse_whole<std::uint64_t>(it->second, 0, largest_page_number);
             if (!line)
-                return error_response(400, line.error());
+                return error_response(400, "since takes a log line number: " + line.error());
             since = *line;
         }
         auto page = log_json(sim_.log(), since, log_page);

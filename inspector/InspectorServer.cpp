@@ -90,9 +90,9 @@ void InspectorServer::add_routes()
         if (request.has_header("Transfer-Encoding"))
             return refuse(411, "a request body must be sent with a Content-Length, not chunked");
         if (auto length = header(request, "Content-Length")) {
-            auto size = parse_whole_number("Content-Length", *length, 0, UINT64_MAX);
+            auto size = parse_whole<std::uint64_t>(*length);
             if (!size)
-                return refuse(400, size.error());
+                return refuse(400, "Content-Length: " + size.error());
             if (*size > max_body)
                 return refuse(413, "a request body may hold at most " + std::to_string(max_body) + " bytes");
         } else if (request.method == "POST") {

@@ -1,7 +1,7 @@
 // A session driven through the API, the way the page drives it, and its recording replayed by `pitstop run`.
 
 #include <pitstop/inspector/Inspector.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -184,7 +184,7 @@ TEST_F(InspectorSessionTest, BadRequestsGetClearAnswers)
              { "GET", "/api/log", "", 400, { { "since", "9007199254740992" } } },
              { "GET", "/api/requests", "", 400, { { "from", "1e3" } } },
              { "GET", "/api/requests", "", 400, { { "from", "0" } } },
-             { "GET", "/api/requests", "", 400, { { "from", "+2" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "-1" } } },
              { "GET", "/api/requests", "", 400, { { "from", "2147483648" } } },
          }) {
         auto response = inspector_.handle(ApiRequest { c.method, c.path, c.params, c.body });
@@ -193,8 +193,7 @@ TEST_F(InspectorSessionTest, BadRequestsGetClearAnswers)
         EXPECT_TRUE(json::parse(response.body, nullptr, false).contains("error")) << what << ": " << response.body;
     }
     auto refused = inspector_.handle(ApiRequest { "GET", "/api/requests", { { "from", "1e3" } }, "" });
-    EXPECT_NE(refused.body.find("from (a request id) must be a whole number from 1 to 2147483647, got \\\"1e3\\\""),
-        std::string::npos)
+    EXPECT_NE(refused.body.find(R"(from takes a request id: \"1e3\" is not a whole number)"), std::string::npos)
         << refused.body;
     EXPECT_EQ(get("/api/log", { { "since", "9007199254740991" } })["lines"].size(), 0u);
     EXPECT_EQ(get("/api/requests", { { "from", "2147483647" } })["requests"].size(), 0u);
