@@ -1,5 +1,6 @@
 #include <pitstop/inspector/InspectorMain.h>
 
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/inspector/CommandFiles.h>
 #include <pitstop/inspector/EventFeed.h>
@@ -60,11 +61,11 @@ std::optional<std::string> first_scene(const fs::path& game)
     auto text = read_whole_file(game / "scenes.json");
     if (!text)
         return std::nullopt;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (!parsed.is_object() || !parsed["scenes"].is_array() || parsed["scenes"].empty()
-        || !parsed["scenes"][0].is_string())
+    auto parsed = parse_json_text(*text);
+    if (!parsed || !parsed->is_object() || !(*parsed)["scenes"].is_array() || (*parsed)["scenes"].empty()
+        || !(*parsed)["scenes"][0].is_string())
         return std::nullopt;
-    return parsed["scenes"][0].get<std::string>();
+    return (*parsed)["scenes"][0].get<std::string>();
 }
 
 // Plays a file's lines one by one, so the session records each of them. A failed expectation or action is
