@@ -61,7 +61,8 @@ bool inside(const fs::path& root, const fs::path& resolved)
     return end == root.end();
 }
 
-// One command, its files relative to `base`; `root` is the game folder, resolved.
+// One command, its files relative to `base`; `root` is the game folder, resolved. A name is joined and
+// made normal as the session does before it opens the file (so "link/../x" is "x"), then resolved.
 Result<void> check_command(const fs::path& root, const fs::path& base, const ScenarioCommand& parsed)
 {
     const auto& command = parsed.command;
@@ -72,7 +73,7 @@ Result<void> check_command(const fs::path& root, const fs::path& base, const Sce
         files.push_back(parsed.words[i]);
     for (const auto& file : files) {
         std::error_code ec;
-        auto resolved = fs::weakly_canonical(base / file, ec);
+        auto resolved = fs::weakly_canonical((base / file).lexically_normal(), ec);
         if (ec)
             return Error { file + ": " + ec.message() };
         if (!inside(root, resolved))
@@ -81,18 +82,22 @@ Result<void> check_command(const fs::path& root, const fs::path& base, const Sce
     return {};
 }
 
+// How many included files one command may bring in, counting each name once: more is refused rather than
+// read (names through a link back to their own folder never end).
+constexpr std::size_t max_included_files = 1000;
+
 // Every command of an included file (already known to be inside the folder), and of the files it includes in
-// turn, is held to the same rule; each file is read once, however often it is included (a cycle is the
-// parser's to report when the include runs).
+// turn, is held to the same rule, from the folder the parser gives its commands (the name as written, a
+// link not followed); each name is read once, however often it is included (a cycle is the parser's to
+// report when the include runs).
 Result<void> check_included(const fs::path& root, const fs::path& file, std::set<fs::path>& seen)
 {
-    std::error_code ec;
-    auto identity = fs::weakly_canonical(file, ec);
-    if (ec)
-        return Error { file.string() + ": " + ec.message() };
-    if (!seen.insert(identity).second)
+    if (!seen.insert(file).second)
         return {};
-    auto text = read_file(identity, max_text_file_bytes);
+    if (seen.size() > max_included_files)
+        return Error { file.string() + ": more than " + std::to_string(max_included_files) + " files included" };
+    const auto base = file.parent_path();
+    auto text = read_file(file, max_text_file_bytes);
     if (!text)
         return Error { text.error() };
     std::string_view rest = *text;
@@ -106,10 +111,10 @@ Result<void> check_included(const fs::path& root, const fs::path& file, std::set
             return Error { where + command.error() };
         if (!*command)
             continue;
-        if (auto checked = check_command(root, identity.parent_path(), **command); !checked)
+        if (auto checked = check_command(root, base, **command); !checked)
             return Error { where + checked.error() };
         if (auto* include = std::get_if<scenario::Include>(&(*command)->command))
-            if (auto checked = check_included(root, identity.parent_path() / include->file, seen); !checked)
+            if (auto checked = check_included(root, (base / include->file).lexically_normal(), seen); !checked)
                 return checked;
     }
     return {};
@@ -123,10 +128,10 @@ Result<void> check_inside(const fs::path& folder, const ScenarioCommand& parsed)
     auto root = fs::weakly_canonical(folder, ec);
     if (ec)
         return Error { folder.string() + ": " + ec.message() };
-    PITSTOP_TRY(check_command(root, root, parsed));
+    PITSTOP_TRY(check_command(root, folder, parsed));
     if (auto* include = std::get_if<scenario::Include>(&parsed.command)) {
         std::set<fs::path> seen;
-        return check_included(root, root / include->file, seen);
+        return check_included(root, (folder / include->file).lexically_normal(), seen);
     }
     return {};
 }

@@ -76,6 +76,15 @@ TEST_F(CommandFilesTest, IncludedFilesAreHeldToTheSameRule)
     write("game/nest.scn", "include sub/inner.scn\ninclude sub/nested.scn\n");
     write("game/linked.scn", "serve /a file docs/link.json\n");
     write("game/broken.scn", "presss x\n");
+    // Names are taken from the folder the name says, as the parser takes them: through the link, "../" is
+    // the game folder's parent.
+    write("game/sub/real.scn", "include ../out.scn\n");
+    write("out.scn", "phase out\n");
+    write("game/out.scn", "phase in\n");
+    fs::create_symlink(root_ / "game" / "sub" / "real.scn", root_ / "game" / "link.scn");
+    // A folder linked into itself gives ever longer names for one file.
+    write("game/d/x.scn", "include loop/x.scn\n");
+    fs::create_symlink(root_ / "game" / "d", root_ / "game" / "d" / "loop");
     struct Case {
         std::string file;
         const char* refusal; // nullptr: allowed
@@ -90,6 +99,9 @@ TEST_F(CommandFilesTest, IncludedFilesAreHeldToTheSameRule)
              { "linked.scn", "linked.scn:1: docs/link.json: outside the game folder" },
              { "broken.scn", "broken.scn:1: unknown command" },
              { "missing.scn", "missing.scn" },
+             { "link.scn", "link.scn:1: ../out.scn: outside the game folder" },
+             { "sub/real.scn", nullptr }, // the same file by its own name includes sub/../out.scn
+             { "d/x.scn", "x.scn" },
          }) {
         std::vector<std::string> words { "include", c.file };
         auto result = check_inside(root_ / "game", ScenarioCommand { 1, words, *parse_scenario_command(words) });
