@@ -45,7 +45,8 @@ public:
     InspectorServer(const InspectorServer&) = delete;
     InspectorServer& operator=(const InspectorServer&) = delete;
 
-    // Binds 127.0.0.1:port (0 picks a free one) and starts serving; the port in use.
+    // Binds 127.0.0.1:port (0 picks a free one) and starts serving; the port in use. A token that
+    // check_inspector_token refuses is refused here, before anything listens.
     Result<int> start(int port, std::string token);
     void stop();
 
