@@ -22,14 +22,14 @@ struct RawResponse {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port)
+    explicit RawConnection(int port, int timeout_seconds = 5)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval timeout { 5, 0 };
+        timeval timeout { timeout_seconds, 0 };
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             ::close(fd_);

@@ -180,6 +180,16 @@ TEST_F(ServerRefusalTest, OnlyBodiesSizedUpFrontAreRead)
     }
 }
 
+TEST_F(ServerRefusalTest, AnEndlessHeadIsCutNotRead)
+{
+    // httplib reads a header line whole before it looks at its length; the connection's byte bound stops it
+    // at once, long before any read timeout.
+    RawConnection connection(port_, 2);
+    connection.send("GET /api/state?token=" + std::string(token) + " HTTP/1.1\r\nHost: " + host() + "\r\nX-Long: ");
+    connection.send(std::string(4 * InspectorServer::max_head + InspectorServer::max_body, 'a')); // may fail half-way
+    EXPECT_TRUE(connection.closed_by_server());
+}
+
 // Sends one byte at a time to each of its connections until told to stop, as slow clients would.
 class Trickle {
 public:
