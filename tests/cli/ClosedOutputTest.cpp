@@ -107,5 +107,13 @@ TEST_F(ClosedOutput, EndsTheDemoAfterTheFirstLine)
     EXPECT_TRUE(!fs::exists(trace) || fs::file_size(trace) == 0) << "the demo played to its end";
 }
 
+// A standard output on a full disk: one line says so and the status is 2, not a silent success.
+TEST(FullOutput, EndsTheCommandWithAnErrorLine)
+{
+    auto r = testing_cli::run_program("types >/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "pitstop: standard output cannot be written: No space left on device\n");
+}
+
 }
 }
