@@ -146,7 +146,7 @@ bool AdsCallingManager::ParseJsonToArrays(HttpRequestRef download)
 
 bool AdsCallingManager::StoreEntries()
 {
-    auto records = read_ad_entries(jsonAdIdsForGames);
+    auto records = read_ad_entries(jsonAdIdsForGames, configDownload ? configDownload->text() : std::string_view {});
     if (!records) {
         log_error("Ad configuration document rejected: " + records.error());
         return false;

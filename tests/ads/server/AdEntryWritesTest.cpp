@@ -90,10 +90,15 @@ namespace pitstop {
 namespace {
 
 // The one-pass reader gives what reading a parsed tree with the record's schema gives, on the forms where
-// the two could part: duplicates, nulls, wrong kinds, nested values and broken text.
+// the two could part: duplicates, nulls, wrong kinds, nested values and broken text; and where simdjson's
+// On-Demand parser could part from nlohmann's: values it checks only when asked for (those of members no
+// record holds), escapes, surrogates, numbers, control characters, what follows the object, and nesting
+// deeper than simdjson goes.
 TEST(ReadAdEntries, OnePassReadMatchesTheParsedRecord)
 {
-    const char* cases[] = {
+    const std::string deep = R"({"BundleId":"a","Notes":)" + std::string(3000, '[') + std::string(3000, ']') + "}";
+    const std::string control = std::string(R"({"Notes":"a)") + '\x01' + R"("})";
+    const std::string cases[] = {
         R"({"BundleId":"a","BundleId":"b"})",
         R"({"BundleId":"a","BundleId":null})",
         R"({"BundleId":5,"BundleId":"b"})",
@@ -107,8 +112,38 @@ TEST(ReadAdEntries, OnePassReadMatchesTheParsedRecord)
         R"({"BundleId":"\u00e9\ud83d\ude00"})",
         R"({"BundleId":1e999})",
         R"({})",
+        R"({"Notes":tru,"BundleId":"a"})",
+        R"({"Notes":nul})",
+        R"({"Notes":truex})",
+        R"({"Notes":null1})",
+        R"({"Notes":01})",
+        R"({"Notes":1.})",
+        R"({"Notes":-})",
+        R"({"Notes":1e})",
+        R"({"Notes":.5})",
+        R"({"Notes":1e999})",
+        R"({"Notes":123456789012345678901234567890,"More":-0,"Less":1E+2,"Tiny":1e-999})",
+        R"({"Notes":[1,]})",
+        R"({"Notes":[1 2]})",
+        R"({"Notes":{"a":}})",
+        R"({"Notes":{"a" 1}})",
+        R"({"Notes":"\x"})",
+        R"({"Notes":"\udc00"})",
+        R"({"Notes":"\ud800"})",
+        R"({"Notes":"\ud834\u0041"})",
+        R"({"BundleId":"\uD834\uDD1E\u0000"})",
+        R"({"Bundle\u0049d":"escaped name"})",
+        R"({"\x":1})",
+        control,
+        R"({"BundleId":"a"}})",
+        R"({"BundleId":"a"}{})",
+        R"({"BundleId":"a"}  )",
+        R"([{"BundleId":"a"}])",
+        R"("BundleId")",
+        "",
+        deep,
     };
-    for (const char* text : cases) {
+    for (const std::string& text : cases) {
         const std::vector<std::string_view> texts { text };
         auto records = read_ad_entries(texts);
         bool ok = records.ok();
