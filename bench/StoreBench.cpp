@@ -1,8 +1,9 @@
 // The preference store against raw SQLite on exactly the store's table (one WITHOUT ROWID table keyed by
 // text) and settings (WAL journal, synchronous=NORMAL): a read from the in-memory copy; the median write at
 // 10,000 and at 1,000,000 keys beside one prepared INSERT OR REPLACE on an identical copy of the file; and
-// the open of a 1,000,000-key file, in time and in peak memory, beside a plain SELECT of every row into the
-// same kind of hash map. Peak memory is measured in a fresh process of this program per open.
+// the open of a 1,000,000-key file, in time and in peak memory, beside the same integrity check and a SELECT
+// of every row into the same kind of hash map, sized to the row count first. Peak memory is measured in a
+// fresh process of this program per open.
 
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 
@@ -195,20 +196,52 @@ BENCHMARK(StoreSetPowerLoss10k)->Iterations(1)->Repetitions(1);
 
 using Map = std::unordered_map<std::string, PrefValue>;
 
-// The reference open: every row into a hash map, nothing else.
+// The reference open: what the store's open must do, written plainly. The file's integrity check (the store
+// runs SQLite's quick_check), a count of the rows and a hash map sized to it, every row read by its kind into
+// the map, and the connection left set up for writes as the store leaves its own (WAL, synchronous=NORMAL).
 std::size_t select_into_map(const fs::path& file)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(db, 100);
+    auto one_row = [&](const char* sql, auto&& use) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        const bool got = sqlite3_step(statement) == SQLITE_ROW;
+        if (got)
+            use(statement);
+        sqlite3_finalize(statement);
+        return got;
+    };
+    bool sound = false;
+    one_row("PRAGMA quick_check", [&](sqlite3_stmt* row) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        sound = text && std::strcmp(text, "ok") == 0;
+    });
+    Map map;
+    one_row("SELECT count(*) FROM prefs",
+        [&](sqlite3_stmt* row) { map.reserve(std::size_t(sqlite3_column_int64(row, 0))); });
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
-    Map map;
-    while (sqlite3_step(select) == SQLITE_ROW) {
+    while (sound && sqlite3_step(select) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
             std::size_t(sqlite3_column_bytes(select, 0)));
-        map.insert_or_assign(std::move(key), PrefValue(std::int32_t(sqlite3_column_int(select, 2))));
+        switch (sqlite3_column_int(select, 1)) {
+        case 0:
+            map.insert_or_assign(std::move(key), PrefValue(std::int32_t(sqlite3_column_int(select, 2))));
+            break;
+        case 1:
+            map.insert_or_assign(std::move(key), PrefValue(float(sqlite3_column_double(select, 2))));
+            break;
+        default:
+            map.insert_or_assign(std::move(key),
+                PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)),
+                    std::size_t(sqlite3_column_bytes(select, 2)))));
+        }
     }
     sqlite3_finalize(select);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     std::size_t n = map.size();
     benchmark::DoNotOptimize(map);
@@ -278,18 +311,18 @@ void StoreOpen1M(benchmark::State& state)
     copy_store_file(million_keys(), dir.path / "open.sqlite");
     std::vector<double> store_ms, select_ms, store_kb, select_kb;
     for (auto _ : state) {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 3; ++i) {
             auto t0 = Clock::now();
             if (open_store(dir.path / "open.sqlite") != 1'000'000)
                 state.SkipWithError("the store did not open");
             auto t1 = Clock::now();
             if (select_into_map(dir.path / "open.sqlite") != 1'000'000)
-                state.SkipWithError("the SELECT did not read every row");
+                state.SkipWithError("the reference did not read every row");
             auto t2 = Clock::now();
             store_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             select_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             store_kb.push_back(child_peak_kb("store", dir.path / "open.sqlite"));
             select_kb.push_back(child_peak_kb("select", dir.path / "open.sqlite"));
         }
