@@ -2,6 +2,7 @@
 
 #include <pitstop/cli/BundledGame.h>
 #include <pitstop/cli/CommandLine.h>
+#include <pitstop/cli/ReportCommand.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 
 #include <ostream>
@@ -20,15 +21,20 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
     RunnerOptions options;
     options.real_http = true;
     options.summary = true;
-    std::string data, journal, trace;
+    std::string data, journal, trace, report;
     bool simulated = false;
     app->add_option("--data", data, "keep the store and the data folder here (default: a new temporary folder)")
         ->type_name("DIR");
     app->add_option("--journal", journal, "record every batch written to the store (the crash suite)")->type_name("FILE");
     app->add_flag("--simulated-http", simulated, "play on the simulated server instead, without real-time pacing");
     app->add_option("--trace", trace, "write the session's ad request trace as Chrome trace-event JSON")->type_name("FILE");
+    app->add_option("--report", report, "write the session's report, one HTML file that opens offline")
+        ->type_name("FILE.html");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
+    if (!report.empty())
+        if (auto asked = report_options(options, report); !asked)
+            return usage_error(*app, asked.error(), err);
     options.real_http = !simulated;
     if (!data.empty())
         options.data_dir = data;

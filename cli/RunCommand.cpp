@@ -1,6 +1,7 @@
 #include <pitstop/cli/RunCommand.h>
 
 #include <pitstop/cli/CommandLine.h>
+#include <pitstop/cli/ReportCommand.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 
 namespace pitstop {
@@ -9,7 +10,7 @@ int run_run_command(std::span<const std::string> args, std::ostream& out, std::o
 {
     auto app = make_command("pitstop run", "Run scenario files against the headless game.");
     RunnerOptions options;
-    std::string game, trace;
+    std::string game, trace, report;
     std::vector<std::string> files;
     app->add_option("--game", game, "the game folder, unless a scenario names its own with `game`")->type_name("DIR");
     app->add_flag("--real-http", options.real_http,
@@ -19,11 +20,18 @@ int run_run_command(std::span<const std::string> args, std::ostream& out, std::o
     app->add_flag("--summary", options.summary, "end each scenario with the session's summary");
     app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON (one scenario only)")
         ->type_name("FILE");
+    app->add_option("--report", report, "write the run's report, one HTML file that opens offline (one scenario only)")
+        ->type_name("FILE.html");
     app->add_option("FILE", files, "scenario files")->required();
     if (auto status = parse_command(*app, args, out, err))
         return *status;
     if (!trace.empty() && files.size() != 1)
         return usage_error(*app, "--trace records one scenario; " + std::to_string(files.size()) + " were given", err);
+    if (!report.empty() && files.size() != 1)
+        return usage_error(*app, "--report shows one scenario; " + std::to_string(files.size()) + " were given", err);
+    if (!report.empty())
+        if (auto asked = report_options(options, report); !asked)
+            return usage_error(*app, asked.error(), err);
     if (!game.empty())
         options.game = game;
     if (!trace.empty())

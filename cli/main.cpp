@@ -9,6 +9,7 @@
 #include <pitstop/cli/InspectCommand.h>
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsStoreCommand.h>
+#include <pitstop/cli/ReportCommand.h>
 #include <pitstop/cli/RunCommand.h>
 #include <pitstop/cli/TreeCommand.h>
 #include <pitstop/cli/TypesCommand.h>
@@ -28,6 +29,7 @@ struct Command {
 
 constexpr Command commands[] = {
     { "run", "run scenario files against the headless game", pitstop::run_run_command },
+    { "report", "run one scenario and write its report, one HTML file that opens offline", pitstop::run_report_command },
     { "demo", "play the bundled session through the real HTTP client and summarise it", pitstop::run_demo_command },
     { "live", "run a game folder in real time on this machine's real services", pitstop::run_live_command },
     { "explore", "play seeded sessions with the invariants checked; shrink failures to scenarios",

@@ -1,10 +1,12 @@
 #include <pitstop/inspector/Inspector.h>
 
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/base/pictures/PictureEncoder.h>
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/inspector/CommandFiles.h>
 #include <pitstop/inspector/NetworksView.h>
 #include <pitstop/inspector/StoreViews.h>
+#include <pitstop/inspector/TimelineView.h>
 #include <pitstop/inspector/TraceViews.h>
 #include <pitstop/inspector/TreeView.h>
 #include <pitstop/services/Trace.h>
@@ -201,6 +203,16 @@ ApiResponse Inspector::handle(const ApiRequest& request)
             }
         }
         return json_response(requests_json(trace(), from));
+    }
+    if (p == "/api/timeline") {
+        std::uint64_t since = 0;
+        if (auto it = request.params.find("since"); it != request.params.end()) {
+            auto number = parse_whole<std::uint64_t>(it->second);
+            if (!number)
+                return error_response(400, "since: " + number.error());
+            since = *number;
+        }
+        return json_response(timeline_json(trace(), since));
     }
     if (p == "/api/prefs")
         return json_response(prefs_json(sim_.prefs()));

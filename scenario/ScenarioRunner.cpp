@@ -105,6 +105,11 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << scenario.file << ": --trace: " << written.error() << '\n';
             outcome.stopped = true;
         }
+    if (options.report && options.write_report)
+        if (auto written = options.write_report(sim, *options.report, scenario.file); !written) {
+            err_ << scenario.file << ": --report: " << written.error() << '\n';
+            outcome.stopped = true;
+        }
     out_.flush();
     return outcome;
 }

@@ -11,10 +11,12 @@
 // stops its scenario ("FILE:LINE: message" on the error stream). Each scenario ends with "PASS FILE" or
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
+#include <pitstop/base/Result.h>
 #include <pitstop/scenario/Scenario.h>
 #include <pitstop/simulation/Simulation.h>
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -31,6 +33,9 @@ struct RunnerOptions {
     bool invariants = false;                       // check the explorer's invariants throughout
     bool quiet = false; // print only failures, stops and the closing line (no header, log, marks or PASS)
     std::optional<std::filesystem::path> trace; // write the run's trace here as Chrome trace-event JSON
+    std::optional<std::filesystem::path> report; // write the run's HTML report here
+    // The report's writer (the inspector's, given by the command line: this library draws nothing itself).
+    std::function<Result<void>(Simulation&, const std::filesystem::path&, std::string_view title)> write_report;
 };
 
 struct ScenarioOutcome {

@@ -8,20 +8,8 @@ history.replaceState(null, '', location.pathname);
 const state = { panel: 'screen', status: null, networks: null, requests: [], logLines: [], logMarks: [],
   logTotal: 0, logBusy: false, seenTrace: -1, seenFrame: -1, seenLog: -1, lastPanel: 0, refreshing: false, again: false };
 
-function el(tag, attrs, ...children) {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attrs || {})) {
-    if (value === undefined || value === null || value === false) continue;
-    if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
-    else if (key === 'className') node.className = value;
-    else node.setAttribute(key, value === true ? '' : value);
-  }
-  for (const child of children.flat(Infinity)) {
-    if (child === undefined || child === null || child === false) continue;
-    node.append(child instanceof Node ? child : document.createTextNode(String(child)));
-  }
-  return node;
-}
+// The one element builder, shared with the Timeline's drawing code (timeline.js, loaded first).
+const el = PitstopTimeline.el;
 
 async function api(path, options = {}) {
   const response = await fetch(path, { ...options, headers: { ...(options.headers || {}), Authorization: 'Bearer ' + token } });
@@ -235,6 +223,14 @@ async function copyText(text) {
   }
 }
 
+// ---- Timeline -----------------------------------------------------------------------------------------
+let timeline = null;
+async function refreshTimeline() {
+  if (!timeline) timeline = new PitstopTimeline.Timeline(document.getElementById('timeline'), { live: true });
+  const data = await api('/api/timeline?since=' + timeline.order);
+  timeline.merge(data);
+}
+
 // ---- Player data ---------------------------------------------------------------------------------------
 async function refreshPrefs() {
   const data = await api('/api/prefs');
@@ -343,7 +339,7 @@ document.getElementById('quit').addEventListener('click', async () => {
 });
 
 // ---- Panels and live updates ---------------------------------------------------------------------------
-const refreshers = { screen: refreshTree, networks: refreshNetworks, requests: refreshRequests, player: refreshPrefs,
+const refreshers = { screen: refreshTree, networks: refreshNetworks, timeline: refreshTimeline, requests: refreshRequests, player: refreshPrefs,
   downloads: refreshDownloads, log: refreshLog, recording: refreshRecording };
 
 function selectPanel(name) {
@@ -357,7 +353,7 @@ for (const tab of document.querySelectorAll('#tabs button')) tab.addEventListene
 
 // Refreshes the panel in view when the game moved on, at most a few times a second; the log is kept current
 // always, so its panel opens at once.
-const minGap = { screen: 250, networks: 500, requests: 300, player: 500, downloads: 1000, recording: 500 };
+const minGap = { screen: 250, networks: 500, timeline: 300, requests: 300, player: 500, downloads: 1000, recording: 500 };
 let trailing = null;
 async function refresh(force) {
   if (state.refreshing) { if (force) state.again = true; return; }

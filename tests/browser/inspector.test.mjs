@@ -2,52 +2,18 @@
 // would drive the page. Usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR
 // Exit 0 passed, 1 failed, 77 skipped (only where Chromium cannot be installed on this machine).
 import { spawn, spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import path from 'node:path';
+import { check, finish, launchChromium } from './chromium.mjs';
 
-const SKIP = 77;
 const [pitstop, outputDir] = process.argv.slice(2);
 if (!pitstop || !outputDir) {
   console.error('usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR');
   process.exit(2);
 }
 mkdirSync(outputDir, { recursive: true });
-
-function onPath(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(dir || '.', name);
-    try { accessSync(candidate, constants.X_OK); return candidate; } catch { /* not here */ }
-  }
-  return null;
-}
-
-// The Chromium that Debian's package puts on PATH; never a browser of Playwright's own.
-const chromiumPath = onPath('chromium');
-if (!chromiumPath) {
-  const policy = spawnSync('apt-cache', ['policy', 'chromium'], { encoding: 'utf8' });
-  const candidate = /Candidate:\s*(\S+)/.exec(policy.stdout || '');
-  if (policy.status !== 0 || !candidate || candidate[1] === '(none)') {
-    console.log('SKIP: Chromium cannot be installed on this machine (no Debian package "chromium"); '
-      + 'the inspector\'s browser test did not run');
-    process.exit(SKIP);
-  }
-  console.error('FAIL: Chromium is not installed; run scripts/install-deps');
-  process.exit(1);
-}
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch {
-  console.error('FAIL: playwright-core is missing; run scripts/install-deps (npm ci in tests/browser)');
-  process.exit(1);
-}
-
-const failures = [];
-function check(condition, what) {
-  console.log((condition ? 'ok   ' : 'FAIL ') + what);
-  if (!condition) failures.push(what);
-}
+const browser = await launchChromium('the inspector\'s browser test');
 
 // ---- The inspector ----
 const inspector = spawn(pitstop, ['inspect', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -68,12 +34,6 @@ check(refused.status === 403, 'a request without the token is refused (' + refus
 const wrong = await fetch(origin + '/api/state?token=' + token.replace(/.$/, (c) => (c === '0' ? '1' : '0')));
 check(wrong.status === 403, 'a request with a wrong token is refused (' + wrong.status + ')');
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  // Chromium's sandbox cannot start as root (CI containers); a user's run keeps it.
-  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
-});
 const page = await browser.newPage({ viewport: { width: 1280, height: 860 }, acceptDownloads: true });
 page.setDefaultTimeout(20000);
 page.on('pageerror', (error) => check(false, 'the page threw: ' + error.message));
@@ -121,6 +81,27 @@ try {
     .some((o) => o.textContent !== 'waiting'));
   check(await selection.locator('.step').count() > 0, 'the Selection request appears with its steps');
   await shot('requests');
+
+  // Timeline: the same request as a bar in its label's lane, live; a click shows what Requests shows.
+  await tab('Timeline');
+  await page.waitForSelector('#timeline canvas');
+  await page.waitForFunction(() => document.querySelector('#timeline canvas').timeline.items()
+    .some((i) => i.request && i.request.label === 'Selection' && i.request.end !== undefined));
+  const clock = () => page.evaluate(() => document.querySelector('#timeline canvas').timeline.now);
+  const nowBefore = await clock();
+  await page.waitForFunction((t) => document.querySelector('#timeline canvas').timeline.now > t + 0.5, nowBefore);
+  check(await clock() > nowBefore, 'the timeline follows the running game');
+  await page.click('button[data-zoom="fit"]');
+  const bar = await page.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    return timeline.placeOf(timeline.items().find((i) => i.request && i.request.label === 'Selection'));
+  });
+  const canvasBox = await page.locator('#timeline canvas').boundingBox();
+  await page.mouse.click(canvasBox.x + bar.x, canvasBox.y + bar.y);
+  await page.waitForSelector('.timeline-details .request-details');
+  check((await page.textContent('.timeline-details h3')).startsWith('Selection #'),
+    'a click on the Selection bar shows that request\'s steps and outcome');
+  await shot('timeline');
 
   // AdMob to no fill: a later request falls back to another network.
   await tab('Networks');
@@ -199,5 +180,4 @@ try {
   check(code === 0, 'the inspector ends cleanly when told to quit (' + code + ')');
 }
 
-console.log(failures.length ? failures.length + ' check(s) failed' : 'all checks passed; screenshots in ' + outputDir);
-process.exit(failures.length ? 1 : 0);
+finish(outputDir);
