@@ -95,10 +95,14 @@ const PitstopTimeline = (() => {
       e ? el('p', {}, (e.network ? e.network + ' · ' : '') + argsText(e.args) + (e.request ? ' · request #' + e.request : '')) : null);
   }
 
+  // A step of the axis near `span`: 1, 2 or 5 of a power of ten, or whole minutes and hours of the clock.
   function niceStep(span) {
-    const raw = span;
-    const power = Math.pow(10, Math.floor(Math.log10(raw)));
-    for (const m of [1, 2, 5, 10]) if (m * power >= raw) return m * power;
+    if (span >= 60) {
+      for (const s of [60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200]) if (s >= span) return s;
+      return 86400 * Math.ceil(span / 86400);
+    }
+    const power = Math.pow(10, Math.floor(Math.log10(span)));
+    for (const m of [1, 2, 5, 10]) if (m * power >= span) return m * power;
     return 10 * power;
   }
 
