@@ -128,7 +128,10 @@ json networks_json(SimAds& ads, const Trace* trace)
     apply_events(g, AdNetwork::GameServices, trace);
     networks.push_back(std::move(g));
 
-    return { { "networks", std::move(networks) } };
+    static constexpr const char* words[] = { "admob", "unity", "applovin", "chartboost" };
+    auto single = ads.single_source();
+    return { { "networks", std::move(networks) },
+        { "singleSource", single ? json(words[static_cast<int>(*single)]) : json() } };
 }
 
 }

@@ -153,27 +153,13 @@ async function refreshNetworks() {
   document.getElementById('networks').replaceChildren(...data.networks.map(networkCard));
   const select = document.getElementById('single-source');
   if (select.options.length === 1)
-    for (const n of data.networks.filter((n) => n.kinds.length)) select.append(el('option', { value: n.word }, n.title));
+    for (const n of data.networks.filter((n) => n.word !== 'games')) select.append(el('option', { value: n.word }, n.title));
+  select.value = data.singleSource || '';
 }
 
-// Single source: every other network answers no fill; "all networks" puts back what they answered before.
-let beforeSingleSource = null;
-document.getElementById('single-source').addEventListener('change', async (e) => {
-  const only = e.target.value;
-  if (!state.networks) return;
-  if (!beforeSingleSource)
-    beforeSingleSource = state.networks.map((n) => ({ word: n.word, kinds: n.kinds.map((k) => [k.kind, k.behaviour]) }));
-  for (const network of beforeSingleSource) {
-    if (network.word === 'games') continue;
-    const off = network.word === 'unity' ? 'unready' : 'nofill';
-    for (const [kind, behaviour] of network.kinds) {
-      const want = !only || network.word === only ? behaviour : off;
-      await command(['sdk', network.word, kind, ...want.split(' ').slice(0, 1), ...(want.startsWith('nofill ') ? [want.slice(7)] : [])]
-        .map(word).join(' '));
-    }
-  }
-  if (!only) beforeSingleSource = null;
-});
+// Single source: one operation of the game, between two frames; the game says which network it is.
+document.getElementById('single-source').addEventListener('change', (e) =>
+  command('sdk single-source ' + (e.target.value || 'all')));
 
 // ---- Requests ------------------------------------------------------------------------------------------
 function requestRow(r) {

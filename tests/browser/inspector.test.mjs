@@ -153,6 +153,9 @@ try {
   await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'nofill', banner)
     .catch(() => {});
   check(await bannerNow() === 'nofill', 'single source Chartboost sets AdMob\'s banner to no fill');
+  const single = await page.evaluate(async (t) => (await (await fetch('/api/networks',
+    { headers: { Authorization: 'Bearer ' + t } })).json()).singleSource, token);
+  check(single === 'chartboost', 'the game itself holds the single source (/api/networks says ' + single + ')');
   await page.selectOption('#single-source', '');
   await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'fill', banner)
     .catch(() => {});
