@@ -29,8 +29,9 @@ struct FormatTally {
 
 struct LabelTally {
     long long requests = 0;
-    // By network word; "nothing" for requests that showed nothing, "open" for those still under way.
-    std::map<std::string, long long> shown_by;
+    std::map<std::string, long long> shown_by; // by network word
+    long long nothing = 0;                     // requests that showed nothing
+    long long open = 0;                        // requests still under way
 };
 
 struct PhaseTally {
@@ -46,6 +47,8 @@ struct TraceTally {
 };
 
 TraceTally tally_trace(const Trace& trace);
+// The summary's lines about ads: per network and format, per label, per phase.
+void print_trace_tally(std::ostream& out, const TraceTally& tally);
 
 void print_session_summary(std::ostream& out, Simulation& sim);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 using namespace pitstop;
@@ -58,7 +60,9 @@ TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
     EXPECT_EQ(format("admob", "interstitial").no_fills, 1);
 
     EXPECT_EQ(tally.labels["Pause"].requests, 3);
-    EXPECT_EQ(tally.labels["Pause"].shown_by, (std::map<std::string, long long> { { "unity", 1 }, { "nothing", 1 }, { "open", 1 } }));
+    EXPECT_EQ(tally.labels["Pause"].shown_by, (std::map<std::string, long long> { { "unity", 1 } }));
+    EXPECT_EQ(tally.labels["Pause"].nothing, 1);
+    EXPECT_EQ(tally.labels["Pause"].open, 1);
     EXPECT_EQ(tally.labels["ShowRewardedAd"].shown_by, (std::map<std::string, long long> { { "unity", 1 } }));
 
     ASSERT_EQ(tally.phases.size(), 2u);
@@ -68,6 +72,25 @@ TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
     EXPECT_EQ(tally.phases[1].name, "race");
     EXPECT_EQ(tally.phases[1].shown, (std::map<std::string, long long> { { "unity", 1 } }));
     EXPECT_TRUE(tally.phases[1].banners.empty());
+}
+
+// A reader of the printed summary finds the networks that showed ads apart from the requests that showed
+// nothing or are still open, and the loads beside the fills they are counted from.
+TEST(SessionSummary, ThePrintedLinesKeepOutcomesApartFromNetworksAndFillsBesideLoads)
+{
+    Trace t;
+    int shown = t.begin_request("MainMenu", AdSystem::Placement, { "admob" });
+    t.step(shown, AdNetwork::AdMob, "", "", "show", "banner");
+    t.shown(shown, AdNetwork::AdMob);
+    t.nothing_shown(t.begin_request("MainMenu", AdSystem::Placement, {}), "held back");
+    t.begin_request("MainMenu", AdSystem::Placement, {});
+    for (int i = 0; i < 3; ++i) // the banner reloads on its own
+        t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .name = "loaded", .args = { { "format", "banner" } } });
+    std::ostringstream out;
+    print_trace_tally(out, tally_trace(t));
+    const auto text = out.str();
+    EXPECT_NE(text.find("    MainMenu: 3 (shown by admob 1; nothing shown 1; still open 1)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    admob       banner               1      3      3         0"), std::string::npos) << text;
 }
 
 }
