@@ -59,6 +59,7 @@ Inspector::Step Inspector::run(const ScenarioCommand& command, const std::filesy
     if (done(did))
         recorder_.command(line);
     record_outcomes();
+    recorder_.clock(sim_.engine().unscaled_time());
     return did;
 }
 
@@ -75,6 +76,7 @@ Inspector::Step Inspector::play_line(std::string_view line, const std::filesyste
 void Inspector::after_frames(long long n)
 {
     recorder_.ran_frames(n);
+    recorder_.clock(sim_.engine().unscaled_time());
     record_outcomes();
 }
 

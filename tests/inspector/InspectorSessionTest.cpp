@@ -88,6 +88,9 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
 
     auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
     EXPECT_EQ(recording.find("Nothing/Here"), std::string::npos);
+    // The frames the clock ran on its own are the game seconds they took.
+    EXPECT_EQ(recording.find("\nframes "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nwait 1.5\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find("expect pref coins 50"), std::string::npos) << recording;
     // Each request's outcome is expected where it ended, once the parser knows the expectation.
     if (CommandSession::accepts({ "expect", "request", "MainMenu", "none" }))
