@@ -74,6 +74,7 @@ void InspectorServer::add_routes()
         access.host = header(request, "Host").value_or("");
         access.origin = header(request, "Origin");
         access.authorization = header(request, "Authorization");
+        access.cookie = header(request, "Cookie");
         if (request.has_param("token"))
             access.query_token = request.params.find("token")->second;
         if (auto refusal = rules_.check(access)) {
@@ -98,6 +99,9 @@ void InspectorServer::add_routes()
             for (auto at = body.find(token_placeholder); at != std::string::npos; at = body.find(token_placeholder))
                 body.replace(at, std::string_view(token_placeholder).size(), rules_.token);
         response.set_header("Cache-Control", "no-store");
+        // The page opened with its token keeps the session for a reload or a second tab.
+        if (path == "/index.html" && request.has_param("token"))
+            response.set_header("Set-Cookie", rules_.set_cookie());
         response.set_content(body, std::string(asset->content_type));
     };
     http_->Get(R"(/([A-Za-z0-9_.-]*))", page);

@@ -1,7 +1,10 @@
 // The inspector's page: panels over the JSON API of `pitstop inspect`. No build step, nothing from outside.
 'use strict';
 
-const token = new URLSearchParams(location.search).get('token') || '';
+// The token comes in the address the inspector printed, or, after a reload (the session kept by the page's
+// cookie), in the address of this script, which the served page names with it.
+const token = new URLSearchParams(location.search).get('token')
+  || new URL(document.currentScript.src).searchParams.get('token') || '';
 // The token stays in memory only; the address bar loses it so it is not shared by accident.
 history.replaceState(null, '', location.pathname);
 
@@ -42,6 +45,8 @@ async function command(line) {
     return true;
   } catch (error) {
     show(line + ': ' + error.message, true);
+    // A refused change leaves the controls showing what the game holds, not what was asked.
+    refresh(true);
     return false;
   }
 }
@@ -57,7 +62,8 @@ function updateStatus(status) {
   if (!status) return;
   state.status = status;
   document.getElementById('frame').textContent = status.frame;
-  document.getElementById('game-time').textContent = status.gameTime.toFixed(2);
+  // One clock on the page: unscaled seconds since the first app start, as the log, Requests and Timeline have it.
+  document.getElementById('game-time').textContent = status.realTime.toFixed(2);
   document.getElementById('scene').textContent = status.scene || '–';
   document.getElementById('speed').textContent = status.paused ? 'paused' : status.speed;
   for (const button of document.querySelectorAll('[data-clock]'))
@@ -218,18 +224,35 @@ async function refreshTimeline() {
 }
 
 // ---- Player data ---------------------------------------------------------------------------------------
+// A value is edited in its row and saved with Enter or Save; a key is added below the table or deleted.
+function prefRow(e) {
+  const input = el('input', { className: 'pref-value', value: String(e.value), 'aria-label': 'value of ' + e.key });
+  const save = () => command(['pref', 'set', e.key, e.kind, input.value].map(word).join(' '));
+  input.addEventListener('keydown', (k) => { if (k.key === 'Enter') save(); });
+  return el('tr', { 'data-key': e.key }, el('td', {}, e.key), el('td', {}, e.kind + (e.array ? ' (' + e.array.type + ' array)' : '')),
+    el('td', {}, e.array ? el('div', {}, '[' + e.array.values.join(', ') + ']', el('div', { className: 'types' }, e.value)) : input),
+    el('td', {}, e.array ? null : el('button', { className: 'save', onclick: save }, 'Save'), ' ',
+      el('button', { className: 'delete', onclick: () => command(['pref', 'delete', e.key].map(word).join(' ')) }, 'Delete')));
+}
+
+let shownPrefs = '';
 async function refreshPrefs() {
   const data = await api('/api/prefs');
   document.getElementById('coins').textContent = data.coins;
   document.getElementById('guns').textContent = data.guns.join(', ');
-  document.getElementById('prefs').replaceChildren(...data.entries.map((e) => el('tr', { 'data-key': e.key },
-    el('td', {}, e.key), el('td', {}, e.kind + (e.array ? ' (' + e.array.type + ' array)' : '')),
-    el('td', {}, e.array ? el('div', {}, '[' + e.array.values.join(', ') + ']', el('div', { className: 'types' }, e.value)) : String(e.value)),
-    el('td', {}, el('button', { onclick: () => {
-      const value = prompt('New ' + e.kind + ' value of ' + e.key, e.value);
-      if (value !== null) command(['pref', 'set', e.key, e.kind, value].map(word).join(' '));
-    } }, 'Edit')))));
+  // A value being typed keeps its text while the game runs on.
+  const text = JSON.stringify(data.entries);
+  if (text === shownPrefs || (document.activeElement && document.activeElement.matches('#prefs input'))) return;
+  shownPrefs = text;
+  document.getElementById('prefs').replaceChildren(...data.entries.map(prefRow));
 }
+document.getElementById('pref-add').addEventListener('submit', (e) => {
+  e.preventDefault();
+  const key = document.getElementById('pref-add-key').value;
+  if (!key) return;
+  command(['pref', 'set', key, document.getElementById('pref-add-kind').value, document.getElementById('pref-add-value').value]
+    .map(word).join(' '));
+});
 
 // ---- Downloads -----------------------------------------------------------------------------------------
 async function refreshDownloads() {
@@ -330,6 +353,7 @@ const refreshers = { screen: refreshTree, networks: refreshNetworks, timeline: r
 
 function selectPanel(name) {
   state.panel = name;
+  show(''); // a message belongs to the panel it was said on
   for (const tab of document.querySelectorAll('#tabs button')) tab.setAttribute('aria-selected', tab.dataset.panel === name);
   for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.id !== 'panel-' + name;
   if (name === 'log') logFilter();

@@ -34,9 +34,12 @@ check(refused.status === 403, 'a request without the token is refused (' + refus
 const wrong = await fetch(origin + '/api/state?token=' + token.replace(/.$/, (c) => (c === '0' ? '1' : '0')));
 check(wrong.status === 403, 'a request with a wrong token is refused (' + wrong.status + ')');
 
-const page = await browser.newPage({ viewport: { width: 1280, height: 860 }, acceptDownloads: true });
+const context = await browser.newContext({ viewport: { width: 1280, height: 860 }, acceptDownloads: true });
+const page = await context.newPage();
 page.setDefaultTimeout(20000);
 page.on('pageerror', (error) => check(false, 'the page threw: ' + error.message));
+const refusedAnswers = [];
+page.on('response', (response) => { if (response.status() >= 400) refusedAnswers.push(response.status() + ' ' + response.url()); });
 const shot = (name) => page.screenshot({ path: path.join(outputDir, name + '.png'), fullPage: false });
 const tab = (name) => page.click(`#tabs button:text-is("${name}")`);
 const press = async (objectPath) => {
@@ -56,6 +59,7 @@ try {
   await page.goto(url);
   await page.waitForFunction(() => document.getElementById('connection').textContent === 'live');
   check(!new URL(page.url()).search.includes('token'), 'the address bar no longer shows the token');
+  check(refusedAnswers.length === 0, 'the page loads with no refused request (' + refusedAnswers.join(', ') + ')');
 
   // Screen: the main menu, live, with its buttons.
   await page.locator('button.press[data-path="Canvas/MainMenuPanel/Selection"]:not([disabled])').waitFor();
@@ -156,10 +160,60 @@ try {
   const single = await page.evaluate(async (t) => (await (await fetch('/api/networks',
     { headers: { Authorization: 'Bearer ' + t } })).json()).singleSource, token);
   check(single === 'chartboost', 'the game itself holds the single source (/api/networks says ' + single + ')');
+  // A reload, and a second tab on the address without the token, keep the session (the page's cookie) and
+  // show the game's own choice.
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('connection').textContent === 'live');
+  await tab('Networks');
+  await page.waitForFunction(() => document.getElementById('single-source').value === 'chartboost').catch(() => {});
+  check(await page.$eval('#single-source', (s) => s.value) === 'chartboost', 'after a reload the page shows single source Chartboost');
+  const second = await context.newPage();
+  await second.goto(origin + '/');
+  const secondState = await second.evaluate(async () => (await fetch('/api/state')).status);
+  check(secondState === 200, 'a second tab on ' + origin + '/ is let in by the session (' + secondState + ')');
+  await second.close();
+  const stranger = await fetch(origin + '/api/state');
+  check(stranger.status === 403, 'a script without the token or the cookie is still refused (' + stranger.status + ')');
   await page.selectOption('#single-source', '');
   await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'fill', banner)
     .catch(() => {});
   check(await bannerNow() === 'fill', 'all networks gives AdMob\'s banner its fill back');
+
+  // While paused, a change made on the command line is what the selectors show.
+  await page.click('[data-clock="pause"]');
+  await run('sdk admob interstitial nofill');
+  await tab('Networks');
+  const interstitial = '[data-network="admob"] select[data-kind="interstitial"]';
+  await page.waitForFunction((s) => document.querySelector(s).value === 'nofill', interstitial).catch(() => {});
+  check(await page.$eval(interstitial, (s) => s.value) === 'nofill', 'while paused the selectors show the game\'s own setting');
+  check(await page.textContent('#message') === '', 'the message bar starts empty on another panel');
+  await run('sdk admob interstitial fill');
+  await page.click('[data-clock="1x"]');
+
+  // Player data: a key added, its value edited in place, then deleted.
+  await tab('Player data');
+  await page.fill('#pref-add-key', 'QaNote');
+  await page.selectOption('#pref-add-kind', 'string');
+  await page.fill('#pref-add-value', 'first');
+  await page.click('#pref-add button');
+  const note = page.locator('#prefs tr[data-key="QaNote"] input.pref-value');
+  await note.waitFor();
+  await note.fill('second look');
+  await note.press('Enter');
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('pref set QaNote string "second look"'));
+  await page.locator('#prefs tr[data-key="QaNote"] button.delete').click();
+  await page.waitForFunction(() => !document.querySelector('#prefs tr[data-key="QaNote"]'));
+  check(true, 'Player data adds a key, edits its value in place and deletes it');
+
+  // A narrow window: the tabs wrap and the tables scroll inside their panel, the page does not.
+  await page.setViewportSize({ width: 420, height: 860 });
+  for (const name of ['Requests', 'Player data', 'Downloads']) {
+    await tab(name);
+    const wide = await page.evaluate(() => document.scrollingElement.scrollWidth);
+    check(wide <= 420, name + ' fits a 420-pixel window (' + wide + ' px wide)');
+  }
+  await shot('narrow-requests');
+  await page.setViewportSize({ width: 1280, height: 860 });
 
   // The recording, saved and replayed.
   await tab('Recording');
