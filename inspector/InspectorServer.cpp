@@ -69,6 +69,19 @@ void InspectorServer::stop()
 void InspectorServer::add_routes()
 {
     http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        // Nothing is compressed: on loopback the bytes cost nothing, while the library's Brotli, which a browser
+        // asks for, takes a second over a page of the log. The request is the server's own object, handed
+        // over as const: its headers are set right here, before the body is read.
+        auto& headers = const_cast<httplib::Request&>(request).headers;
+        headers.erase("Accept-Encoding");
+        // A POST that says nothing of its body (`curl -X POST`) has none: it is answered at once instead of
+        // waiting for the client to close a body it never sends.
+        if (request.method == "POST" && !request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
+            headers.emplace("Content-Length", "0");
+        // Every answer closes its connection (and says so): on loopback a new one costs nothing, while an idle
+        // kept one would hold the server's stop, and with it the page's quit, for the library's five seconds.
+        headers.erase("Connection");
+        headers.emplace("Connection", "close");
         AccessRequest access;
         access.method = request.method;
         access.host = header(request, "Host").value_or("");

@@ -3,6 +3,7 @@
 // Exit 0 passed, 1 failed, 77 skipped (only where Chromium cannot be installed on this machine).
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { createInterface } from 'node:readline';
 import path from 'node:path';
 import { check, finish, launchChromium } from './chromium.mjs';
@@ -230,11 +231,24 @@ try {
   check(false, 'the session went as a tester would drive it: ' + error.message);
   await shot('failure').catch(() => {});
 } finally {
-  await browser.close();
-  await fetch(origin + '/api/quit?token=' + token, { method: 'POST', body: '' }).catch(() => {});
+  // Quit as `curl -X POST` does, with no body and no Content-Length, while the page is still open.
+  const quitAt = Date.now();
+  const answer = await new Promise((resolve) => {
+    const socket = connect(Number(new URL(origin).port), '127.0.0.1', () =>
+      socket.write(`POST /api/quit?token=${token} HTTP/1.1\r\nHost: ${new URL(origin).host}\r\n\r\n`));
+    let text = '';
+    socket.on('data', (d) => { text += d; if (text.includes('\r\n\r\n')) { resolve(text.split('\r\n')[0]); socket.destroy(); } });
+    socket.on('error', () => resolve('no answer'));
+    setTimeout(() => { resolve('no answer within 5 s'); socket.destroy(); }, 5000);
+  });
+  check(answer === 'HTTP/1.1 200 OK', 'a POST to /api/quit without a body is answered at once (' + answer + ', '
+    + (Date.now() - quitAt) + ' ms)');
   const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 10000))]);
+  const took = Date.now() - quitAt;
   if (code === 'still running') inspector.kill('SIGINT');
   check(code === 0, 'the inspector ends cleanly when told to quit (' + code + ')');
+  check(took < 1000, 'with the page open it ends ' + took + ' ms after the quit (half a second is the aim)');
+  await browser.close();
 }
 
 finish(outputDir);

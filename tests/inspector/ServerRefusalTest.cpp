@@ -201,5 +201,33 @@ TEST_F(ServerRefusalTest, ListensOnLoopbackOnly)
     ::close(fd);
 }
 
+// What a browser and curl meet besides refusals: a POST with no word of a body is answered at once, nothing is
+// compressed (a page of the log took a second of Brotli), every answer closes its connection (an idle one held
+// the quit for five seconds), and the page opened with its token leaves the cookie that a reload presents.
+TEST_F(ServerRefusalTest, BrowsersAndScriptsAreAnsweredAtOnceAndThePageKeepsItsSession)
+{
+    RawConnection bare(port_);
+    ASSERT_TRUE(bare.send("POST /api/quit?token=" + std::string(token) + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"));
+    auto quit = bare.read();
+    EXPECT_EQ(quit.status, 200);
+    EXPECT_NE(quit.body.find("\"body\":0"), std::string::npos) << quit.body;
+
+    auto r = request("GET", std::string("/api/state?token=") + token);
+    r.headers["Accept-Encoding"] = "gzip, deflate, br";
+    r.headers["Connection"] = "keep-alive";
+    auto state = exchange(port_, r);
+    EXPECT_EQ(state.headers.count("content-encoding"), 0u);
+    EXPECT_EQ(state.headers["connection"], "close");
+
+    auto page = exchange(port_, request("GET", std::string("/?token=") + token));
+    ASSERT_EQ(page.status, 200);
+    const auto cookie = page.headers["set-cookie"];
+    EXPECT_EQ(cookie, "pitstop_inspector_" + std::to_string(port_) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+    auto reload = request("GET", "/");
+    reload.headers["Cookie"] = cookie.substr(0, cookie.find(';'));
+    EXPECT_EQ(exchange(port_, reload).status, 200);
+    EXPECT_EQ(exchange(port_, request("GET", "/api/state")).status, 403);
+}
+
 }
 }
