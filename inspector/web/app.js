@@ -336,7 +336,8 @@ async function refreshRecording() {
   document.getElementById('recording').textContent = await api('/api/recording');
 }
 document.getElementById('save-scenario').addEventListener('click', async () => {
-  const text = await api('/api/recording');
+  const folder = document.getElementById('save-folder').value.trim();
+  const text = await api('/api/recording' + (folder ? '?folder=' + encodeURIComponent(folder) : ''));
   const link = el('a', { href: URL.createObjectURL(new Blob([text], { type: 'text/plain' })), download: 'inspector-session.scn' });
   document.body.append(link);
   link.click();

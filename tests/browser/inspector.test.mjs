@@ -2,7 +2,7 @@
 // would drive the page. Usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR
 // Exit 0 passed, 1 failed, 77 skipped (only where Chromium cannot be installed on this machine).
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { createInterface } from 'node:readline';
 import path from 'node:path';
@@ -220,9 +220,12 @@ try {
   await tab('Recording');
   await page.waitForFunction(() => document.getElementById('recording').textContent.includes('press Canvas/MainMenuPanel/Store'));
   await shot('recording');
+  await page.fill('#save-folder', path.resolve(outputDir));
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-scenario')]);
   const saved = path.join(outputDir, 'recorded.scn');
   await download.saveAs(saved);
+  const recorded = readFileSync(saved, 'utf8');
+  check(!recorded.includes(path.resolve(outputDir, '..')), 'the saved recording names its files from its own folder');
   const replay = spawnSync(pitstop, ['run', saved], { encoding: 'utf8' });
   writeFileSync(path.join(outputDir, 'replay.txt'), replay.stdout + replay.stderr);
   check(replay.status === 0 && replay.stdout.includes('PASS ' + saved),
