@@ -168,15 +168,27 @@ document.getElementById('single-source').addEventListener('change', (e) =>
   command('sdk single-source ' + (e.target.value || 'all')));
 
 // ---- Requests ------------------------------------------------------------------------------------------
+// A request of /api/requests in the Timeline's shape, for the words of its outcome.
+function timelineShape(r) {
+  return { end: r.finished ? r.end.realTime : undefined, shownBy: r.shownBy, whyNone: r.whyNone,
+    steps: r.steps.map((s) => [s.at.realTime, s.network, s.question, s.answer, s.action, s.format || '']) };
+}
+
+// A request: each step with the time since the request began, the outcome in words, and the SDK events that
+// answered it beside them.
 function requestRow(r) {
-  const steps = r.steps.map((s) => el('span', { className: 'step' + (s.action === 'show' ? ' show' : '') },
-    s.network + (s.question ? ' ' + s.question : '') + (s.answer ? ' ' + s.answer : '') + ' → ' + s.action));
-  const outcome = !r.finished ? el('span', { className: 'outcome' }, 'waiting')
-    : r.shownBy ? el('span', { className: 'outcome shown' }, 'shown by ' + r.shownBy)
-    : el('span', { className: 'outcome none' }, 'none: ' + r.whyNone);
+  const start = r.start.realTime;
+  const since = (t) => '+' + (t - start).toFixed(3) + ' s';
+  const steps = r.steps.map((s) => el('span', { className: 'step' + (s.action === 'show' ? ' show' : ''), title: 'at ' + since(s.at.realTime) },
+    s.network + (s.question ? ' ' + s.question : '') + (s.answer ? ' ' + s.answer : '') + ' → ' + s.action,
+    el('span', { className: 'types' }, ' ' + since(s.at.realTime))));
+  const events = r.events.length ? el('ul', { className: 'events' }, r.events.map((e) => el('li', {},
+    since(e.at.realTime) + ' ' + (e.network || '') + ' ' + e.name + ' ' + Object.entries(e.args).map(([k, v]) => k + '=' + v).join(' ')))) : null;
+  const cls = PitstopTimeline.outcomeClass(timelineShape(r));
+  const outcome = el('span', { className: 'outcome ' + cls }, !r.finished ? 'waiting' : PitstopTimeline.outcomeWords(timelineShape(r)));
   const copy = el('button', { onclick: () => copyText(JSON.stringify(r, null, 2)) }, 'Copy JSON');
   return el('tr', { 'data-label': r.label, 'data-id': r.id }, el('td', {}, r.id), el('td', {}, r.label), el('td', {}, r.system),
-    el('td', {}, r.start.realTime.toFixed(2)), el('td', {}, r.order.length ? el('div', { className: 'types' }, 'order ' + r.order.join(', ')) : null, steps),
+    el('td', {}, start.toFixed(2)), el('td', {}, r.order.length ? el('div', { className: 'types' }, 'order ' + r.order.join(', ')) : null, steps, events),
     el('td', {}, outcome), el('td', {}, r.latency !== undefined ? r.latency.toFixed(3) : ''), el('td', {}, copy));
 }
 
@@ -202,7 +214,19 @@ async function refreshRequests() {
   renderRequests();
 }
 document.getElementById('request-label').addEventListener('input', renderRequests);
+// Every request of the session in one file, as /api/requests gives them (steps and SDK events included).
+document.getElementById('export-requests').addEventListener('click', async () => {
+  download('inspector-requests.json', JSON.stringify(await api('/api/requests'), null, 2), 'application/json');
+});
 document.getElementById('request-network').addEventListener('change', renderRequests);
+
+// Hands a text to the browser as a file to save.
+function download(name, text, type) {
+  const link = el('a', { href: URL.createObjectURL(new Blob([text], { type })), download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+}
 
 async function copyText(text) {
   try { await navigator.clipboard.writeText(text); show('copied'); } catch {
@@ -338,10 +362,7 @@ async function refreshRecording() {
 document.getElementById('save-scenario').addEventListener('click', async () => {
   const folder = document.getElementById('save-folder').value.trim();
   const text = await api('/api/recording' + (folder ? '?folder=' + encodeURIComponent(folder) : ''));
-  const link = el('a', { href: URL.createObjectURL(new Blob([text], { type: 'text/plain' })), download: 'inspector-session.scn' });
-  document.body.append(link);
-  link.click();
-  link.remove();
+  download('inspector-session.scn', text, 'text/plain');
 });
 document.getElementById('quit').addEventListener('click', async () => {
   await api('/api/quit', { method: 'POST', body: '' });

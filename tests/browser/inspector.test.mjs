@@ -74,6 +74,10 @@ try {
   const networks = await page.$$eval('.network h3', (heads) => heads.map((h) => h.textContent));
   for (const title of ['AdMob', 'Unity Ads', 'AppLovin', 'Chartboost'])
     check(networks.some((n) => n.startsWith(title + 'set up')), title + ' is listed as set up');
+  const ids = await page.evaluate(async (t) => Object.fromEntries((await (await fetch('/api/networks',
+    { headers: { Authorization: 'Bearer ' + t } })).json()).networks.map((n) => [n.word, n.ids])), token);
+  check(ids.unity.placements !== undefined && ids.chartboost.locations !== undefined && ids.admob.interstitial !== undefined,
+    'every network shows its unit, placement or location ids (' + JSON.stringify(ids) + ')');
   await shot('networks');
 
   // A placement request with its steps, from a press in the Screen panel.
@@ -85,6 +89,18 @@ try {
   await page.waitForFunction(() => [...document.querySelectorAll('#requests tr[data-label="Selection"] .outcome')]
     .some((o) => o.textContent !== 'waiting'));
   check(await selection.locator('.step').count() > 0, 'the Selection request appears with its steps');
+  const doneRow = page.locator('#requests tr[data-label="Selection"]').filter({ hasNot: page.locator('.outcome:text-is("waiting")') }).first();
+  const stepText = await doneRow.locator('.step').first().textContent();
+  check(/\+\d+\.\d{3} s$/.test(stepText), 'each step shows its time since the request began (' + stepText + ')');
+  const outcomeText = await doneRow.locator('.outcome').textContent();
+  check(/^(shown by \S+|held back: |nobody ready: |offline: |probe failed: |not set up: )/.test(outcomeText),
+    'the outcome is said in words (' + outcomeText + ')');
+  check(await doneRow.locator('.events li').count() > 0, 'the SDK events of the request are listed beside it');
+  const [exported] = await Promise.all([page.waitForEvent('download'), page.click('#export-requests')]);
+  const exportFile = path.join(outputDir, 'requests.json');
+  await exported.saveAs(exportFile);
+  const all = JSON.parse(readFileSync(exportFile, 'utf8'));
+  check(all.requests.length === all.total && all.total > 0, 'Export all saves every request (' + all.total + ')');
   await shot('requests');
 
   // Timeline: the same request as a bar in its label's lane, live; a click shows what Requests shows.
