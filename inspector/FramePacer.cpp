@@ -17,7 +17,8 @@ constexpr auto behind = std::chrono::milliseconds(250);
 
 void frame(Simulation& sim, std::ostream& err)
 {
-    if (auto error = sim.frame())
+    // An interrupted frame is the end the main loop is about to see, not an error of the game.
+    if (auto error = sim.frame(); error && !sim.interrupted())
         err << "pitstop inspect: " << *error << '\n';
 }
 

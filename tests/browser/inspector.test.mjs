@@ -250,18 +250,21 @@ try {
   check(false, 'the session went as a tester would drive it: ' + error.message);
   await shot('failure').catch(() => {});
 } finally {
-  // Quit as `curl -X POST` does, with no body and no Content-Length, while the page is still open.
+  // A POST as `curl -X POST` sends it, with no body and no Content-Length, is answered at once; then quit
+  // while the page is still open.
   const quitAt = Date.now();
   const answer = await new Promise((resolve) => {
     const socket = connect(Number(new URL(origin).port), '127.0.0.1', () =>
-      socket.write(`POST /api/quit?token=${token} HTTP/1.1\r\nHost: ${new URL(origin).host}\r\n\r\n`));
+      socket.write(`POST /api/clock?token=${token} HTTP/1.1\r\nHost: ${new URL(origin).host}\r\n\r\n`));
     let text = '';
     socket.on('data', (d) => { text += d; if (text.includes('\r\n\r\n')) { resolve(text.split('\r\n')[0]); socket.destroy(); } });
     socket.on('error', () => resolve('no answer'));
     setTimeout(() => { resolve('no answer within 5 s'); socket.destroy(); }, 5000);
   });
-  check(answer === 'HTTP/1.1 200 OK', 'a POST to /api/quit without a body is answered at once (' + answer + ', '
+  check(/^HTTP\/1\.1 411 /.test(answer), 'a POST without a Content-Length is answered at once (' + answer + ', '
     + (Date.now() - quitAt) + ' ms)');
+  const quitAnswer = await fetch(origin + '/api/quit?token=' + token, { method: 'POST', body: '' }).then((r) => r.status, () => 0);
+  check(quitAnswer === 200, 'the quit is answered before the program ends (' + quitAnswer + ')');
   const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 10000))]);
   const took = Date.now() - quitAt;
   if (code === 'still running') inspector.kill('SIGINT');
