@@ -29,7 +29,6 @@ struct Command {
 
 constexpr Command commands[] = {
     { "run", "run scenario files against the headless game", pitstop::run_run_command },
-    { "report", "run one scenario and write its report, one HTML file that opens offline", pitstop::run_report_command },
     { "demo", "play the bundled session through the real HTTP client and summarise it", pitstop::run_demo_command },
     { "live", "run a game folder in real time on this machine's real services", pitstop::run_live_command },
     { "explore", "play seeded sessions with the invariants checked; shrink failures to scenarios",
@@ -41,6 +40,7 @@ constexpr Command commands[] = {
     { "types", "list the component types with their fields and operations", pitstop::run_types_command },
     { "tree", "print a scene's objects with their components", pitstop::run_tree_command },
     { "inspect", "serve a page on 127.0.0.1 that shows and drives the game", pitstop::run_inspect_command },
+    { "report", "run one scenario and write its report, one HTML file that opens offline", pitstop::run_report_command },
 };
 
 }
