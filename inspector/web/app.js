@@ -123,20 +123,28 @@ function behaviourChoices(network) {
   return network.word === 'unity' ? ['ready', 'unready'] : ['fill', 'nofill'];
 }
 
+// A control of the Networks panel runs its command; a refused one goes back to what the game holds (the value
+// it was drawn with), as no refresh comes while the game is paused.
+async function setting(control, line) {
+  if (await command(line)) return;
+  if (control.tagName === 'SELECT') for (const option of control.options) option.selected = option.defaultSelected;
+  else control.value = control.defaultValue;
+}
+
 function networkCard(network) {
   const kinds = el('tbody', {}, network.kinds.map((k) => {
-    const choice = el('select', { 'data-kind': k.kind, onchange: (e) => command(['sdk', network.word, k.kind, e.target.value].map(word).join(' ')) },
+    const choice = el('select', { 'data-kind': k.kind, onchange: (e) => setting(e.target, ['sdk', network.word, k.kind, e.target.value].map(word).join(' ')) },
       behaviourChoices(network).map((b) => el('option', { value: b, selected: k.behaviour.split(' ')[0] === b }, b)));
     const stateClass = k.state === 'ready' || k.state === 'on screen' ? 'good' : k.state === 'failed' ? 'bad' : '';
     return el('tr', {}, el('td', {}, k.kind), el('td', {}, choice),
       el('td', {}, el('span', { className: 'badge ' + stateClass }, k.state), k.reason ? ' ' + k.reason : ''));
   }));
   const number = (name, label, value) => el('label', {}, label + ' ', el('input', { type: 'number', min: 0, step: 0.1, value: value ?? 0,
-    onchange: (e) => command(['sdk', network.word, name, e.target.value].map(word).join(' ')) }), ' s ');
+    'data-setting': name, onchange: (e) => setting(e.target, ['sdk', network.word, name, e.target.value].map(word).join(' ')) }), ' s ');
   const controls = [];
   if (network.latency !== undefined) controls.push(number('latency', 'latency', network.latency), number('show-time', 'show time', network.showTime));
   if (network.result !== undefined)
-    controls.push(el('label', {}, 'show result ', el('select', { onchange: (e) => command('sdk unity result ' + e.target.value) },
+    controls.push(el('label', {}, 'show result ', el('select', { onchange: (e) => setting(e.target, 'sdk unity result ' + e.target.value) },
       ['finished', 'skipped', 'failed'].map((r) => el('option', { selected: network.result === r }, r)))));
   const ids = Object.entries(network.ids).map(([k, v]) => [k + ' ', el('code', {}, String(v) || '–'), ' ']);
   const counters = Object.entries(network.counters).map(([k, v]) => [k + ' ', el('code', {}, v), ' · ']);

@@ -200,10 +200,18 @@ try {
   await page.click('[data-clock="pause"]');
   await run('sdk admob interstitial nofill');
   await tab('Networks');
+  check(await page.textContent('#message') === '', 'the message bar starts empty on another panel');
   const interstitial = '[data-network="admob"] select[data-kind="interstitial"]';
   await page.waitForFunction((s) => document.querySelector(s).value === 'nofill', interstitial).catch(() => {});
   check(await page.$eval(interstitial, (s) => s.value) === 'nofill', 'while paused the selectors show the game\'s own setting');
-  check(await page.textContent('#message') === '', 'the message bar starts empty on another panel');
+  // A latency the game refuses leaves the field showing the game's own, though no refresh comes while paused.
+  const latency = page.locator('[data-network="admob"] input[data-setting="latency"]');
+  const latencyBefore = await latency.inputValue();
+  await latency.fill('-1');
+  await latency.press('Enter');
+  await page.waitForFunction(() => document.getElementById('message').className.includes('error'));
+  check(await latency.inputValue() === latencyBefore, 'while paused a refused latency shows the game\'s own again ('
+    + (await latency.inputValue()) + ')');
   await run('sdk admob interstitial fill');
   await page.click('[data-clock="1x"]');
 
