@@ -27,7 +27,8 @@ const PitstopTimeline = (() => {
     const why = request.whyNone || '';
     const asked = request.steps.filter((s) => s[2]).map((s) => s[1] + ' ' + s[2] + ' ' + s[3]);
     if (why === 'held back')
-      return 'held back: the placement\'s rules keep this visit ad-free (the first visit of the main menu, or no finished race yet: "AdsShow" is not set)';
+      return 'held back: the placement\'s rules keep this visit ad-free (ads wait for "AdsShow", set once a race is '
+        + 'finished' + (request.label === 'MainMenu' ? ', and a run\'s first visit of the main menu has none)' : ')');
     if (why === 'nobody ready')
       return 'nobody ready: every network asked answered no' + (asked.length ? ' (' + asked.join(', ') + ')' : '');
     if (why === 'offline') return 'offline: the device was offline when the request began or reached its networks';
@@ -160,6 +161,12 @@ const PitstopTimeline = (() => {
       this.order = Math.max(this.order, data.order || 0);
       this.now = Math.max(this.now, data.now || 0);
       if (data.requests.length || data.events.length) this.dirty = true;
+      // A request in view that changed (a step, its outcome) shows its new self.
+      const chosen = this.selected && this.selected.request && this.requests.get(this.selected.request.id);
+      if (chosen && chosen !== this.selected.request) {
+        this.details.replaceChildren(requestDetails(chosen, this.byRequest.get(chosen.id)));
+        this.selected = { request: chosen };
+      }
       if (!this.view) this.view = [0, Math.max(this.now, 1)];
       else if (this.follow) {
         const width = this.view[1] - this.view[0];
