@@ -7,13 +7,10 @@
 
 namespace pitstop {
 
-Result<void> report_options(RunnerOptions& options, const std::string& file)
+void ask_report(RunnerOptions& options, OutputFile& file)
 {
-    if (auto usable = check_report_file(file); !usable)
-        return Error { "--report: " + usable.error() };
-    options.report = file;
+    options.report = &file;
     options.write_report = write_run_report;
-    return {};
 }
 
 int run_report_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
@@ -34,14 +31,15 @@ int run_report_command(std::span<const std::string> args, std::ostream& out, std
         return *status;
     if (file.empty())
         file = std::filesystem::path(scenario).stem().string() + ".html";
-    if (auto asked = report_options(options, file); !asked) {
-        err << "pitstop report: " << asked.error() << '\n';
+    std::filesystem::path inputs[] = { scenario };
+    auto report = open_output(*app, "--out", file, inputs, err);
+    if (!report)
         return kExitUsage;
-    }
+    ask_report(options, *report);
     if (!game.empty())
         options.game = game;
     bool written = false;
-    options.write_report = [&](Simulation& sim, const std::filesystem::path& to, std::string_view title) {
+    options.write_report = [&](Simulation& sim, OutputFile& to, std::string_view title) {
         auto done = write_run_report(sim, to, title);
         written = static_cast<bool>(done);
         return done;

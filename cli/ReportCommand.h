@@ -3,7 +3,7 @@
 // and the closing line) and writes its run report, one HTML file that opens offline (see RunReport.h); by default
 // SCENARIO's name with .html in the current folder. Exit status as `pitstop run`.
 //
-// `report_options(options, file)` is the same report for `run --report` and `demo --report`.
+// `ask_report(options, file)` is the same report for `run --report` and `demo --report`.
 
 #include <pitstop/scenario/ScenarioRunner.h>
 
@@ -15,7 +15,7 @@ namespace pitstop {
 
 int run_report_command(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
-// Asks for the report at `file`, checked before anything runs: the error names the option.
-Result<void> report_options(RunnerOptions& options, const std::string& file);
+// Asks the run for its report in `file`, opened before anything runs.
+void ask_report(RunnerOptions& options, OutputFile& file);
 
 }

@@ -1,6 +1,7 @@
 #include <pitstop/inspector/RunReport.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/OutputFile.h>
 #include <pitstop/inspector/TimelineView.h>
 #include <pitstop/inspector/WebAssets.h>
 #include <pitstop/simulation/SessionSummary.h>
@@ -8,9 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace pitstop {
@@ -69,28 +67,10 @@ std::string run_report_html(Simulation& sim, std::string_view title)
     return page;
 }
 
-Result<void> check_report_file(const std::filesystem::path& file)
+Result<void> write_run_report(Simulation& sim, OutputFile& file, std::string_view title)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        return Error { file.string() + ": is a directory, not a file" };
-    auto parent = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    if (!std::filesystem::is_directory(parent, ec))
-        return Error { file.string() + ": the folder " + parent.string() + " does not exist" };
-    return {};
-}
-
-Result<void> write_run_report(Simulation& sim, const std::filesystem::path& file, std::string_view title)
-{
-    auto page = run_report_html(sim, title);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return Error { file.string() + ": cannot be written: " + std::strerror(errno) };
-    out << page;
-    out.close();
-    if (!out)
-        return Error { file.string() + ": cannot be written: " + std::strerror(errno) };
-    return {};
+    PITSTOP_TRY(file.write(run_report_html(sim, title)));
+    return file.close();
 }
 
 }

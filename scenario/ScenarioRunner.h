@@ -11,6 +11,7 @@
 // stops its scenario ("FILE:LINE: message" on the error stream). Each scenario ends with "PASS FILE" or
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
+#include <pitstop/base/OutputFile.h>
 #include <pitstop/base/Result.h>
 #include <pitstop/scenario/Scenario.h>
 #include <pitstop/simulation/Simulation.h>
@@ -32,10 +33,13 @@ struct RunnerOptions {
     bool summary = false;                          // end with the session's summary (the demo)
     bool invariants = false;                       // check the explorer's invariants throughout
     bool quiet = false; // print only failures, stops and the closing line (no header, log, marks or PASS)
-    std::optional<std::filesystem::path> trace; // write the run's trace here as Chrome trace-event JSON
-    std::optional<std::filesystem::path> report; // write the run's HTML report here
-    // The report's writer (the inspector's, given by the command line: this library draws nothing itself).
-    std::function<Result<void>(Simulation&, const std::filesystem::path&, std::string_view title)> write_report;
+    // The run's trace is written here as Chrome trace-event JSON; the caller opens it before the run (so that a
+    // path that cannot be written stops nothing halfway) and the run closes it.
+    OutputFile* trace = nullptr;
+    // The run's report is written here (opened before the run, as the trace is) by `write_report`: the
+    // inspector's writer, given by the command line, as this library draws nothing itself.
+    OutputFile* report = nullptr;
+    std::function<Result<void>(Simulation&, OutputFile&, std::string_view title)> write_report;
 };
 
 struct ScenarioOutcome {

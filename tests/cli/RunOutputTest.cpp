@@ -196,12 +196,16 @@ TEST_F(TraceFile, AReportOfEachKindOfRun)
     }
     EXPECT_NE(pitstop("report --out " + report.string() + " escaped.scn").out.find("report: " + report.string()),
         std::string::npos);
-    for (const auto& args : { "run --report " + (dir / "nowhere" / "run.html").string() + " escaped.scn",
-             "report --out " + dir.string() + " escaped.scn",
-             "run --report " + report.string() + " escaped.scn passing.scn" }) {
+    struct Refused {
+        std::string args, option;
+    };
+    for (const auto& [args, option] : { Refused { "run --report " + (dir / "nowhere" / "run.html").string() + " escaped.scn", "--report" },
+             Refused { "report --out " + dir.string() + " escaped.scn", "--out" },
+             Refused { "run --report escaped.scn escaped.scn", "--report" },
+             Refused { "run --report " + report.string() + " escaped.scn passing.scn", "--report" } }) {
         auto r = pitstop(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("--report"), std::string::npos) << args << ": " << r.err;
+        EXPECT_NE(r.err.find(option), std::string::npos) << args << ": " << r.err;
         EXPECT_EQ(r.out.find("== "), std::string::npos) << args << ": nothing runs";
     }
 }
