@@ -71,7 +71,11 @@ TraceTally tally_trace(const Trace& trace)
         if (e.kind != TraceKind::Sdk || !e.network)
             continue;
         auto& row = tally.formats[{ std::string(network_word(*e.network)), arg(e, "format") }];
-        if (e.name == "loaded")
+        // A load that answers no request was made ahead of one (a preload, a banner's refresh): apart, so that
+        // fills are never more than the requests that asked for them.
+        if ((e.name == "loaded" || e.name == "failed to load") && e.request == 0)
+            ++row.preloads;
+        else if (e.name == "loaded")
             ++row.fills;
         else if (e.name == "failed to load")
             ++row.no_fills;
@@ -114,16 +118,16 @@ TraceTally tally_trace(const Trace& trace)
 
 void print_trace_tally(std::ostream& out, const TraceTally& tally)
 {
-    out << "  ads per network and format (loads: what the SDK loaded, also ahead of any request; fills and no-fills "
-           "are theirs):\n";
+    out << "  ads per network and format (fills and no-fills: loads answering a request; preloads: loads made ahead "
+           "of any):\n";
     char line[180];
-    std::snprintf(line, sizeof line, "    %-11s %-13s %8s %6s %6s %9s %9s %6s %7s %8s\n", "network", "format", "requests",
-        "loads", "fills", "no-fills", "failures", "shows", "closes", "rewards");
+    std::snprintf(line, sizeof line, "    %-11s %-13s %8s %6s %9s %9s %9s %6s %7s %8s\n", "network", "format", "requests",
+        "fills", "no-fills", "preloads", "failures", "shows", "closes", "rewards");
     out << line;
     for (const auto& [key, f] : tally.formats) {
-        std::snprintf(line, sizeof line, "    %-11s %-13s %8lld %6lld %6lld %9lld %9lld %6lld %7lld %8lld\n",
-            key.first.c_str(), key.second.empty() ? "-" : key.second.c_str(), f.requests, f.fills + f.no_fills, f.fills,
-            f.no_fills, f.failures, f.shows, f.closes, f.rewards);
+        std::snprintf(line, sizeof line, "    %-11s %-13s %8lld %6lld %9lld %9lld %9lld %6lld %7lld %8lld\n",
+            key.first.c_str(), key.second.empty() ? "-" : key.second.c_str(), f.requests, f.fills, f.no_fills, f.preloads,
+            f.failures, f.shows, f.closes, f.rewards);
         out << line;
     }
     if (!tally.labels.empty()) {

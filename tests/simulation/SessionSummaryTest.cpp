@@ -37,6 +37,8 @@ TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
     t.shown(pause, AdNetwork::Unity);
     t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .name = "failed to load",
         .args = { { "format", "interstitial" }, { "reason", "No fill" } } });
+    t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .request = pause, .name = "failed to load",
+        .args = { { "format", "interstitial" }, { "reason", "No fill" } } });
     int none = t.begin_request("Pause", AdSystem::Placement, {});
     t.nothing_shown(none, "offline");
     t.begin_request("Pause", AdSystem::Placement, {});
@@ -50,13 +52,15 @@ TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
     auto format = [&](const char* net, const char* f) { return tally.formats[{ net, f }]; };
     EXPECT_EQ(format("admob", "banner").requests, 2);
     EXPECT_EQ(format("admob", "banner").shows, 2);
-    EXPECT_EQ(format("admob", "banner").fills, 1);
+    EXPECT_EQ(format("admob", "banner").fills, 0);
+    EXPECT_EQ(format("admob", "banner").preloads, 1) << "a load that answers no request is a preload";
     EXPECT_EQ(format("unity", "banner").requests, 1);
     EXPECT_EQ(format("unity", "banner").shows, 0);
     EXPECT_EQ(format("unity", "rewarded").requests, 1);
     EXPECT_EQ(format("unity", "video").shows, 1);
     EXPECT_EQ(format("unity", "video").closes, 1);
     EXPECT_EQ(format("unity", "interstitial").shows, 1);
+    EXPECT_EQ(format("admob", "interstitial").preloads, 1);
     EXPECT_EQ(format("admob", "interstitial").no_fills, 1);
 
     EXPECT_EQ(tally.labels["Pause"].requests, 3);
@@ -75,8 +79,8 @@ TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
 }
 
 // A reader of the printed summary finds the networks that showed ads apart from the requests that showed
-// nothing or are still open, and the loads beside the fills they are counted from.
-TEST(SessionSummary, ThePrintedLinesKeepOutcomesApartFromNetworksAndFillsBesideLoads)
+// nothing or are still open, and the fills of requests apart from the loads a network made ahead of any.
+TEST(SessionSummary, ThePrintedLinesKeepOutcomesApartFromNetworksAndFillsApartFromPreloads)
 {
     Trace t;
     int shown = t.begin_request("MainMenu", AdSystem::Placement, { "admob" });
@@ -84,13 +88,15 @@ TEST(SessionSummary, ThePrintedLinesKeepOutcomesApartFromNetworksAndFillsBesideL
     t.shown(shown, AdNetwork::AdMob);
     t.nothing_shown(t.begin_request("MainMenu", AdSystem::Placement, {}), "held back");
     t.begin_request("MainMenu", AdSystem::Placement, {});
+    t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .request = shown, .name = "loaded",
+        .args = { { "format", "banner" } } });
     for (int i = 0; i < 3; ++i) // the banner reloads on its own
         t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .name = "loaded", .args = { { "format", "banner" } } });
     std::ostringstream out;
     print_trace_tally(out, tally_trace(t));
     const auto text = out.str();
     EXPECT_NE(text.find("    MainMenu: 3 (shown by admob 1; nothing shown 1; still open 1)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("    admob       banner               1      3      3         0"), std::string::npos) << text;
+    EXPECT_NE(text.find("    admob       banner               1      1         0         3"), std::string::npos) << text;
 }
 
 }
