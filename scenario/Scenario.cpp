@@ -3,6 +3,7 @@
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/platform/sim/SimAds.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -570,9 +571,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files being read, outermost first, to find an include that comes back to one of them.
+// The files being read, outermost first, to find an include that comes back to one of them; and how much the
+// scenario has grown to, to stop an include that would take it past its size.
 struct Reading {
     std::vector<fs::path> files;
+    std::uint64_t lines = 0, bytes = 0;
+
+    // Counts a file's text in; the reason when the whole scenario would then be too large.
+    std::optional<std::string> grow(std::string_view text)
+    {
+        lines += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        bytes += text.size();
+        if (lines > max_scenario_lines)
+            return "the scenario with its includes would be longer than " + std::to_string(max_scenario_lines)
+                + " lines";
+        if (bytes > max_scenario_bytes)
+            return "the scenario with its includes would be larger than "
+                + std::to_string(max_scenario_bytes / (1024 * 1024)) + " MiB";
+        return std::nullopt;
+    }
 };
 
 std::optional<std::string> parse_into(std::string_view file, const fs::path& dir, std::string_view text,
@@ -615,6 +632,8 @@ std::optional<std::string> parse_into(std::string_view file, const fs::path& dir
                 auto included = read_file(path, max_text_file_bytes);
                 if (!included)
                     return where + "include: " + included.error();
+                if (auto too_large = reading.grow(*included))
+                    return where + "include " + path.string() + ": " + *too_large;
                 reading.files.push_back(identity);
                 if (auto error = parse_into(path.string(), path.parent_path(), *included, out, reading))
                     return error;
@@ -638,6 +657,8 @@ std::optional<std::string> parse_from(std::string_view file, std::string_view te
     std::error_code ec;
     auto identity = fs::weakly_canonical(path.lexically_normal(), ec);
     reading.files.push_back(ec ? path.lexically_normal() : identity);
+    if (auto too_large = reading.grow(text))
+        return std::string(file) + ": " + *too_large;
     return parse_into(file, path.parent_path(), text, out.commands, reading);
 }
 
