@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 namespace pitstop {
 
@@ -31,8 +32,14 @@ Result<int> serve_folder(RouteServer& server, const fs::path& folder, const std:
     auto root = fs::canonical(folder, ec);
     if (ec)
         return Error { folder.string() + ": " + ec.message() };
-    int served = 0;
+    // First what is served and how large it is, so that every refusal comes before a byte is read.
+    struct File {
+        fs::path route, source;
+    };
+    std::vector<File> files;
     std::uintmax_t total = 0;
+    const auto too_much = Error { folder.string() + ": its files hold more than the "
+        + std::to_string(max_served_folder_bytes / (1024 * 1024)) + " MiB a served folder may hold" };
     fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec))
@@ -50,21 +57,25 @@ Result<int> serve_folder(RouteServer& server, const fs::path& folder, const std:
                     + ", outside the served folder; only links within it are served" };
             source = target;
         }
-        auto body = read_file(source, max_file_bytes);
-        if (!body)
-            return Error { body.error() };
-        total += body->size();
-        if (total > max_served_folder_bytes)
-            return Error { folder.string() + ": its files hold more than the "
-                + std::to_string(max_served_folder_bytes / (1024 * 1024)) + " MiB a served folder may hold" };
-        SimRoute route;
-        route.body = is_valid_utf8(*body) ? expand_server_template(*body, base) : std::move(*body);
-        server.serve(prefix + "/" + it->path().lexically_relative(folder).generic_string(), std::move(route));
-        ++served;
+        if (auto size = fs::file_size(source, ec); !ec && (total += size) > max_served_folder_bytes)
+            return too_much;
+        files.push_back({ prefix + "/" + it->path().lexically_relative(folder).generic_string(), source });
     }
     if (ec)
         return Error { folder.string() + ": " + ec.message() };
-    return served;
+    total = 0;
+    for (const auto& file : files) {
+        auto body = read_file(file.source, max_file_bytes);
+        if (!body)
+            return Error { body.error() };
+        // Files that grew since they were listed are held to the folder's limit too.
+        if ((total += body->size()) > max_served_folder_bytes)
+            return too_much;
+        SimRoute route;
+        route.body = is_valid_utf8(*body) ? expand_server_template(*body, base) : std::move(*body);
+        server.serve(file.route, std::move(route));
+    }
+    return static_cast<int>(files.size());
 }
 
 }

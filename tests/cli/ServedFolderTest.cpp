@@ -93,6 +93,20 @@ TEST_F(ServedFolder, AFileTooLargeToHoldIsRefusedUnread)
     EXPECT_EQ(served.error(), (dir / "huge.bin").string() + ": 67108865 bytes, more than the 64 MiB a file may hold here");
 }
 
+TEST_F(ServedFolder, AFolderTooLargeToHoldIsRefusedUnread)
+{
+    for (int i = 0; i < 5; ++i) {
+        auto file = dir / ("part-" + std::to_string(i) + ".bin");
+        std::ofstream(file).close();
+        fs::resize_file(file, 60 * 1024 * 1024); // sparse; each alone may be served
+    }
+    Routes routes;
+    auto served = serve_folder(routes, dir, "/t", "");
+    ASSERT_FALSE(served);
+    EXPECT_EQ(served.error(), dir.string() + ": its files hold more than the 256 MiB a served folder may hold");
+    EXPECT_TRUE(routes.routes.empty());
+}
+
 // Without the route prefix nobody else on the machine reads the folder.
 TEST_F(ServedFolder, OnlyTheTokenPathAnswers)
 {
