@@ -116,6 +116,19 @@ std::string unknown_word_message(const CLI::App& app, const std::string& word)
     return message;
 }
 
+// The command an error belongs to: the one owning the option the message starts with (a parent's option
+// given after a command word is still the parent's), else the command being parsed.
+const CLI::App& owner_of(const CLI::App& at, const std::string& message)
+{
+    auto name = message.substr(0, message.find_first_of(": "));
+    if (name.size() < 2 || name[0] != '-')
+        return at;
+    for (const CLI::App* app = &at; app; app = app->get_parent())
+        if (app->get_option_no_throw(name))
+            return *app;
+    return at;
+}
+
 // CLI11's own refusals in the words of the person who typed the command; a text not listed stays as CLI11 says it.
 std::string in_users_words(const std::string& message)
 {
@@ -196,7 +209,7 @@ std::optional<int> parse_command(CLI::App& app, std::span<const std::string> arg
                 words += (words.empty() ? "" : ", ") + sub->get_name();
             message = "a command word is needed: " + words;
         }
-        return usage_error(at, message, err);
+        return usage_error(owner_of(at, message), message, err);
     }
     return std::nullopt;
 }
