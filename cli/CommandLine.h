@@ -1,10 +1,12 @@
 #pragma once
 // What every `pitstop` command shares: one exit-status rule, the version line, and parsing with CLI11 that
 // answers --help and --version, names the option whose value is missing or wrong, and suggests the nearest
-// valid word for an unknown one.
+// valid word for an unknown one. Number options go through the strict reader, never CLI11's own conversion,
+// and CLI11's refusals are put in the user's words ("--seeds given twice; give it once").
 //
 //   auto app = make_command("pitstop live", "run a game folder in real time");
 //   app->add_option("--game", game, "the game folder")->required();
+//   add_whole_option(*app, "--jobs", jobs, 1, 1024, "sessions at once");   // "--jobs: "1.5" is not a whole number"
 //   if (auto status = parse_command(*app, args, out, err)) return *status; // help, version or a usage error
 //
 // Exit status of every command: 0 done; 1 an expectation failed or a thing looked up is not there; 2 bad
