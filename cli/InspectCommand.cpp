@@ -26,7 +26,9 @@ int run_inspect_command(std::span<const std::string> args, std::ostream& out, st
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("FILE");
     add_whole_option(*app, "--port", port, 0, 65535, "the port on 127.0.0.1, 0 to 65535 (default 0: a free one)");
-    app->add_option("--token", token, "the access token (default: a fresh random one)")->type_name("T");
+    app->add_option("--token", token,
+           "the access token: at least 16 printable ASCII characters, no space (default: a fresh random one)")
+        ->type_name("T");
     app->add_flag("--real-http", real_http, "a real loopback HTTP server and client, frames paced in real time");
     app->add_option("--data", data, "keep the store and data folder here (default: a temporary folder)")
         ->type_name("DIR");
