@@ -224,6 +224,16 @@ TEST(Version, NamesTheCommit)
     EXPECT_EQ(version_text().find("(commit unknown)"), std::string::npos) << "built outside a git checkout?";
 }
 
+// The seeds are played as they come: a range no list would fit in ends at the budget like any other.
+TEST(Explore, AWideSeedRangeEndsAtTheBudget)
+{
+    auto r = call(run_explore_command, { "--game", PITSTOP_SOURCE_DIR "/game", "--seeds", "1-99999999999",
+                                           "--budget-seconds", "0.2", "--minutes", "0.01", "--jobs", "1" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("/99999999999 seeds, "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" 0 violations\n"), std::string::npos) << r.err;
+}
+
 TEST(Types, ListsEveryTypeAndOneInFull)
 {
     auto all = call(run_types_command, {});
