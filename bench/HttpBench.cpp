@@ -2,7 +2,7 @@
 // the cost a frame pays for downloads that are still waiting.
 
 #include <pitstop/platform/desktop/CurlHttp.h>
-#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/simulation/LoopbackServer.h>
 
 #include <benchmark/benchmark.h>
 

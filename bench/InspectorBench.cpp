@@ -13,7 +13,7 @@
 #include <pitstop/inspector/EventFeed.h>
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/inspector/MainThreadQueue.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include <pitstop/cli/BundledGame.h>
 #include <pitstop/cli/CommandLine.h>
-#include <pitstop/sim/ScenarioRunner.h>
+#include <pitstop/scenario/ScenarioRunner.h>
 
 #include <ostream>
 #include <system_error>

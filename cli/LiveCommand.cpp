@@ -17,10 +17,10 @@
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/services/TracingDataFolder.h>
 #include <pitstop/services/TracingHttp.h>
-#include <pitstop/sim/ChromeTrace.h>
-#include <pitstop/sim/GameTypes.h>
-#include <pitstop/sim/LoopbackServer.h>
-#include <pitstop/sim/SceneLoader.h>
+#include <pitstop/simulation/ChromeTrace.h>
+#include <pitstop/scene/GameTypes.h>
+#include <pitstop/simulation/LoopbackServer.h>
+#include <pitstop/scene/SceneLoader.h>
 
 #include <charconv>
 #include <chrono>

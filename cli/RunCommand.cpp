@@ -1,7 +1,7 @@
 #include <pitstop/cli/RunCommand.h>
 
 #include <pitstop/cli/CommandLine.h>
-#include <pitstop/sim/ScenarioRunner.h>
+#include <pitstop/scenario/ScenarioRunner.h>
 
 namespace pitstop {
 

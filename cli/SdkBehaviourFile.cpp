@@ -2,7 +2,7 @@
 
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/platform/sim/SimAds.h>
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 #include <sstream>
 

@@ -2,7 +2,7 @@
 
 #include <pitstop/base/PrintableText.h>
 #include <pitstop/base/ReadFile.h>
-#include <pitstop/sim/ServerTemplate.h>
+#include <pitstop/scene/ServerTemplate.h>
 
 #include <system_error>
 

@@ -2,7 +2,7 @@
 
 #include <pitstop/base/NearestName.h>
 #include <pitstop/cli/CommandLine.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <algorithm>
 #include <ostream>

@@ -6,7 +6,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimPlatform.h>
-#include <pitstop/sim/GameTypes.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include <ostream>
 

@@ -4,7 +4,7 @@
 #include <pitstop/base/Log.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/engine/ui/Button.h>
-#include <pitstop/sim/ScenarioSession.h>
+#include <pitstop/scenario/ScenarioSession.h>
 
 #include <array>
 #include <cstdio>

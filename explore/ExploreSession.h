@@ -14,7 +14,7 @@
 // The store is kept in memory. A restart is a kill: the engine goes without further lifecycle calls, so
 // only the batches the store accepted survive, as with a real store when the process dies.
 
-#include <pitstop/sim/Invariants.h>
+#include <pitstop/simulation/Invariants.h>
 #include <pitstop/explore/ExploreWeights.h>
 
 #include <cstdint>

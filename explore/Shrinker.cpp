@@ -2,7 +2,7 @@
 
 #include <pitstop/explore/ExploreSession.h>
 #include <pitstop/explore/ScenarioWords.h>
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 #include <charconv>
 

@@ -8,7 +8,7 @@
 // the same invariant still fails, replaying every candidate in a fresh session. It stops at the replay
 // budget with the smallest failing session found so far.
 
-#include <pitstop/sim/Invariants.h>
+#include <pitstop/simulation/Invariants.h>
 
 #include <cstdint>
 #include <filesystem>

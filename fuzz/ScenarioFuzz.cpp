@@ -1,6 +1,6 @@
 // The scenario parser on arbitrary bytes: it either parses or names a line, and never crashes.
 
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // leaves no object behind. Every game type is known, so the components' own creation runs too.
 
 #include <pitstop/engine/Engine.h>
-#include <pitstop/sim/SceneLoader.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/scene/SceneLoader.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 //   if (auto inside = check_inside(folder, command); !inside) refuse(inside.error());
 
 #include <pitstop/base/Result.h>
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 #include <cstddef>
 #include <filesystem>

@@ -8,8 +8,8 @@
 //   if (did.kind != CommandSession::Step::Kind::Done) answer(422, did.text); // failed, or could not run
 
 #include <pitstop/base/Result.h>
-#include <pitstop/sim/Scenario.h>
-#include <pitstop/sim/ScenarioSession.h>
+#include <pitstop/scenario/Scenario.h>
+#include <pitstop/scenario/ScenarioSession.h>
 
 #include <filesystem>
 #include <optional>

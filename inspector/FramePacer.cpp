@@ -1,6 +1,6 @@
 #include <pitstop/inspector/FramePacer.h>
 
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <algorithm>
 #include <ostream>

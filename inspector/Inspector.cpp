@@ -8,7 +8,7 @@
 #include <pitstop/inspector/TraceViews.h>
 #include <pitstop/inspector/TreeView.h>
 #include <pitstop/services/Trace.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 namespace pitstop {
 

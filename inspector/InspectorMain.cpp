@@ -7,8 +7,8 @@
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/inspector/InspectorServer.h>
 #include <pitstop/inspector/MainThreadQueue.h>
-#include <pitstop/sim/Scenario.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/scenario/Scenario.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <nlohmann/json.hpp>
 

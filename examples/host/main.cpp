@@ -20,8 +20,8 @@
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/services/MemoryRemoteSettings.h>
-#include <pitstop/sim/GameTypes.h>
-#include <pitstop/sim/SceneLoader.h>
+#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/SceneLoader.h>
 
 #include <poll.h>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 #include <pitstop/cli/TreeCommand.h>
 #include <pitstop/cli/TypesCommand.h>
 #include <pitstop/engine/Registry.h>
-#include <pitstop/sim/GameTypes.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include "ProgramRun.h"
 

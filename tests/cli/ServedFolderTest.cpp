@@ -1,7 +1,7 @@
 #include <pitstop/cli/ServedFolder.h>
 
 #include <pitstop/platform/desktop/CurlHttp.h>
-#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/simulation/LoopbackServer.h>
 
 #include <gtest/gtest.h>
 

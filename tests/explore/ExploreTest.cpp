@@ -2,7 +2,7 @@
 #include <pitstop/explore/ExploreSession.h>
 #include <pitstop/explore/ExploreWeights.h>
 #include <pitstop/explore/Shrinker.h>
-#include <pitstop/sim/ScenarioSession.h>
+#include <pitstop/scenario/ScenarioSession.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <pitstop/engine/AppRun.h>
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
-#include <pitstop/sim/GameTypes.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include <gtest/gtest.h>
 

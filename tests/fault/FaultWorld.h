@@ -21,7 +21,7 @@
 #include <pitstop/services/Services.h>
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/platform/desktop/DiskDataFolder.h>
-#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/platform/sim/RecordingUrlOpener.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimPing.h>

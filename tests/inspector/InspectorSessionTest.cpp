@@ -1,7 +1,7 @@
 // A session driven through the API, the way the page drives it, and its recording replayed by `pitstop run`.
 
 #include <pitstop/inspector/Inspector.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -17,7 +17,7 @@
 //   --ignore-syncs: the disk claims to sync and does not; the suite must then report losses (its self-test).
 
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
-#include <pitstop/sim/ScenarioRunner.h>
+#include <pitstop/scenario/ScenarioRunner.h>
 #include <pitstop/tools/vfs/RecordingVfs.h>
 
 #include <nlohmann/json.hpp>

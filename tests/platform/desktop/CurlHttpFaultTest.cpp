@@ -1,6 +1,6 @@
 // CurlHttp against a real server on the loopback interface, with the transport faults it must survive.
 #include <pitstop/platform/desktop/CurlHttp.h>
-#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/simulation/LoopbackServer.h>
 
 #include <gtest/gtest.h>
 

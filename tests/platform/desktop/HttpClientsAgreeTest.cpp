@@ -4,7 +4,7 @@
 // time-out.)
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/platform/sim/SimHttp.h>
-#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/simulation/LoopbackServer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <pitstop/sim/SceneLoader.h>
+#include <pitstop/scene/SceneLoader.h>
 
-#include <pitstop/sim/ServerTemplate.h>
+#include <pitstop/scene/ServerTemplate.h>
 
 #include <pitstop/base/JsonText.h>
 #include <pitstop/base/NearestName.h>

@@ -1,4 +1,4 @@
-#include <pitstop/sim/GameTypes.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include <pitstop/ads/placement/AdsPlacementTypes.h>
 #include <pitstop/ads/server/AdsServerTypes.h>

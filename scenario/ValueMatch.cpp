@@ -1,8 +1,8 @@
-#include <pitstop/sim/ValueMatch.h>
+#include <pitstop/scenario/ValueMatch.h>
 
 #include <pitstop/base/Log.h>
 #include <pitstop/base/JsonText.h>
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 namespace pitstop {
 

@@ -1,10 +1,10 @@
-#include <pitstop/sim/ScenarioRunner.h>
+#include <pitstop/scenario/ScenarioRunner.h>
 
 #include <pitstop/base/PrintableText.h>
 #include <pitstop/base/ReadFile.h>
-#include <pitstop/sim/ChromeTrace.h>
-#include <pitstop/sim/ScenarioSession.h>
-#include <pitstop/sim/SessionSummary.h>
+#include <pitstop/simulation/ChromeTrace.h>
+#include <pitstop/scenario/ScenarioSession.h>
+#include <pitstop/simulation/SessionSummary.h>
 
 #include <iostream>
 

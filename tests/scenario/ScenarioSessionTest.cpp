@@ -1,7 +1,7 @@
 // The step-wise session: a line runs as it would in a file, and says what it did or why not.
 
-#include <pitstop/sim/ScenarioRunner.h>
-#include <pitstop/sim/ScenarioSession.h>
+#include <pitstop/scenario/ScenarioRunner.h>
+#include <pitstop/scenario/ScenarioSession.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace pitstop {
 namespace {
 
-const std::filesystem::path fixtures = PITSTOP_SOURCE_DIR "/tests/sim/fixtures";
+const std::filesystem::path fixtures = PITSTOP_SOURCE_DIR "/tests/scenario/fixtures";
 
 struct LineCase {
     const char* line;

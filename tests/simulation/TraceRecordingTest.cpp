@@ -1,9 +1,9 @@
 // What each ad system records in the trace: the latest request of a label, with the networks it asked, the
 // answers, the actions and the outcome, played on the scenario fixtures' games.
 
-#include <pitstop/sim/Scenario.h>
-#include <pitstop/sim/ScenarioRunner.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/scenario/Scenario.h>
+#include <pitstop/scenario/ScenarioRunner.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <gtest/gtest.h>
 

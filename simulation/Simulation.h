@@ -29,8 +29,8 @@
 #include <pitstop/platform/sim/SimPing.h>
 #include <pitstop/services/MemoryRemoteSettings.h>
 #include <pitstop/platform/sim/SimRoute.h>
-#include <pitstop/sim/LedgerPrefStore.h>
-#include <pitstop/sim/SceneLoader.h>
+#include <pitstop/simulation/LedgerPrefStore.h>
+#include <pitstop/scene/SceneLoader.h>
 
 #include <chrono>
 #include <filesystem>

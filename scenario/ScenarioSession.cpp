@@ -1,6 +1,6 @@
-#include <pitstop/sim/ScenarioSession.h>
+#include <pitstop/scenario/ScenarioSession.h>
 
-#include <pitstop/sim/ServerTemplate.h>
+#include <pitstop/scene/ServerTemplate.h>
 
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/engine/ui/Button.h>
@@ -8,8 +8,8 @@
 #include <pitstop/engine/ui/RawImage.h>
 #include <pitstop/engine/ui/SpriteRenderer.h>
 #include <pitstop/engine/ui/Text.h>
-#include <pitstop/sim/ObjectTree.h>
-#include <pitstop/sim/ValueMatch.h>
+#include <pitstop/scene/ObjectTree.h>
+#include <pitstop/scenario/ValueMatch.h>
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // their steps.
 
 #include <pitstop/base/ReadFile.h>
-#include <pitstop/sim/ChromeTrace.h>
-#include <pitstop/sim/Scenario.h>
-#include <pitstop/sim/ScenarioRunner.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/ChromeTrace.h>
+#include <pitstop/scenario/Scenario.h>
+#include <pitstop/scenario/ScenarioRunner.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 // The session never touches the log's sink; whoever shows the log sets it.
 
 #include <pitstop/base/Result.h>
-#include <pitstop/sim/Invariants.h>
-#include <pitstop/sim/Scenario.h>
-#include <pitstop/sim/SessionSummary.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Invariants.h>
+#include <pitstop/scenario/Scenario.h>
+#include <pitstop/simulation/SessionSummary.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <cstddef>
 #include <filesystem>

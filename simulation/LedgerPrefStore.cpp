@@ -1,4 +1,4 @@
-#include <pitstop/sim/LedgerPrefStore.h>
+#include <pitstop/simulation/LedgerPrefStore.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/simulation/LoopbackServer.h>
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include <pitstop/sim/ChromeTrace.h>
+#include <pitstop/simulation/ChromeTrace.h>
 
 #include <pitstop/base/Log.h>
 

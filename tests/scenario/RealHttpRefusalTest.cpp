@@ -1,5 +1,5 @@
 // A fault that only the simulated client can produce is refused on the real one, before anything runs.
-#include <pitstop/sim/ScenarioRunner.h>
+#include <pitstop/scenario/ScenarioRunner.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // `expect request` against a trace filled by hand: the latest request of a label since the last mark, what
 // showed it, and which networks it asked.
 
-#include <pitstop/sim/ScenarioSession.h>
+#include <pitstop/scenario/ScenarioSession.h>
 
 #include <gtest/gtest.h>
 

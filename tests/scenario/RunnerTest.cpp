@@ -18,7 +18,7 @@ Outcome run_pitstop(const std::string& args)
 {
     // The fixtures name their game folder relative to themselves; running from their folder keeps the
     // file names in messages short and fixed.
-    std::string command = "cd " PITSTOP_SOURCE_DIR "/tests/sim/fixtures && " PITSTOP_BINARY " " + args + " 2>&1";
+    std::string command = "cd " PITSTOP_SOURCE_DIR "/tests/scenario/fixtures && " PITSTOP_BINARY " " + args + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

@@ -1,8 +1,8 @@
-#include <pitstop/sim/SessionSummary.h>
+#include <pitstop/simulation/SessionSummary.h>
 
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/services/Trace.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <algorithm>
 #include <cstdio>

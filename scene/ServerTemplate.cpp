@@ -1,4 +1,4 @@
-#include <pitstop/sim/ServerTemplate.h>
+#include <pitstop/scene/ServerTemplate.h>
 
 namespace pitstop {
 

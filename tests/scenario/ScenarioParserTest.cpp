@@ -1,6 +1,6 @@
 // The scenario parser's word rules and its checks of command shapes.
 
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 #include <gtest/gtest.h>
 

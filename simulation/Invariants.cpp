@@ -1,10 +1,10 @@
-#include <pitstop/sim/Invariants.h>
+#include <pitstop/simulation/Invariants.h>
 
 #include <pitstop/base/JsonText.h>
 #include <pitstop/base/Log.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/TypedPrefs.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <algorithm>
 #include <charconv>

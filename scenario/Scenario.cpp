@@ -1,4 +1,4 @@
-#include <pitstop/sim/Scenario.h>
+#include <pitstop/scenario/Scenario.h>
 
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/platform/sim/SimAds.h>

@@ -1,7 +1,7 @@
 // The session summary's counts, taken from a trace made by hand.
 
 #include <pitstop/services/Trace.h>
-#include <pitstop/sim/SessionSummary.h>
+#include <pitstop/simulation/SessionSummary.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Building scenes from their JSON: the whole scene exists before any of it is placed, template copies are
 // fresh and point into themselves, and a failed load leaves nothing behind.
 
-#include <pitstop/sim/SceneLoader.h>
-#include <pitstop/sim/ValueMatch.h>
+#include <pitstop/scene/SceneLoader.h>
+#include <pitstop/scenario/ValueMatch.h>
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>

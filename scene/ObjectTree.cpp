@@ -1,4 +1,4 @@
-#include <pitstop/sim/ObjectTree.h>
+#include <pitstop/scene/ObjectTree.h>
 
 #include <pitstop/base/NearestName.h>
 #include <pitstop/engine/ui/Image.h>

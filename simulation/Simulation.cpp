@@ -1,11 +1,11 @@
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <pitstop/engine/AppRun.h>
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
-#include <pitstop/sim/LoopbackServer.h>
+#include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/services/MemoryPrefStore.h>
-#include <pitstop/sim/GameTypes.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include <cstdlib>
 #include <thread>

@@ -11,8 +11,8 @@
 // stops its scenario ("FILE:LINE: message" on the error stream). Each scenario ends with "PASS FILE" or
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
-#include <pitstop/sim/Scenario.h>
-#include <pitstop/sim/Simulation.h>
+#include <pitstop/scenario/Scenario.h>
+#include <pitstop/simulation/Simulation.h>
 
 #include <filesystem>
 #include <iosfwd>
