@@ -1,6 +1,8 @@
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/GlobalConstant.h>
 #include <pitstop/engine/GameObject.h>
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/store/Store.h>
 #include <pitstop/store/WatchVideoStore.h>
 #include "tests/store/StoreTestWorld.h"
 
@@ -110,4 +112,67 @@ TEST(Bookkeeping, RewardGoesToTheActiveScreenNotToThePendingList)
     Data_GT::RewardedAdWatched(*w.engine);
     EXPECT_EQ(w.data->GetWatchedVideo(1), 2);
     EXPECT_TRUE(w.prefs.has_key(Data_GT::pending_rewards_key));
+}
+
+// A reward the store refuses to keep is held for the run and goes with the next batch the store accepts,
+// whichever write that is; once saved it is on the pending list like any other.
+TEST(Bookkeeping, RewardsHeldWhileTheStoreRefusesGoWithItsNextAcceptedWrite)
+{
+    const auto pending = [](StoreWorld& w) { return Data_GT::PendingRewards(*w.engine); };
+    const auto held_after_refusals = [&](StoreWorld& w) {
+        w.prefs.fail = true;
+        Data_GT::RewardedAdWatched(*w.engine); // tier 1, no screen open
+        w.prefs.fail = false;
+        EXPECT_TRUE(w.logged("Reward for tier 1 could not be saved; it is kept in memory until the store takes a write",
+            LogLevel::Error));
+        EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+        EXPECT_EQ(pending(w), (std::vector<int> { 1 }));
+    };
+    {
+        SCOPED_TRACE("the next kept reward");
+        StoreWorld w;
+        held_after_refusals(w);
+        GlobalConstant::get(*w.engine).watchVideo = 0;
+        Data_GT::RewardedAdWatched(*w.engine);
+        EXPECT_EQ(TypedPrefs(w.prefs, w.engine->log()).GetIntArray(Data_GT::pending_rewards_key),
+            (std::vector<int> { 1, 0 }));
+        EXPECT_FALSE(Data_GT::HasHeldRewards(*w.engine));
+    }
+    {
+        SCOPED_TRACE("a gun store's starting-gun grant");
+        StoreWorld w;
+        held_after_refusals(w);
+        auto& root = w.engine->new_object("GunStore");
+        root.add_component<Store>();
+        w.engine->place(root);
+        w.frames(1);
+        EXPECT_EQ(w.data->GetPurchaseItemList(), (std::vector<int> { 0, 1 }));
+        EXPECT_EQ(TypedPrefs(w.prefs, w.engine->log()).GetIntArray(Data_GT::pending_rewards_key),
+            (std::vector<int> { 1 }));
+        EXPECT_FALSE(Data_GT::HasHeldRewards(*w.engine));
+    }
+    {
+        SCOPED_TRACE("a video screen that starts: it pays the held reward");
+        StoreWorld w;
+        held_after_refusals(w);
+        auto& root = w.engine->new_object("Videos");
+        auto& screen = root.add_component<WatchVideoStore>();
+        screen.numberOfvideo = { 1, 1 };
+        screen.watchVideoReward = { 10, 40 };
+        w.engine->place(root);
+        w.frames(1);
+        EXPECT_EQ(w.data->GetCoins(), 40);
+        EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+        EXPECT_TRUE(pending(w).empty());
+    }
+    {
+        SCOPED_TRACE("refused again: still held, never dropped");
+        StoreWorld w;
+        held_after_refusals(w);
+        w.prefs.fail = true;
+        Data_GT::RewardedAdWatched(*w.engine);
+        w.prefs.fail = false;
+        EXPECT_EQ(pending(w), (std::vector<int> { 1, 1 }));
+        EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+    }
 }
