@@ -13,6 +13,22 @@
 using namespace pitstop;
 using namespace pitstop::testing;
 
+namespace {
+
+// A rewarded-video screen with these tiers (videos needed, coins paid), placed, after its first frame.
+WatchVideoStore& open_video_screen(StoreWorld& w, std::vector<int> videos, std::vector<int> rewards)
+{
+    auto& root = w.engine->new_object("Videos");
+    auto& screen = root.add_component<WatchVideoStore>();
+    screen.numberOfvideo = std::move(videos);
+    screen.watchVideoReward = std::move(rewards);
+    w.engine->place(root);
+    w.frames(1);
+    return screen;
+}
+
+}
+
 TEST(Bookkeeping, AdditionsSaturateAtTheLimitsOfInt32)
 {
     struct Case {
@@ -56,13 +72,8 @@ TEST(Bookkeeping, RewardsPendingWhenNoScreenIsActiveArePaidOldestFirstByTheNextS
     EXPECT_TRUE(w.logged("Reward for tier 1 kept until the rewarded-video store opens", LogLevel::Info));
     EXPECT_EQ(w.data->GetCoins(), 0);
 
-    auto& root = w.engine->new_object("Videos");
-    auto& screen = root.add_component<WatchVideoStore>();
     // Tier 1 pays on its first video; tier 0 needs two, so the order shows in the counters.
-    screen.numberOfvideo = { 2, 1 };
-    screen.watchVideoReward = { 100, 30 };
-    w.engine->place(root);
-    w.frames(1);
+    open_video_screen(w, { 2, 1 }, { 100, 30 });
 
     EXPECT_EQ(w.data->GetCoins(), 30);
     EXPECT_EQ(w.data->GetWatchedVideo(0), 1);
@@ -79,12 +90,7 @@ TEST(Bookkeeping, PendingRewardsWhosePaymentCannotBeStoredStayPending)
     StoreWorld w;
     Data_GT::RewardedAdWatched(*w.engine);
     w.prefs.fail = true;
-    auto& root = w.engine->new_object("Videos");
-    auto& screen = root.add_component<WatchVideoStore>();
-    screen.numberOfvideo = { 1, 1 };
-    screen.watchVideoReward = { 10, 10 };
-    w.engine->place(root);
-    w.frames(1);
+    open_video_screen(w, { 1, 1 }, { 10, 10 });
     w.prefs.fail = false;
 
     EXPECT_EQ(w.data->GetCoins(), 0);
@@ -95,12 +101,8 @@ TEST(Bookkeeping, PendingRewardsWhosePaymentCannotBeStoredStayPending)
 TEST(Bookkeeping, RewardGoesToTheActiveScreenNotToThePendingList)
 {
     StoreWorld w;
-    auto& root = w.engine->new_object("Videos");
-    auto& screen = root.add_component<WatchVideoStore>();
-    screen.numberOfvideo = { 3, 3 };
-    screen.watchVideoReward = { 10, 10 };
-    w.engine->place(root);
-    w.frames(1);
+    auto& screen = open_video_screen(w, { 3, 3 }, { 10, 10 });
+    auto& root = screen.object();
 
     Data_GT::RewardedAdWatched(*w.engine);
     Data_GT::RewardedAdWatched(*w.engine);
@@ -155,12 +157,7 @@ TEST(Bookkeeping, RewardsHeldWhileTheStoreRefusesGoWithItsNextAcceptedWrite)
         SCOPED_TRACE("a video screen that starts: it pays the held reward");
         StoreWorld w;
         held_after_refusals(w);
-        auto& root = w.engine->new_object("Videos");
-        auto& screen = root.add_component<WatchVideoStore>();
-        screen.numberOfvideo = { 1, 1 };
-        screen.watchVideoReward = { 10, 40 };
-        w.engine->place(root);
-        w.frames(1);
+        open_video_screen(w, { 1, 1 }, { 10, 40 });
         EXPECT_EQ(w.data->GetCoins(), 40);
         EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
         EXPECT_TRUE(pending(w).empty());
