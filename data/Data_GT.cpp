@@ -88,6 +88,16 @@ void Data_GT::RewardedAdWatched(Engine& engine)
 
 namespace {
 
+// A reward now on the stored list; `held` when it waited in memory for the write.
+void report_kept(Engine& engine, int tier, bool held)
+{
+    TraceEvent event { .kind = TraceKind::Reward, .name = "pending", .args = { { "tier", std::to_string(tier) } } };
+    if (held)
+        event.args.push_back({ "held", "true" });
+    record_event(engine.services().trace, std::move(event));
+    engine.log().info("Reward for tier " + std::to_string(tier) + " kept until the rewarded-video store opens");
+}
+
 std::vector<int> stored_pending_rewards(PrefStore& store, Log& log)
 {
     if (!store.has_key(Data_GT::pending_rewards_key))
@@ -101,13 +111,17 @@ void Data_GT::KeepPendingReward(Engine& engine, int tier)
 {
     // The player watched the video: the reward kept for later is money, synced before it is reported kept.
     // A store that refuses it leaves it in memory, to go with the next write the store takes.
-    engine.globals<DataGlobals>().held_rewards.push_back(tier);
+    auto pending = PendingRewards(engine);
+    pending.push_back(tier);
     SyncedPrefs synced(*engine.services().prefs);
-    if (TypedPrefs(synced, engine.log()).SetIntArray(pending_rewards_key, PendingRewards(engine)))
-        HeldRewardsSaved(engine);
-    else
+    if (!TypedPrefs(synced, engine.log()).SetIntArray(pending_rewards_key, pending)) {
+        engine.globals<DataGlobals>().held_rewards.push_back(tier);
         engine.log().error("Reward for tier " + std::to_string(tier)
             + " could not be saved; it is kept in memory until the store takes a write");
+        return;
+    }
+    HeldRewardsSaved(engine);
+    report_kept(engine, tier, false);
 }
 
 std::vector<int> Data_GT::PendingRewards(Engine& engine)
@@ -134,11 +148,8 @@ bool Data_GT::AddHeldRewards(Engine& engine, PrefStore& batch)
 void Data_GT::HeldRewardsSaved(Engine& engine)
 {
     const auto held = std::exchange(engine.globals<DataGlobals>().held_rewards, {});
-    for (int tier : held) {
-        record_event(engine.services().trace,
-            { .kind = TraceKind::Reward, .name = "pending", .args = { { "tier", std::to_string(tier) } } });
-        engine.log().info("Reward for tier " + std::to_string(tier) + " kept until the rewarded-video store opens");
-    }
+    for (int tier : held)
+        report_kept(engine, tier, true);
 }
 
 bool Data_GT::SetPendingRewards(Engine& engine, std::span<const int> tiers)
