@@ -64,7 +64,9 @@ public:
         depth_ = 0;
         member_ = -1;
         top_is_object_ = false;
-        if (!json::sax_parse(text.begin(), text.end(), this))
+        // The parser takes a NUL byte for the end of its input, so a complete object followed by a NUL and
+        // anything would pass; no JSON text holds one.
+        if (text.find('\0') != std::string_view::npos || !json::sax_parse(text.begin(), text.end(), this))
             return Error { "not valid JSON" };
         if (!top_is_object_)
             return Error { "document: expected a JSON object" };
