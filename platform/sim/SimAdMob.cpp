@@ -33,7 +33,7 @@ void SimAdMob::post_load(std::shared_ptr<Ad> ad, const char* counter, const SimL
     queue_.post(
         settings.latency,
         [this, ad = std::move(ad), outcome = outcome, kind, format = format_of(counter),
-            request = queue_.request_for(AdNetwork::AdMob), held = held_] mutable {
+            request = queue_.request_for(AdNetwork::AdMob), held = held_]() mutable {
             if (!ad->alive())
                 return;
             // A load under way when its ads were taken back finds nothing.
