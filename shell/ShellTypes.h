@@ -7,7 +7,7 @@
 #include <pitstop/shell/GamePlayTest_GT.h>
 #include <pitstop/shell/LoadingScreen.h>
 #include <pitstop/shell/PlayAudio.h>
-#include <pitstop/shell/ResumeGame.h>
+#include <pitstop/shell/PauseMenu.h>
 #include <pitstop/shell/Rotator.h>
 #include <pitstop/shell/SceneSwitch_GT.h>
 #include <pitstop/shell/SoundManager.h>
@@ -21,6 +21,7 @@ inline void register_audio_types(Registry& r)
 {
     SoundManager::register_type(r);
     PlayAudio::register_type(r);
+    PauseMenu::register_type(r);
     Rotator::register_type(r);
     panelrandom::register_type(r);
     TesterCS::register_type(r);
@@ -32,7 +33,6 @@ inline void register_scene_flow_types(Registry& r)
     SceneSwitch_GT::register_type(r);
     AdsTest_GT::register_type(r);
     GamePlayTest_GT::register_type(r);
-    ResumeGame::register_type(r);
     TempMainMenuScript::register_type(r);
 }
 

@@ -6,7 +6,7 @@
 #include <pitstop/services/MemoryPrefStore.h>
 #include <pitstop/shell/AppController_GT.h>
 #include <pitstop/shell/GamePlayTest_GT.h>
-#include <pitstop/shell/ResumeGame.h>
+#include <pitstop/shell/PauseMenu.h>
 #include <pitstop/shell/TempMainMenuScript.h>
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/shell/ShellTypes.h>
@@ -100,33 +100,24 @@ TEST(GamePlayTest_GT, SuccessThenBackLeavesOnlyTheGameShown)
     EXPECT_TRUE(game.active_self());
 }
 
-TEST(ResumeGame, PutsTheTimeScaleBackThatThePauseStopped)
+TEST(PauseMenu, ResumeLetsGameTimeRunAgainAtTheNormalPace)
 {
     ShellWorld w;
+    register_audio_types(w.registry); // the pause menu is registered there
     auto& pause = w.engine->create_object("Pause");
-    pause.add_component<ResumeGame>();
+    pause.add_component<PauseMenu>();
     w.engine->frame();
     w.engine->set_time_scale(0);
-    // Bound to a button by name, as the scene binds it.
-    const auto* type = w.registry.find("ResumeGame");
+    // Called by name, as the scene's Resume button calls it.
+    const auto* type = w.registry.find("PauseMenu");
     ASSERT_NE(type, nullptr);
     const auto* resume = type->operation("Resume");
     ASSERT_NE(resume, nullptr);
-    resume->call(*pause.get_component("ResumeGame"), {});
+    resume->call(*pause.get_component("PauseMenu"), {});
     EXPECT_EQ(w.engine->time_scale(), 1);
     const double before = w.engine->time();
     w.run_seconds(1);
-    EXPECT_GT(w.engine->time(), before); // game time runs again
-}
-
-TEST(ResumeGame, ResumesAtTheSceneChosenPace)
-{
-    ShellWorld w;
-    auto& resume = w.engine->create_object("Pause").add_component<ResumeGame>();
-    resume.timeScale = 0.5F;
-    w.engine->set_time_scale(0);
-    resume.Resume();
-    EXPECT_EQ(w.engine->time_scale(), 0.5);
+    EXPECT_DOUBLE_EQ(w.engine->time() - before, 1);
 }
 
 TEST(AppController_GT, ConvertsBetweenReferenceLayoutAndScreenPixels)
