@@ -89,8 +89,11 @@ void Store::on_start()
         PrefBatch grant(*services().prefs);
         PlayerPrefsOver player(grant, engine().log());
         player.SetDefultGun(1);
+        // A player who bought the starting gun while an earlier grant was refused owns it already; granting it
+        // again would list it twice.
         auto list = player.GetPurchaseItemList();
-        list.push_back(unlockGunDefult);
+        if (std::find(list.begin(), list.end(), unlockGunDefult) == list.end())
+            list.push_back(unlockGunDefult);
         player.SetPurchasedItemList(list);
         if (!commit_with_held_rewards(engine(), grant))
             log_error("Store: the starting gun could not be saved");
