@@ -90,6 +90,10 @@ void Store::on_start()
         player.SetDefultGun(1);
         auto list = player.GetPurchaseItemList();
         list.push_back(unlockGunDefult);
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("starting-gun-replaces-list"))
+            list = { unlockGunDefult }; // the grant written as the whole list
+#endif
         player.SetPurchasedItemList(list);
         if (!grant.commit())
             log_error("Store: the starting gun could not be saved");
@@ -197,6 +201,11 @@ void Store::Buy()
         return;
     }
     int balance = data->GetCoins();
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("purchase-at-chosen-price"))
+        if (const int* chosen = at(price, data->GetSelectedGun()))
+            cost = chosen; // the price of the gun played with, not of the one shown
+#endif
     if (balance < *cost) {
         set_active(errorPannel, true);
         click();
