@@ -102,7 +102,10 @@ public:
     }
     Step operator()(const sc::PrefRefuse& c)
     {
-        sim_.refuse_store_batches(c.batches);
+        if (c.key.empty())
+            sim_.refuse_store_batches(c.batches);
+        else
+            sim_.refuse_store_key(c.key);
         return done();
     }
     Step operator()(const sc::FileWrite& c)

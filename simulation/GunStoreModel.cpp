@@ -73,8 +73,9 @@ void GunStoreModel::on_store(Simulation& sim)
         marker_ = marker;
         catalogue_.look(sim.engine());
         auto granted = catalogue_.get("unlockGunDefult");
-        if (owned_)
-            owned_->push_back(granted && granted->is_number_integer() ? granted->get<int>() : 1);
+        const int gun = granted && granted->is_number_integer() ? granted->get<int>() : 1;
+        if (owned_ && std::find(owned_->begin(), owned_->end(), gun) == owned_->end())
+            owned_->push_back(gun);
     }
     auto owned = stored_owned(store);
     if (!owned || !owned_) {

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the gun store as a model: the owned list starts as what is stored (the one gun 0 while
-// nothing is), gains the scene's starting gun exactly once, together with the starting-gun marker, and
+// nothing is), gains the scene's starting gun exactly once, together with the starting-gun marker (unless it
+// was bought before the grant could be written), and
 // otherwise changes only by a purchase, which adds exactly the gun bought, once, for exactly its catalogue
 // price. A write the store refused changes nothing: the list stays as the model has it.
 //

@@ -89,7 +89,10 @@ void Store::on_start()
         PlayerPrefsOver player(grant, engine().log());
         player.SetDefultGun(1);
         auto list = player.GetPurchaseItemList();
-        list.push_back(unlockGunDefult);
+        // A refused grant is made again on a later start, by when the player may have bought the gun: it is
+        // then marked granted, not listed twice.
+        if (!contains(list, unlockGunDefult))
+            list.push_back(unlockGunDefult);
 #ifdef PITSTOP_PLANTED_FAULTS
         if (planted_fault("starting-gun-replaces-list"))
             list = { unlockGunDefult }; // the grant written as the whole list
@@ -221,6 +224,14 @@ void Store::Buy()
         charged = true;
     }
 #endif
+    bool apart = false;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("purchase-list-written-apart")) {
+        // The charge saved on its own first, and the gun's write then taken for granted.
+        PlayerPrefsOver(*services().prefs, engine().log()).SetCoins(clamp_to_int32(std::int64_t(balance) - *cost));
+        charged = apart = true;
+    }
+#endif
     PrefBatch purchase(*services().prefs);
     PlayerPrefsOver player(purchase, engine().log());
     if (!charged)
@@ -229,7 +240,7 @@ void Store::Buy()
     auto list = player.GetPurchaseItemList();
     list.push_back(index);
     player.SetPurchasedItemList(list);
-    if (!purchase.commit()) {
+    if (!purchase.commit() && !apart) {
         log_error("Buy: the purchase of gun " + std::to_string(index) + " could not be saved");
         click();
         return;
