@@ -1,6 +1,7 @@
 #include <pitstop/explore/Exploration.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/explore/Coverage.h>
 #include <pitstop/explore/Shrinker.h>
 
 #include <nlohmann/json.hpp>
@@ -165,11 +166,19 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
         summary.game_seconds += d.result.game_seconds;
         summary.violations += d.result.violation ? 1 : 0;
         summary.stopped += d.result.stopped.empty() ? 0 : 1;
+        for (const auto& branch : d.result.branches)
+            ++summary.branches[branch];
         if (results.is_open())
             results << result_line(d.result, d.reproducer) << '\n';
     }
     err << "explore: " << summary.sessions << " sessions, " << format_number(double(std::int64_t(summary.game_seconds)))
         << " game-seconds, " << summary.violations << " violations" << std::endl;
+    if (options.coverage) {
+        auto report = coverage_report(summary.branches);
+        err << report;
+        if (options.out)
+            std::ofstream(*options.out / "coverage.txt") << report;
+    }
     return summary;
 }
 

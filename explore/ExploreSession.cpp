@@ -110,7 +110,8 @@ std::string network_line(Dice& dice)
         return head + dice.pick(kinds) + " " + fill;
     }
     if (net == "unity") {
-        static constexpr std::array<const char*, 4> placements { "default", "video", "rewardedVideo", "banner" };
+        static constexpr std::array<const char*, 5> placements { "default", "video", "rewardedVideo", "banner",
+            "interstitial" };
         static constexpr std::array<const char*, 3> results { "finished", "finished", "skipped" };
         if (what >= 8)
             return head + "result " + (dice.chance(10) ? "failed" : dice.pick(results));
@@ -121,7 +122,7 @@ std::string network_line(Dice& dice)
             return head + "reward " + std::to_string(dice.range(0, 50)) + " coins";
         return head + (dice.chance(50) ? "interstitial " : "rewarded ") + fill;
     }
-    static constexpr std::array<const char*, 3> locations { "MainMenuEnd", "Static", "GameLoopEnd" };
+    static constexpr std::array<const char*, 4> locations { "MainMenuEnd", "Static", "GameLoopEnd", "MainMenuStart" };
     return head + dice.pick(locations) + " " + fill;
 }
 
@@ -187,8 +188,10 @@ public:
         SessionResult result;
         result.seed = seed_;
         result.game_seconds = now();
-        if (const auto* invariants = session_.invariants())
+        if (const auto* invariants = session_.invariants()) {
             result.violation = invariants->violation();
+            result.branches = invariants->branches();
+        }
         result.stopped = stopped_;
         result.digest = session_digest(lines_, session_.simulation().log(), session_.simulation().directory().string());
         result.lines = std::move(lines_);

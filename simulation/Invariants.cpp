@@ -83,6 +83,7 @@ void Invariants::read_requests(Simulation& sim)
             return true;
         if (!request->finished)
             return false;
+        coverage_.on_request(*request);
         for (auto& model : models_)
             model->on_request(sim, *request);
         return true;
@@ -159,6 +160,7 @@ void Invariants::read_trace(Simulation& sim)
     const auto& events = sim.trace().events();
     for (; events_seen_ < events.size() && !violation_; ++events_seen_) {
         const auto& e = events[events_seen_];
+        coverage_.on_event(e);
         for (auto& model : models_)
             model->on_event(sim, e);
         report_models(sim);
@@ -225,6 +227,7 @@ void Invariants::read_log(Simulation& sim)
     const auto& lines = sim.log().lines();
     for (; lines_seen_ < lines.size(); ++lines_seen_) {
         const auto& line = lines[lines_seen_];
+        coverage_.on_log(line);
         if (line.level == LogLevel::Error && line.text.starts_with("Exception in "))
             return fail(sim, "no error escapes", "the engine caught: " + line.text);
     }

@@ -21,6 +21,7 @@
 // game's rules make happen, not only to its own books.
 
 #include <cstddef>
+#include <pitstop/simulation/BranchCoverage.h>
 #include <pitstop/simulation/RuleModel.h>
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     // The scenario changed the store directly (`pref set`, a `call`): what is stored now is the new start.
     void rebase(Simulation& sim);
     const std::optional<InvariantViolation>& violation() const { return violation_; }
+    // The branches of the decision tables the session reached so far.
+    const std::set<std::string>& branches() const { return coverage_.reached(); }
 
 private:
     void fail(const Simulation& sim, std::string name, std::string evidence);
@@ -87,6 +90,7 @@ private:
     std::optional<double> panel_since_;
     std::deque<double> failed_loads_[5]; // per network, the real times of the last minute's failed loads
     std::vector<std::unique_ptr<RuleModel>> models_;
+    BranchCoverage coverage_;
     std::size_t requests_seen_ = 0;
     std::vector<int> open_requests_; // ids of requests seen and not yet finished
     std::optional<InvariantViolation> violation_;

@@ -301,8 +301,11 @@ std::optional<bool> SimAds::world_ready(AdNetwork network, std::string_view form
             return unity_.is_ready("rewardedVideo");
         if (format == "video" || format == "banner")
             return unity_.is_ready(format);
-        if (format == "interstitial")
-            return unity_.is_ready();
+        if (format == "interstitial") {
+            // The placements' callers ask the default placement, the dispatcher its "interstitial" one.
+            const bool by_default = unity_.is_ready(), by_name = unity_.is_ready("interstitial");
+            return by_default == by_name ? std::optional<bool>(by_default) : std::nullopt;
+        }
         return std::nullopt;
     case AdNetwork::AppLovin:
         if (format == "interstitial")

@@ -79,7 +79,8 @@ public:
 
     // Whether NETWORK's ad of FORMAT ("banner", "interstitial", "video", "rewarded") is ready now, as the
     // simulated network itself knows it, whatever the game believes; nullopt for what it cannot tell (a
-    // Chartboost location, which the format does not name).
+    // Chartboost location, which the format does not name; ads of one format that differ, as AdMob's
+    // interstitial objects or Unity's default and "interstitial" placements may).
     std::optional<bool> world_ready(AdNetwork network, std::string_view format) const;
 
     void frame_boundary(Engine& engine) override; // delivers what is due
