@@ -5,6 +5,7 @@
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/simulation/AdOutcomeModel.h>
+#include <pitstop/simulation/DispatcherOrderModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
 #include <pitstop/simulation/Simulation.h>
 #include <pitstop/simulation/VideoRewardModel.h>
@@ -70,24 +71,33 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<VideoRewardModel>());
     models_.push_back(std::make_unique<GunStoreModel>());
     models_.push_back(std::make_unique<AdOutcomeModel>());
+    models_.push_back(std::make_unique<DispatcherOrderModel>());
 }
 
-void Invariants::read_requests(Simulation& sim)
+void Invariants::read_requests(Simulation& sim, std::uint64_t before)
 {
     const auto& trace = sim.trace();
     for (const auto& requests = trace.requests(); requests_seen_ < requests.size(); ++requests_seen_)
         open_requests_.push_back(requests[requests_seen_].id);
+    // The requests that finished before the record `before`, in the order they finished, so that a model
+    // sees them in their place among the events (a request of an app run before the restart that ended it).
+    std::vector<const AdRequest*> finished;
     std::erase_if(open_requests_, [&](int id) {
         const auto* request = trace.request(id);
         if (!request)
             return true;
-        if (!request->finished)
+        if (!request->finished || request->end.order >= before)
             return false;
+        finished.push_back(request);
+        return true;
+    });
+    std::sort(finished.begin(), finished.end(),
+        [](const AdRequest* a, const AdRequest* b) { return a->end.order < b->end.order; });
+    for (const auto* request : finished) {
         coverage_.on_request(*request);
         for (auto& model : models_)
             model->on_request(sim, *request);
-        return true;
-    });
+    }
     report_models(sim);
 }
 
@@ -141,7 +151,7 @@ void Invariants::check(Simulation& sim)
             model->on_rebase(sim);
     }
     read_trace(sim);
-    read_requests(sim);
+    read_requests(sim, UINT64_MAX);
     check_rewards(sim);
     read_log(sim);
     if (sim.ledger().batches() != store_seen_ || sim.trace().now().frame == 0) {
@@ -160,6 +170,9 @@ void Invariants::read_trace(Simulation& sim)
     const auto& events = sim.trace().events();
     for (; events_seen_ < events.size() && !violation_; ++events_seen_) {
         const auto& e = events[events_seen_];
+        read_requests(sim, e.at.order);
+        if (violation_)
+            break;
         coverage_.on_event(e);
         for (auto& model : models_)
             model->on_event(sim, e);

@@ -17,7 +17,7 @@
 // bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
 // retry is unbounded by design), "no error escapes" (nothing reached the engine's last-resort guard).
 //
-// Beside them, the rule models (RuleModel): "video rewards", "gun store" and "ad outcomes" hold the session to what the
+// Beside them, the rule models (RuleModel): "video rewards", "gun store", "ad outcomes" and "dispatcher orders" hold the session to what the
 // game's rules make happen, not only to its own books.
 
 #include <cstddef>
@@ -69,7 +69,7 @@ private:
     void check_store(Simulation& sim);
     void check_panels(Simulation& sim);
     void report_models(const Simulation& sim);
-    void read_requests(Simulation& sim);
+    void read_requests(Simulation& sim, std::uint64_t before);
 
     bool started_ = false;
     std::size_t events_seen_ = 0;
