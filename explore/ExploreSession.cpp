@@ -23,11 +23,12 @@ struct Document {
     const char* body; // "file X" or "template X"
     // Other well-formed forms served now and then, so that every path of the document's reading is taken:
     // imposed network orders, another catalogue version, odd values, a house document naming this app.
-    std::array<const char*, 3> others {};
+    std::array<const char*, 4> others {};
 };
 constexpr std::array<Document, 12> documents { {
     { "/docs/adconfig.json", "file docs/adconfig.json",
-        { "file docs/adconfig-imposed-unity.json", "file docs/adconfig-imposed-admob.json", "file docs/adconfig-odd.json" } },
+        { "file docs/adconfig-imposed-unity.json", "file docs/adconfig-imposed-admob.json", "file docs/adconfig-odd.json",
+            "file docs/adconfig-nested.json" } },
     { "/promo/descriptor.json", "template promo/descriptor.json",
         { "template promo/descriptor-v4.json", "template promo/descriptor-odd.json" } },
     { "/promo/icon0.png", "file promo/icon0.png" },

@@ -209,3 +209,63 @@ INSTANTIATE_TEST_SUITE_P(Walks, AdOutcomes, testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 }
+
+namespace {
+
+// Dispatcher requests in a row, each "LABEL NET NET ...": the order it considered (nothing asked or shown).
+struct OrderCase {
+    const char* name;
+    std::vector<std::string> prefs;                  // scenario lines before the app run's settings apply
+    std::vector<std::vector<std::string>> requests;  // "orders applied" for the set-up event
+    const char* evidence;                            // empty: nothing found
+};
+
+class DispatcherOrders : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(DispatcherOrders, FollowTheImposedOrderOrTheCounters)
+{
+    const auto& c = GetParam();
+    ScenarioSession session;
+    session.check_invariants();
+    for (const auto& line : c.prefs)
+        ASSERT_TRUE(session.execute(line)) << line;
+    auto& trace = session.simulation().trace();
+    for (const auto& words : c.requests) {
+        if (words.front() == "restart") {
+            session.simulation().restart();
+            continue;
+        }
+        if (words.front() == "orders applied") {
+            trace.event({ .kind = TraceKind::Setup, .name = "orders applied" });
+            continue;
+        }
+        int id = trace.begin_request(words.front(), AdSystem::Server, { words.begin() + 1, words.end() });
+        trace.nothing_shown(id, "nobody ready");
+    }
+    (void)session.execute("frames 1");
+    const auto& found = session.invariants()->violation();
+    if (!*c.evidence) {
+        EXPECT_FALSE(found) << found->name << ": " << found->evidence;
+        return;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "dispatcher orders");
+    EXPECT_NE(found->evidence.find(c.evidence), std::string::npos) << found->evidence;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, DispatcherOrders, testing::Values(
+    OrderCase { "StaticAndRewardedAlternateTogether", {},
+        { { "ShowStaticAd", "admob", "unity" }, { "ShowRewardedAd", "unity", "admob" }, { "ShowStaticAd", "admob", "unity" },
+          { "ShowBannerAd", "unity", "admob" }, { "ShowBannerAd", "admob" } }, "" },
+    OrderCase { "ACounterThatDoesNotFlip", {}, { { "ShowStaticAd", "admob", "unity" }, { "ShowStaticAd", "admob", "unity" } },
+        "ShowStaticAd request 2 considered [admob unity]; static counter 1 makes it give [unity admob]" },
+    OrderCase { "ACounterStartsAgainWithTheApp", {}, { { "ShowStaticAd", "admob", "unity" }, { "restart" }, { "ShowStaticAd", "admob", "unity" } }, "" },
+    OrderCase { "AnImposedOrderOnceApplied", { "pref set isStaticAdPeriorityMatters int 1", "pref set StaticAdPeriority string Admob" },
+        { { "ShowStaticAd", "admob", "unity" }, { "orders applied" }, { "ShowStaticAd", "admob", "unity" },
+          { "ShowStaticAd", "admob", "unity" } }, "" },
+    OrderCase { "AnImposedOrderIgnored", { "pref set isStaticAdPeriorityMatters int 1", "pref set StaticAdPeriority string Unity" },
+        { { "orders applied" }, { "ShowStaticAd", "admob", "unity" } },
+        "considered [admob unity]; the imposed static order makes it give [unity admob]" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
