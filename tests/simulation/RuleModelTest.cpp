@@ -67,6 +67,21 @@ void buy(Simulation& sim, int gun, int price, std::vector<int> owned)
             { "balance", std::to_string(sim.prefs().get_int("coins", 0)) } } });
 }
 
+// Runs a frame (the check after it) and expects the finding: none when `evidence` is empty, else a violation
+// of `invariant` whose evidence holds `evidence`.
+void expect_finding(ScenarioSession& session, const std::string& invariant, const std::string& evidence)
+{
+    (void)session.execute("frames 1");
+    const auto& found = session.invariants()->violation();
+    if (evidence.empty()) {
+        EXPECT_FALSE(found) << found->name << ": " << found->evidence;
+        return;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, invariant);
+    EXPECT_NE(found->evidence.find(evidence), std::string::npos) << found->evidence;
+}
+
 struct ModelCase {
     const char* name;
     std::vector<std::string> before; // scenario lines after the store scene has loaded (guns 0 and 1 owned)
@@ -89,15 +104,7 @@ TEST_P(RuleModels, HoldTheGameToTheRules)
     for (const auto& line : c.before)
         ASSERT_TRUE(session.execute(line)) << line;
     c.game(session.simulation());
-    (void)session.execute("frames 1");
-    const auto& found = session.invariants()->violation();
-    if (std::string(c.invariant).empty()) {
-        EXPECT_FALSE(found) << found->name << ": " << found->evidence;
-        return;
-    }
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->name, c.invariant);
-    EXPECT_NE(found->evidence.find(c.evidence), std::string::npos) << found->evidence;
+    expect_finding(session, c.invariant, c.evidence);
 }
 
 // The fixture's tiers: 3 videos for 200 coins, 1 for 50, 5 for 1000. Its guns cost 100, 250 and 400; the
@@ -174,15 +181,7 @@ TEST_P(AdOutcomes, ShowTheFirstNetworkTheWorldHadReady)
         trace.shown(id, *network_from_word(c.shown));
     else
         trace.nothing_shown(id, "nobody ready");
-    (void)session.execute("frames 1");
-    const auto& found = session.invariants()->violation();
-    if (!*c.evidence) {
-        EXPECT_FALSE(found) << found->name << ": " << found->evidence;
-        return;
-    }
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->name, "ad outcomes");
-    EXPECT_NE(found->evidence.find(c.evidence), std::string::npos) << found->evidence;
+    expect_finding(session, "ad outcomes", c.evidence);
 }
 
 const std::vector<std::string> pause_order { "unity", "applovin", "admob" };
@@ -242,15 +241,7 @@ TEST_P(DispatcherOrders, FollowTheImposedOrderOrTheCounters)
         int id = trace.begin_request(words.front(), AdSystem::Server, { words.begin() + 1, words.end() });
         trace.nothing_shown(id, "nobody ready");
     }
-    (void)session.execute("frames 1");
-    const auto& found = session.invariants()->violation();
-    if (!*c.evidence) {
-        EXPECT_FALSE(found) << found->name << ": " << found->evidence;
-        return;
-    }
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->name, "dispatcher orders");
-    EXPECT_NE(found->evidence.find(c.evidence), std::string::npos) << found->evidence;
+    expect_finding(session, "dispatcher orders", c.evidence);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counters, DispatcherOrders, testing::Values(
