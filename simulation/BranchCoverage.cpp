@@ -27,7 +27,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> store_lin
     { "WatchVideoSuccess: the reward for tier ", "store: payment refused, kept pending" },
     { "Pending rewards could not be paid", "store: pending payment refused" },
     { "Store: the starting gun could not be saved", "store: starting gun refused" },
-    { "Reward for tier ", "store: reward could not be kept" },
+    { "Reward for tier ", "store: reward held in memory" },
 } };
 
 }
@@ -68,7 +68,7 @@ void BranchCoverage::on_log(const LogLine& line)
         if (line.text.starts_with(start)) {
             if (start == "Buy: gun " && !line.text.ends_with("is already owned"))
                 continue;
-            if (start == "Reward for tier " && !line.text.ends_with("could not be kept"))
+            if (start == "Reward for tier " && !line.text.ends_with("kept in memory until the store takes a write"))
                 continue;
             reached_.insert(std::string(branch));
             return;

@@ -5,7 +5,7 @@
 //   "ad Pause: unity ready? no -> skip"   a question a request asked, its answer and what followed
 //   "ad Pause: shown applovin"             an outcome; "ad Pause: none offline" when nothing was shown
 //   "store: tier 0 paid"                   a store path (counted, paid, pending, paid from pending, bought,
-//                                          refused, owned, starting gun refused)
+//                                          refused, owned, held in memory, starting gun refused)
 //   "document /docs/adconfig.json: status 200"  how a document was answered, and "... cached" when it was
 //                                          written to the data folder
 //

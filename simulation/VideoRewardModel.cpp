@@ -83,7 +83,9 @@ void VideoRewardModel::on_event(Simulation& sim, const TraceEvent& e)
         return fail("a \"" + e.name + "\" event names no tier");
     const int t = int(*tier);
     if (e.name == "pending") {
-        if (chosen_ && t != *chosen_)
+        // A reward the store refused to keep waits in memory and is written, and traced, with a later write,
+        // by when another tier may be chosen.
+        if (chosen_ && t != *chosen_ && trace_arg(e, "held") != "true")
             return fail("a reward was kept pending for tier " + std::to_string(t) + "; the tier chosen when it "
                 "was approved is " + std::to_string(*chosen_));
         pending_.insert(t);

@@ -8,7 +8,8 @@
 // buttons the player pressed (their scene bindings, and the device's reachability when pressed), app starts
 // and restarts (the chosen tier goes back to 1), the store's counters and pending list, and the tiers'
 // settings in the scene. A `call` or a direct change of the store makes the chosen tier unknown until the
-// next tier press or restart.
+// next tier press or restart; a reward kept only after waiting in memory (`held`) is not held to the tier
+// chosen when it is written.
 
 #include <pitstop/simulation/RuleModel.h>
 

@@ -12,6 +12,8 @@
 #include <pitstop/cli/RunCommand.h>
 #include <pitstop/cli/TreeCommand.h>
 #include <pitstop/cli/TypesCommand.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include "ProgramRun.h"
 
@@ -249,6 +251,25 @@ TEST(Types, ListsEveryTypeAndOneInFull)
     auto store = call(run_types_command, { "Store" });
     EXPECT_NE(store.out.find("    price  list of int  default []\n"), std::string::npos) << store.out;
     EXPECT_NE(store.out.find("    SelectedGun(int)\n"), std::string::npos) << store.out;
+}
+
+// Each type in full, through the program: a field whose reading needs the run's services (GameData's balance,
+// the dispatcher's stored identifiers) reads what a fresh install holds, and nothing crashes.
+TEST(Types, EveryRegisteredTypePrintsInFull)
+{
+    Registry registry;
+    register_game_types(registry);
+    for (const auto* type : registry.all()) {
+        auto r = testing_cli::run_program("types " + type->name);
+        EXPECT_EQ(r.status, 0) << type->name << "\n" << r.out << r.err;
+        EXPECT_TRUE(r.out.starts_with(type->name + "\n  fields:\n")) << r.out;
+        EXPECT_NE(r.out.find("\n  operations:"), std::string::npos) << r.out;
+    }
+    auto data = call(run_types_command, { "GameData" });
+    EXPECT_NE(data.out.find("    coins  value  default 0  (state, read only)\n"), std::string::npos) << data.out;
+    auto dispatcher = call(run_types_command, { "AdsCallingManager" });
+    EXPECT_NE(dispatcher.out.find("    IdsFoundCheck  value  default false  (state, read only)\n"), std::string::npos)
+        << dispatcher.out;
 }
 
 TEST(Tree, PrintsTheObjectsIndentedWithTheirComponents)
