@@ -103,9 +103,10 @@ std::string reproducer_text(const std::vector<std::string>& lines, const fs::pat
     std::string text = "# Found by pitstop explore, seed " + std::to_string(seed) + ": invariant \"" + violation.name
         + "\" failed\n# " + violation.evidence + "\n";
     for (const auto& line : lines) {
-        std::vector<std::string> words;
-        if (split_scenario_words(line, words) || words.empty())
+        auto split = split_scenario_words(line);
+        if (!split || split->empty())
             continue;
+        auto& words = *split;
         // The files the explorer names are the game folder's; here they are named from this file's folder.
         if (words[0] == "game" && words.size() == 2) {
             words[1] = (rel / words[1]).lexically_normal().string();

@@ -69,10 +69,12 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
 bool names_a_game(const fs::path& scenario_file)
 {
     auto text = read_whole_file(scenario_file);
-    Scenario scenario;
-    if (!text || parse_scenario(scenario_file.string(), *text, scenario))
+    if (!text)
         return false; // play_file reports it
-    for (const auto& command : scenario.commands)
+    auto scenario = parse_scenario(scenario_file.string(), *text);
+    if (!scenario)
+        return false;
+    for (const auto& command : scenario->commands)
         if (std::holds_alternative<scenario::Game>(command.command))
             return true;
     return false;

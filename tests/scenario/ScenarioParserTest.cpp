@@ -16,10 +16,9 @@ class ScenarioWords : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(ScenarioWords, Split)
 {
-    std::vector<std::string> words;
-    auto error = split_scenario_words(GetParam().line, words);
-    ASSERT_FALSE(error) << *error;
-    EXPECT_EQ(words, GetParam().words);
+    auto words = split_scenario_words(GetParam().line);
+    ASSERT_TRUE(words) << words.error();
+    EXPECT_EQ(*words, GetParam().words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ScenarioWords,
@@ -34,10 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ScenarioWords,
 
 TEST(ScenarioWords, MalformedLines)
 {
-    std::vector<std::string> words;
-    EXPECT_TRUE(split_scenario_words("expect log \"open", words));
-    EXPECT_TRUE(split_scenario_words(R"(expect log "a\nb")", words));
-    EXPECT_TRUE(split_scenario_words(R"(expect log "ends with \)", words));
+    EXPECT_FALSE(split_scenario_words("expect log \"open"));
+    EXPECT_FALSE(split_scenario_words(R"(expect log "a\nb")"));
+    EXPECT_FALSE(split_scenario_words(R"(expect log "ends with \)"));
 }
 
 struct CommandCase {
@@ -49,13 +47,12 @@ class ScenarioCommands : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(ScenarioCommands, Check)
 {
-    Scenario scenario;
-    auto error = parse_scenario("s.scn", GetParam().text, scenario);
+    auto scenario = parse_scenario("s.scn", GetParam().text);
     if (!GetParam().error) {
-        EXPECT_FALSE(error) << *error;
+        EXPECT_TRUE(scenario) << scenario.error();
     } else {
-        ASSERT_TRUE(error) << GetParam().text;
-        EXPECT_EQ(*error, GetParam().error);
+        ASSERT_FALSE(scenario) << GetParam().text;
+        EXPECT_EQ(scenario.error(), GetParam().error);
     }
 }
 
@@ -93,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScenarioCommands,
 
 TEST(ScenarioParser, KeepsLineNumbersOfCommands)
 {
-    Scenario scenario;
-    ASSERT_FALSE(parse_scenario("s.scn", "# head\n\ngame g\r\n  # note\nframes 1", scenario));
-    ASSERT_EQ(scenario.commands.size(), 2u);
-    EXPECT_EQ(scenario.commands[0].line, 3);
-    EXPECT_EQ(scenario.commands[0].words, (std::vector<std::string> { "game", "g" }));
-    EXPECT_EQ(scenario.commands[1].line, 5);
+    auto scenario = parse_scenario("s.scn", "# head\n\ngame g\r\n  # note\nframes 1");
+    ASSERT_TRUE(scenario) << scenario.error();
+    ASSERT_EQ(scenario->commands.size(), 2u);
+    EXPECT_EQ(scenario->commands[0].line, 3);
+    EXPECT_EQ(scenario->commands[0].words, (std::vector<std::string> { "game", "g" }));
+    EXPECT_EQ(scenario->commands[1].line, 5);
 }
 
 }

@@ -243,8 +243,7 @@ TEST(ChromeTrace, RequestsSpanTheirStepsAndOutcome)
 
 TEST(ChromeTrace, APlayedScenarioIsWrittenAsDocumented)
 {
-    Scenario scenario;
-    ASSERT_FALSE(parse_scenario("played", R"(game game
+    auto parsed = parse_scenario("played", R"(game game
 sdk admob interstitial nofill
 sdk unity video ready
 serve /ads.json file docs/three_apps.json
@@ -257,8 +256,9 @@ phase again
 restart
 load StartUp
 frames 2
-)",
-        scenario));
+)");
+    ASSERT_TRUE(parsed) << parsed.error();
+    auto& scenario = *parsed;
     Simulation sim;
     std::ostringstream out, err;
     auto outcome = ScenarioRunner(out, err).run(scenario, sim, PITSTOP_SOURCE_DIR "/tests/scenarios/ads-server", {});
