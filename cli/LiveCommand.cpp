@@ -121,8 +121,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
                                           : Reachability::LocalNetwork;
 
     SceneLoader loader;
-    if (auto error = loader.open(game)) {
-        err << "pitstop live: " << *error << "\n";
+    if (auto opened = loader.open(game); !opened) {
+        err << "pitstop live: " << opened.error() << "\n";
         return kExitUsage;
     }
     LoopbackServer loopback;
@@ -198,8 +198,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
 
     loader.set_server(server);
     loader.install(*engine);
-    if (!engine->load_scene_now(scene)) {
-        err << "pitstop live: " << loader.take_error().value_or("scene " + scene + " did not load") << "\n";
+    if (auto loaded = engine->load_scene_now(scene); !loaded) {
+        err << "pitstop live: " << loaded.error() << "\n";
         return kExitUsage;
     }
 
@@ -208,9 +208,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     const auto origin = std::chrono::steady_clock::now();
     const double step = engine->frame_step();
     while (!interrupted && (!seconds || engine->unscaled_time() < *seconds)) {
-        engine->frame();
-        if (auto error = loader.take_error()) {
-            err << "pitstop live: " << *error << "\n";
+        if (auto framed = engine->frame(); !framed) {
+            err << "pitstop live: " << framed.error() << "\n";
             return kExitUsage;
         }
         std::this_thread::sleep_until(origin

@@ -39,7 +39,7 @@ Engine::~Engine()
 
 // ---- frame ----------------------------------------------------------------------------------------------
 
-void Engine::frame()
+Result<void> Engine::frame()
 {
     ++frame_;
     unscaled_delta_ = frame_step_;
@@ -62,8 +62,9 @@ void Engine::frame()
     run_waits(waits_, false);
     run_waits(end_waits_, true);
     run_delayed_removals();
-    run_pending_load();
+    auto loaded = run_pending_load();
     free_removed();
+    return loaded;
 }
 
 void Engine::run_starts()
@@ -301,13 +302,13 @@ void Engine::run_delayed_removals()
             remove(*obj);
 }
 
-void Engine::run_pending_load()
+Result<void> Engine::run_pending_load()
 {
     if (!pending_scene_)
-        return;
+        return {};
     auto name = std::move(*pending_scene_);
     pending_scene_.reset();
-    load_scene_now(name);
+    return load_scene_now(name);
 }
 
 void Engine::free_removed()
@@ -680,7 +681,7 @@ void Engine::load_scene(int build_index)
     pending_scene_ = scene_list_[static_cast<std::size_t>(build_index)];
 }
 
-bool Engine::load_scene_now(const std::string& name)
+Result<void> Engine::load_scene_now(const std::string& name)
 {
     // Every object that does not stay across scene changes goes first: placed roots, templates, copies.
     std::vector<GameObject*> old;
@@ -693,8 +694,9 @@ bool Engine::load_scene_now(const std::string& name)
     if (services_.trace)
         services_.trace->event({ .kind = TraceKind::Run, .name = "scene load", .args = { { "scene", name } } });
     if (!scene_builder_) {
-        log().error("No scene builder: cannot load " + name);
-        return false;
+        std::string error = "No scene builder: cannot load " + name;
+        log().error(error);
+        return Error{error};
     }
     return scene_builder_(*this, name);
 }

@@ -34,6 +34,7 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/base/Log.h>
+#include <pitstop/base/Result.h>
 #include <pitstop/services/Services.h>
 #include <pitstop/engine/Task.h>
 
@@ -78,8 +79,8 @@ public:
     void set_log(Log& log) { log_ = &log; }
     void add_hook(EngineHook& hook) { hooks_.push_back(&hook); }
 
-    // Runs one frame.
-    void frame();
+    // Runs one frame; the error is a scene the game asked for (load_scene) that did not build.
+    Result<void> frame();
 
     // Clock.
     void set_frame_step(double unscaled_seconds) { frame_step_ = unscaled_seconds; }
@@ -131,13 +132,13 @@ public:
     void visit_placed(const std::function<void(GameObject&)>& visit) const;
 
     // Scenes.
-    using SceneBuilder = std::function<bool(Engine&, const std::string& name)>;
+    using SceneBuilder = std::function<Result<void>(Engine&, const std::string& name)>;
     void set_scene_list(std::vector<std::string> names) { scene_list_ = std::move(names); }
     const std::vector<std::string>& scene_list() const { return scene_list_; }
     void set_scene_builder(SceneBuilder builder) { scene_builder_ = std::move(builder); }
     void load_scene(std::string name); // at the end of this frame
     void load_scene(int build_index);  // at the end of this frame; an index outside the list logs an error
-    bool load_scene_now(const std::string& name);
+    Result<void> load_scene_now(const std::string& name);
     const std::string& active_scene_name() const { return scene_name_; }
     int active_scene_index() const;
 
@@ -228,7 +229,7 @@ private:
     void purge_dead_timers();
     void run_waits(std::vector<Wait>& waits, bool end_of_frame);
     void run_delayed_removals();
-    void run_pending_load();
+    Result<void> run_pending_load();
     void free_removed();
 
     void activate_tree(GameObject& object);

@@ -19,8 +19,8 @@ constexpr auto behind = std::chrono::milliseconds(250);
 
 void frame(Simulation& sim, std::ostream& err)
 {
-    if (auto error = sim.frame())
-        err << "pitstop inspect: " << *error << '\n';
+    if (auto done = sim.frame(); !done)
+        err << "pitstop inspect: " << done.error() << '\n';
 }
 
 }

@@ -118,8 +118,8 @@ private:
 int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostream& err)
 {
     Simulation sim(SimulationOptions { options.data, options.real_http, std::nullopt });
-    if (sim.setup_error()) {
-        err << "pitstop inspect: " << *sim.setup_error() << '\n';
+    if (!sim.setup()) {
+        err << "pitstop inspect: " << sim.setup().error() << '\n';
         return 2;
     }
     auto scene = options.scene ? options.scene : first_scene(options.game);

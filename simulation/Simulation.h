@@ -2,8 +2,8 @@
 // The device and the outside world of one scenario, and the app run on top of them.
 //
 //   Simulation sim;                       // a fresh install in a new temporary directory
-//   if (auto error = sim.set_game("game")) ...
-//   if (auto error = sim.load("MainMenu")) ...
+//   if (auto set = sim.set_game("game"); !set) ...
+//   if (auto loaded = sim.load("MainMenu"); !loaded) ...
 //   sim.frames(60);
 //   sim.engine().find("Canvas/Coins");    // the current app run
 //   sim.restart();                        // the app quits and starts again; the world stays
@@ -61,8 +61,9 @@ public:
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
-    // A problem met while setting up (the temporary directory, --real-http); nothing runs then.
-    const std::optional<std::string>& setup_error() const { return setup_error_; }
+    // Fails with a problem met while setting up (the temporary directory, the store, --real-http); nothing
+    // runs then.
+    const Result<void>& setup() const { return setup_; }
 
     // The world.
     Device& device() { return device_; }
@@ -82,7 +83,7 @@ public:
     const std::filesystem::path& directory() const { return directory_; }
 
     // The game folder whose scenes `load` builds.
-    std::optional<std::string> set_game(const std::filesystem::path& folder);
+    Result<void> set_game(const std::filesystem::path& folder);
     bool has_game() const { return has_game_; }
 
     // The current app run.
@@ -91,9 +92,9 @@ public:
     double frame_step() const { return frame_step_; }
 
     // Loads a scene at once, replacing the loaded one; the error names the file, object and member.
-    std::optional<std::string> load(const std::string& scene);
+    Result<void> load(const std::string& scene);
     // Runs one frame; the error is a scene the game asked for that did not load.
-    std::optional<std::string> frame();
+    Result<void> frame();
     void restart();
     // Records a step of the run's structure in the trace: "command", "phase" (the runner's), "app start",
     // "restart" (the simulation's own).
@@ -105,7 +106,7 @@ private:
     void start_app();
 
     SimulationOptions options_;
-    std::optional<std::string> setup_error_;
+    Result<void> setup_;
     std::filesystem::path directory_;
     bool own_directory_ = false;
 

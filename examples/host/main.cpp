@@ -135,14 +135,14 @@ int main(int argc, char** argv)
     }
 
     SceneLoader loader;
-    if (auto error = loader.open(options.game)) {
-        std::cerr << "pitstop-host: " << *error << "\n";
+    if (auto opened = loader.open(options.game); !opened) {
+        std::cerr << "pitstop-host: " << opened.error() << "\n";
         return 1;
     }
     loader.install(*engine);
     const std::string start_up = loader.scenes().front();
-    if (!engine->load_scene_now(start_up)) {
-        std::cerr << "pitstop-host: " << loader.take_error().value_or("scene " + start_up + " did not load") << "\n";
+    if (auto loaded = engine->load_scene_now(start_up); !loaded) {
+        std::cerr << "pitstop-host: " << loaded.error() << "\n";
         return 1;
     }
 
@@ -164,9 +164,8 @@ int main(int argc, char** argv)
                     std::cout << "host: no button " << *line << " to press\n";
             }
         }
-        engine->frame();
-        if (auto error = loader.take_error()) {
-            std::cerr << "pitstop-host: " << *error << "\n";
+        if (auto framed = engine->frame(); !framed) {
+            std::cerr << "pitstop-host: " << framed.error() << "\n";
             return 1;
         }
         ui.mirror(*engine);

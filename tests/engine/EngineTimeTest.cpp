@@ -221,7 +221,7 @@ TEST(EngineTime, TimedCallsOfMixedPeriodsFollowThePlainOrder)
                 c.invoke("Call", delay);
             model.push_back({ time + delay, period, seq++, c.tag });
         }
-        w.engine->frame();
+        EXPECT_TRUE(w.engine->frame());
         time += 0.25;
         const std::uint64_t limit = seq;
         for (;;) {

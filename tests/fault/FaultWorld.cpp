@@ -133,7 +133,7 @@ bool FaultWorld::run_until(const std::function<bool()>& done, double seconds)
             return false;
         auto before = Clock::now();
         auto lines_before = log_.lines().size();
-        engine_->frame();
+        EXPECT_TRUE(engine_->frame());
         auto took = Clock::now() - before;
         if (took >= kFrameBound && !frame_bound_reported_) {
             frame_bound_reported_ = true;

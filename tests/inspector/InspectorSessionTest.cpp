@@ -24,7 +24,7 @@ class InspectorSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(sim_.setup_error());
+        ASSERT_TRUE(sim_.setup()) << sim_.setup().error();
         ASSERT_TRUE(done(inspector_.play_line("game " + game.string(), fs::current_path())));
         std::ifstream setup(game / "inspect.scn");
         for (std::string line; std::getline(setup, line);)
@@ -36,7 +36,7 @@ protected:
     void run_frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            ASSERT_FALSE(sim_.frame());
+            ASSERT_TRUE(sim_.frame());
             inspector_.after_frames(1);
         }
     }

@@ -55,7 +55,12 @@ protected:
         loader.set_server("http://127.0.0.1:9000");
     }
 
-    std::optional<std::string> build(std::string_view text) { return loader.build_text(engine, "s.json", text); }
+    // The build's error, if it has one.
+    std::optional<std::string> build(std::string_view text)
+    {
+        auto built = loader.build_text(engine, "s.json", text);
+        return built ? std::nullopt : std::optional(built.error());
+    }
     std::vector<std::string>& created() { return engine.globals<Seen>().created; }
 
     Registry registry;
@@ -224,10 +229,10 @@ TEST(SceneLoaderFolder, SceneNamesArePlainNames)
     for (const auto& c : cases) {
         std::ofstream(root / "game" / "scenes.json", std::ios::trunc) << R"({"scenes": [")" << c.name << "\"]}";
         SceneLoader loader;
-        auto error = loader.open(root / "game");
-        EXPECT_EQ(!error, c.plain) << c.name << ": " << error.value_or("");
-        if (error)
-            EXPECT_NE(error->find("is not a plain scene name"), std::string::npos) << *error;
+        auto opened = loader.open(root / "game");
+        EXPECT_EQ(opened.ok(), c.plain) << c.name << ": " << opened.error();
+        if (!opened)
+            EXPECT_NE(opened.error().find("is not a plain scene name"), std::string::npos) << opened.error();
     }
     fs::remove_all(root);
 }

@@ -33,13 +33,13 @@ struct AudioWorld {
         auto setup = platform.setup(registry);
         setup.frame_step = 0.5;
         fixture_started(platform, setup);
-        engine->set_scene_builder([](Engine&, const std::string&) { return true; });
+        engine->set_scene_builder([](Engine&, const std::string&) -> Result<void> { return {}; });
     }
 
     void seconds(double s)
     {
         for (int i = 0; i < static_cast<int>(s / 0.5 + 0.5); ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 };
 
@@ -56,13 +56,13 @@ TEST(Rotator, TurnsTenDegreesPerFrameOutsideTheMainMenuOnly)
     for (auto c : { Case { "MainMenu", 0 }, Case { "Garage", 40 }, Case { "mainmenu", 40 } }) {
         SCOPED_TRACE(c.scene);
         AudioWorld w;
-        w.engine->load_scene_now(c.scene);
+        EXPECT_TRUE(w.engine->load_scene_now(c.scene));
         auto& o = w.engine->create_object("Wheel");
         o.add_component<Rotator>();
-        w.engine->frame(); // starts, and turns in the same frame
+        EXPECT_TRUE(w.engine->frame()); // starts, and turns in the same frame
         w.engine->set_frame_step(2.0); // a slow frame turns it no further
         for (int i = 0; i < 3; ++i)
-            w.engine->frame();
+            EXPECT_TRUE(w.engine->frame());
         EXPECT_FLOAT_EQ(o.rotation.x, c.after_four_frames);
         EXPECT_FLOAT_EQ(o.rotation.y, 0);
         EXPECT_FLOAT_EQ(o.rotation.z, 0);

@@ -49,7 +49,7 @@ struct ShellWorld {
     void run_seconds(double s)
     {
         for (int i = 0; i < static_cast<int>(s / 0.25); ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 };
 
@@ -60,7 +60,7 @@ TEST(TempMainMenuScript, ReportsStoredScoreThenCountsEveryFourSecondsAfterFive)
     ShellWorld w;
     auto& o = w.engine->create_object("Menu");
     auto& script = o.add_component<TempMainMenuScript>();
-    w.engine->frame(); // it starts here; its 13 seconds count from now
+    EXPECT_TRUE(w.engine->frame()); // it starts here; its 13 seconds count from now
     w.run_seconds(13);
     EXPECT_EQ(w.games.scores, std::vector<std::int64_t>({ 10 })); // a fresh install reports 10
     EXPECT_EQ(w.prefs.get_int("Score"), 13);                     // updates at 5, 9 and 13 s

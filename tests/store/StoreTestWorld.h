@@ -61,7 +61,7 @@ struct StoreWorld {
     void frames(int n = 1)
     {
         for (int i = 0; i < n; ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 
     bool logged(const std::string& text, LogLevel level) const

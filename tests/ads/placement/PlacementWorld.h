@@ -43,7 +43,7 @@ struct PlacementWorld {
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 
     void seconds(double s) { frames(static_cast<int>(s / engine->frame_step()) + 1); }

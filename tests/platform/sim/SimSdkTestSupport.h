@@ -35,7 +35,7 @@ struct SdkWorld {
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 
     // A handler that records `text` in `seen`.
