@@ -56,14 +56,13 @@ Simulation::Simulation(SimulationOptions options)
     } else if (setup_) {
         // A store that goes with the run's temporary directory is never synced.
         auto file = (directory_ / "prefs.sqlite").string();
-        std::string error;
-        auto sqlite = SqlitePrefStore::open(file, error,
-            own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
+        auto sqlite = SqlitePrefStore::open(file, own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
         if (sqlite) {
-            sqlite->set_log(log_);
-            store = std::move(sqlite);
+            (*sqlite)->set_log(log_);
+            store = std::move(*sqlite);
         } else {
-            setup_ = Error { "the preference store " + file + " cannot be used (" + error + "); it is kept as it is" };
+            setup_ = Error { "the preference store " + file + " cannot be used (" + sqlite.error()
+                + "); it is kept as it is" };
         }
     }
     if (!store)

@@ -103,64 +103,61 @@ void sync_folder_of(const std::string& file)
 
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error,
-    StoreDurability durability)
+Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string& file, StoreDurability durability)
 {
     // Nothing but a regular file, reached without a symbolic link, is opened: a link planted in the data
     // folder must not make the store write where it points, and a device or a pipe is no store.
     struct stat info;
     bool existed = ::lstat(file.c_str(), &info) == 0;
     if (existed) {
-        if (error = refuse_kind(info); !error.empty())
-            return nullptr;
+        if (auto why = refuse_kind(info); !why.empty())
+            return Error { why };
     }
     for (const char* suffix : side_suffixes) {
         if (::lstat((file + suffix).c_str(), &info) == 0) {
-            if (auto why = refuse_kind(info); !why.empty()) {
-                error = file + suffix + " is " + why;
-                return nullptr;
-            }
+            if (auto why = refuse_kind(info); !why.empty())
+                return Error { file + suffix + " is " + why };
         }
     }
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
     // private to the user from the start.
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        error = errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno);
-        return nullptr;
-    }
+    if (fd < 0)
+        return Error { errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno) };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        error = "not a regular file";
-        return nullptr;
+        return Error { "not a regular file" };
     }
     ::close(fd);
     if (!existed && durability == StoreDurability::Durable)
         sync_folder_of(file); // a power cut must not take the new file's name away from under its data
 
     SideFiles sides(file);
+    std::string error;
     auto store = open_sound(file, error, durability);
     if (!store) {
         sides.remove_made();
         if (!existed)
             ::unlink(file.c_str());
+        return Error { error };
     }
     return store;
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_read_only(const std::string& file, std::string& error)
+Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open_read_only(const std::string& file)
 {
     struct stat info;
-    if (::lstat(file.c_str(), &info) != 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    if (error = refuse_kind(info); !error.empty())
-        return nullptr;
+    if (::lstat(file.c_str(), &info) != 0)
+        return Error { std::strerror(errno) };
+    if (auto why = refuse_kind(info); !why.empty())
+        return Error { why };
     SideFiles sides(file);
+    std::string error;
     auto store = open_sound(file, error, StoreDurability::Throwaway, true);
-    if (!store)
+    if (!store) {
         sides.remove_made();
+        return Error { error };
+    }
     return store;
 }
 
@@ -477,12 +474,12 @@ int SqlitePrefStore::persist(std::span<const PrefWrite> writes, bool synced)
 
 std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, StoreDurability durability)
 {
-    std::string error;
-    if (auto store = SqlitePrefStore::open(file, error, durability)) {
-        store->set_log(log);
-        return store;
+    auto store = SqlitePrefStore::open(file, durability);
+    if (store) {
+        (*store)->set_log(log);
+        return std::move(*store);
     }
-    log.error("Preference store " + file + " cannot be used (" + error
+    log.error("Preference store " + file + " cannot be used (" + store.error()
         + "); the file is kept as it is and this run keeps its preferences in memory only");
     return std::make_unique<MemoryPrefStore>();
 }

@@ -25,6 +25,7 @@
 // waits up to 100 ms and then fails.
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/Result.h>
 #include <pitstop/services/PrefStore.h>
 #include <pitstop/services/MemoryPrefStore.h>
 
@@ -46,13 +47,13 @@ std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log,
 
 class SqlitePrefStore : public PrefStore {
 public:
-    // Null, with the reason in `error`, when the file cannot be used as a preference store.
-    static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error,
+    // Fails with the reason when the file cannot be used as a preference store.
+    static Result<std::unique_ptr<SqlitePrefStore>> open(const std::string& file,
         StoreDurability durability = StoreDurability::Durable);
     ~SqlitePrefStore() override;
     // An existing store file opened for reading: it is never created or changed, a file the user may not
     // write is read all the same, and every write is refused. The same refusals as open() otherwise.
-    static std::unique_ptr<SqlitePrefStore> open_read_only(const std::string& file, std::string& error);
+    static Result<std::unique_ptr<SqlitePrefStore>> open_read_only(const std::string& file);
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 

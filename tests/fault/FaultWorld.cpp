@@ -201,13 +201,12 @@ std::string FaultWorld::lines_since_mark() const
 StoredValues FaultWorld::stored() const
 {
     StoredValues values;
-    std::string error;
-    auto fresh = SqlitePrefStore::open((directory_ / "prefs.sqlite").string(), error);
+    auto fresh = SqlitePrefStore::open((directory_ / "prefs.sqlite").string());
     if (!fresh) {
-        ADD_FAILURE() << "the store file does not open: " << error;
+        ADD_FAILURE() << "the store file does not open: " << fresh.error();
         return values;
     }
-    for (auto& entry : fresh->entries())
+    for (auto& entry : (*fresh)->entries())
         values.emplace(std::move(entry.key), std::move(entry.value));
     return values;
 }

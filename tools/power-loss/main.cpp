@@ -126,12 +126,10 @@ void write_image(const fs::path& folder, const Image& image)
     }
 }
 
-// The store in `folder`, opened as the game opens it; nullopt when it does not open.
-std::optional<State> open_state(const fs::path& folder, std::string& error)
+// The store in `folder`, opened as the game opens it, or why it does not open.
+Result<State> open_state(const fs::path& folder)
 {
-    auto store = SqlitePrefStore::open((folder / "prefs.sqlite").string(), error);
-    if (!store)
-        return std::nullopt;
+    auto store = PITSTOP_TRY(SqlitePrefStore::open((folder / "prefs.sqlite").string()));
     State state;
     for (auto& e : store->entries())
         state.emplace(std::move(e.key), std::move(e.value));
@@ -328,12 +326,11 @@ int main(int argc, char** argv)
             }
 
             write_image(check_dir, after);
-            std::string error;
-            auto state = open_state(check_dir, error);
+            auto state = open_state(check_dir);
             if (!state) {
                 ++corrupt;
                 std::cerr << "cut " << cuts << " (session " << session << ", op " << at << (torn ? ", torn" : "")
-                          << "): the store does not open: " << error << "\n";
+                          << "): the store does not open: " << state.error() << "\n";
                 continue;
             }
             std::optional<std::size_t> match;
@@ -363,12 +360,11 @@ int main(int argc, char** argv)
             start = last_state;
         } else {
             image = read_folder(device_dir);
-            std::string error;
             write_image(check_dir, image);
-            auto state = open_state(check_dir, error);
+            auto state = open_state(check_dir);
             if (!state) {
                 ++corrupt;
-                std::cerr << "session " << session << ": the store does not open after a clean quit: " << error << "\n";
+                std::cerr << "session " << session << ": the store does not open after a clean quit: " << state.error() << "\n";
                 break;
             }
             start = *state;
@@ -416,11 +412,10 @@ int main(int argc, char** argv)
         }
         image = read_folder(device_dir);
         write_image(check_dir, image);
-        std::string error;
-        auto state = open_state(check_dir, error);
+        auto state = open_state(check_dir);
         if (!state) {
             ++disk_corrupt;
-            std::cerr << "failing disk, session " << session << ": the store does not open: " << error << "\n";
+            std::cerr << "failing disk, session " << session << ": the store does not open: " << state.error() << "\n";
             image.clear();
             start.clear();
             continue;
