@@ -29,7 +29,7 @@ void Component::set_enabled(bool enabled)
         engine_->disable_component(*this);
 }
 
-void Component::start_task(Task task) { engine_->start_task(*this, std::move(task)); }
+void Component::start_task(Task<> task) { engine_->start_task(*this, std::move(task)); }
 
 void Component::invoke(std::string_view name, double delay) { engine_->schedule(*this, std::string(name), delay); }
 

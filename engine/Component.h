@@ -48,7 +48,7 @@ public:
     bool removed() const { return removed_; }
 
     // Starts a task owned by this component; it runs at once up to its first wait.
-    void start_task(Task task);
+    void start_task(Task<> task);
     // Calls this component's public operation `name` after `delay` game seconds, or repeatedly.
     void invoke(std::string_view name, double delay);
     void invoke_repeating(std::string_view name, double first_delay, double period);
@@ -87,7 +87,7 @@ private:
     bool started_ = false;
     bool start_queued_ = false;
     bool removed_ = false;
-    std::vector<Task> tasks_;
+    std::vector<Task<>> tasks_;
 };
 
 }

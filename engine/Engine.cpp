@@ -325,9 +325,10 @@ void Engine::free_removed()
 
 // ---- tasks and timers -------------------------------------------------------------------------------------
 
-void Engine::wait(Task::Handle step, WaitKind kind, double seconds, std::function<bool()> until)
+void Engine::wait(std::coroutine_handle<> step, std::shared_ptr<TaskRoot> root, WaitKind kind, double seconds,
+    std::function<bool()> until)
 {
-    Wait w { step, step.promise().root, kind, 0, std::move(until), seq_++, frame_ };
+    Wait w { step, std::move(root), kind, 0, std::move(until), seq_++, frame_ };
     if (kind == WaitKind::Seconds)
         w.due = game_time_ + seconds;
     (kind == WaitKind::EndOfFrame ? end_waits_ : waits_).push_back(std::move(w));
@@ -345,11 +346,11 @@ void Engine::report_task_error(const TaskRoot& root, std::exception_ptr error)
     }
 }
 
-void Engine::start_task(Component& owner, Task task)
+void Engine::start_task(Component& owner, Task<> task)
 {
     if (owner.removed_ || !task.valid())
         return;
-    std::erase_if(owner.tasks_, [](const Task& t) { return t.done(); });
+    std::erase_if(owner.tasks_, [](const Task<>& t) { return t.done(); });
     auto root = std::make_shared<TaskRoot>();
     root->engine = this;
     root->owner = &owner;

@@ -183,16 +183,17 @@ public:
 
     // Task plumbing for the awaitables of Task.h.
     enum class WaitKind { Frame, Seconds, EndOfFrame, Until };
-    void wait(Task::Handle step, WaitKind kind, double seconds = 0, std::function<bool()> until = {});
+    void wait(std::coroutine_handle<> step, std::shared_ptr<TaskRoot> root, WaitKind kind, double seconds = 0,
+        std::function<bool()> until = {});
     void report_task_error(const TaskRoot& root, std::exception_ptr error);
-    void start_task(Component& owner, Task task);
+    void start_task(Component& owner, Task<> task);
 
 private:
     friend class GameObject;
     friend class Component;
 
     struct Wait {
-        Task::Handle step;
+        std::coroutine_handle<> step;
         std::shared_ptr<TaskRoot> root;
         WaitKind kind;
         double due = 0;
@@ -272,7 +273,7 @@ private:
     std::size_t removals_since_purge_ = 0;  // components removed since dead timers were last dropped
     std::vector<Wait> waits_, end_waits_, scratch_, kept_;
     std::vector<DelayedRemoval> delayed_removals_;
-    std::vector<Task> finished_tasks_;
+    std::vector<Task<>> finished_tasks_;
     std::uint64_t seq_ = 0;
 
     std::vector<std::string> scene_list_;

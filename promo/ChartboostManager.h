@@ -39,8 +39,8 @@ public:
 
     void on_start() override;
 
-    Task ReadDataFromURL();
-    Task DownloadChartBoostImage();
+    Task<> ReadDataFromURL();
+    Task<> DownloadChartBoostImage();
     void showchartBoost();
     void GoToPlayStore();
     void CloseChartBoost();

@@ -40,8 +40,8 @@ public:
 
     void on_start() override;
 
-    Task ReadDataFromURL();
-    Task DownloadImages();
+    Task<> ReadDataFromURL();
+    Task<> DownloadImages();
     void DownloadImagesHandler();
     void showIcons();
     void HideIcons();

@@ -22,7 +22,7 @@ public:
     std::string loading; // the scene being loaded, empty when none
 
 private:
-    Task hide_when_loaded();
+    Task<> hide_when_loaded();
     void hide_panel();
 };
 

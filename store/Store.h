@@ -83,7 +83,7 @@ public:
 
 private:
 #ifdef PITSTOP_PLANTED_FAULTS
-    Task charge_later(int coins);
+    Task<> charge_later(int coins);
 #endif
     int gun_count() const { return static_cast<int>(Items.size()); }
     bool owned(int gun) const;

@@ -47,7 +47,7 @@ public:
     void CheckPing(std::string address, Callback callback);
 
 private:
-    Task StartPing(std::string address, Callback callback);
+    Task<> StartPing(std::string address, Callback callback);
     void PingFinished(PingRequestRef ping, const Callback& callback);
 };
 

@@ -55,7 +55,7 @@ public:
 
     void AdCallbackhandler(UnityShowResult result);
 
-    Task WaitForAd();
+    Task<> WaitForAd();
     void StartWaitForAd() { start_task(WaitForAd()); }
 
 private:

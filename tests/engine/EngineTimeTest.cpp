@@ -12,12 +12,12 @@ namespace {
 class Waiter : public Component {
 public:
     std::vector<std::string>* out = nullptr;
-    Task sleeper(double seconds)
+    Task<> sleeper(double seconds)
     {
         co_await wait_seconds(seconds);
         out->push_back("slept " + std::to_string(engine().frame_count()));
     }
-    Task steps()
+    Task<> steps()
     {
         out->push_back("begin " + std::to_string(engine().frame_count()));
         co_await next_frame();
@@ -27,17 +27,17 @@ public:
         co_await inner();
         out->push_back("after inner " + std::to_string(engine().frame_count()));
     }
-    Task inner()
+    Task<> inner()
     {
         co_await next_frame();
         out->push_back("inner " + std::to_string(engine().frame_count()));
     }
-    Task thrower()
+    Task<> thrower()
     {
         co_await next_frame();
         throw std::runtime_error("boom");
     }
-    Task forever()
+    Task<> forever()
     {
         for (;;) {
             co_await next_frame();
@@ -307,14 +307,14 @@ namespace {
 class Holder : public Component {
 public:
     // The library's form: the condition is named before it is awaited (engine/Task.h).
-    Task waits_on(std::string name, std::shared_ptr<int> token)
+    Task<> waits_on(std::string name, std::shared_ptr<int> token)
     {
         auto arrived = wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
         co_await arrived;
     }
 #if !(defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13)
     // The same condition as a temporary of the co_await expression, which GCC 12 destroys twice.
-    Task waits_on_temporary(std::string name, std::shared_ptr<int> token)
+    Task<> waits_on_temporary(std::string name, std::shared_ptr<int> token)
     {
         co_await wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
     }
