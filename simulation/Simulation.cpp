@@ -56,7 +56,7 @@ Simulation::Simulation(SimulationOptions options)
     } else if (setup_) {
         // A store that goes with the run's temporary directory is never synced.
         auto file = (directory_ / "prefs.sqlite").string();
-        auto sqlite = SqlitePrefStore::open(file, own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
+        auto sqlite = SqlitePrefStore::open(file, own_directory_ ? Durability::ProcessCrash : Durability::PowerLoss);
         if (sqlite) {
             (*sqlite)->set_log(log_);
             store = std::move(*sqlite);

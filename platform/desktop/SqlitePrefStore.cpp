@@ -103,7 +103,7 @@ void sync_folder_of(const std::string& file)
 
 }
 
-Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string& file, StoreDurability durability)
+Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string& file, Durability durability)
 {
     // Nothing but a regular file, reached without a symbolic link, is opened: a link planted in the data
     // folder must not make the store write where it points, and a device or a pipe is no store.
@@ -129,7 +129,7 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string
         return Error { "not a regular file" };
     }
     ::close(fd);
-    if (!existed && durability == StoreDurability::Durable)
+    if (!existed && durability == Durability::PowerLoss)
         sync_folder_of(file); // a power cut must not take the new file's name away from under its data
 
     SideFiles sides(file);
@@ -153,7 +153,7 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open_read_only(const s
         return Error { why };
     SideFiles sides(file);
     std::string error;
-    auto store = open_sound(file, error, StoreDurability::Throwaway, true);
+    auto store = open_sound(file, error, Durability::ProcessCrash, true);
     if (!store) {
         sides.remove_made();
         return Error { error };
@@ -162,11 +162,11 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open_read_only(const s
 }
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error,
-    StoreDurability durability, bool read_only)
+    Durability durability, bool read_only)
 {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
     store->file_ = file;
-    store->throwaway_ = durability == StoreDurability::Throwaway;
+    store->throwaway_ = durability == Durability::ProcessCrash;
     store->read_only_ = read_only;
     // A reader of a file it may write opens it as the game does (never creating it), so that closing tidies
     // the WAL as the game's own close would; only a file it may not write is opened read-only.
@@ -216,7 +216,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
     }
 
     // The sync level comes first, so that even switching a new file to WAL does not wait for a throwaway one.
-    const char* sync = durability == StoreDurability::Throwaway ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
+    const char* sync = durability == Durability::ProcessCrash ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
     if (!exec_rows(store->db_, sync, error)
         || !exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
         || !exec_rows(store->db_,
@@ -349,17 +349,9 @@ bool SqlitePrefStore::apply(const PrefWrite& write)
     return run(upsert_);
 }
 
-bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes)
+bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes, Durability durability)
 {
-    auto outcome = save(writes, false);
-    if (outcome != Outcome::Refused)
-        cache_.write_batch(writes);
-    return outcome == Outcome::Saved;
-}
-
-bool SqlitePrefStore::write_batch_synced(std::span<const PrefWrite> writes)
-{
-    auto outcome = save(writes, true);
+    auto outcome = save(writes, durability == Durability::PowerLoss);
     if (outcome != Outcome::Refused)
         cache_.write_batch(writes);
     return outcome == Outcome::Saved;
@@ -472,7 +464,7 @@ int SqlitePrefStore::persist(std::span<const PrefWrite> writes, bool synced)
     return code;
 }
 
-std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, StoreDurability durability)
+std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, Durability durability)
 {
     auto store = SqlitePrefStore::open(file, durability);
     if (store) {

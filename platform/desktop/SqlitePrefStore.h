@@ -37,19 +37,19 @@ struct sqlite3_stmt;
 
 namespace pitstop {
 
-// How much a store's writes owe the disk. A throwaway store (a run that deletes its files when it ends)
-// never waits for the disk: the file is written the same way but never synced, so a kill of the process
-// still keeps every write that returned and only a crash of the whole machine can lose them.
-enum class StoreDurability { Durable, Throwaway };
+// A store opened with `durability` makes no write more durable than that. A throwaway store (a run that
+// deletes its files when it ends) is opened with Durability::ProcessCrash and never waits for the disk: the
+// file is written the same way but never synced, so a kill of the process still keeps every write that
+// returned and only a crash of the whole machine can lose them.
 
 std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log,
-    StoreDurability durability = StoreDurability::Durable);
+    Durability durability = Durability::PowerLoss);
 
 class SqlitePrefStore : public PrefStore {
 public:
     // Fails with the reason when the file cannot be used as a preference store.
     static Result<std::unique_ptr<SqlitePrefStore>> open(const std::string& file,
-        StoreDurability durability = StoreDurability::Durable);
+        Durability durability = Durability::PowerLoss);
     ~SqlitePrefStore() override;
     // An existing store file opened for reading: it is never created or changed, a file the user may not
     // write is read all the same, and every write is refused. The same refusals as open() otherwise.
@@ -58,8 +58,7 @@ public:
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
     std::optional<PrefValue> get(std::string_view key) const override { return cache_.get(key); }
-    bool write_batch(std::span<const PrefWrite> writes) override;
-    bool write_batch_synced(std::span<const PrefWrite> writes) override;
+    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
     bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
@@ -72,7 +71,7 @@ public:
 private:
     SqlitePrefStore() = default;
     static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
-        StoreDurability durability, bool read_only = false);
+        Durability durability, bool read_only = false);
     bool prepare(std::string& error);
     bool load(std::string& error);
     int step(sqlite3_stmt* statement);
@@ -100,7 +99,7 @@ private:
     bool failing_ = false;
     bool read_only_ = false;
     std::string last_refusal_; // why the latest write that did not reach the file did not
-    bool throwaway_ = false; // never synced: see StoreDurability
+    bool throwaway_ = false; // never synced: opened with Durability::ProcessCrash
 };
 
 }

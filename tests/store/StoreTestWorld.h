@@ -27,7 +27,7 @@ public:
     bool fail = false;
     std::string refused_key;
     int batches = 0;
-    bool write_batch(std::span<const PrefWrite> writes) override
+    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
     {
         if (fail)
             return false;
@@ -35,7 +35,7 @@ public:
             if (!refused_key.empty() && w.key == refused_key)
                 return false;
         ++batches;
-        return MemoryPrefStore::write_batch(writes);
+        return MemoryPrefStore::write_batch(writes, durability);
     }
 };
 

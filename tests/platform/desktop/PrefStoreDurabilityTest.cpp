@@ -80,7 +80,7 @@ TEST(SqlitePrefStoreDurability, RefusedWritesWaitInMemoryUntilTheFileTakesThemAg
 
             vfs.fail_writes(code);
             PrefWrite purchase[] = { { "coins", PrefValue(0) }, { "Guns", PrefValue(3) } };
-            EXPECT_FALSE(store->write_batch_synced(purchase));
+            EXPECT_FALSE(store->write_batch(purchase, Durability::PowerLoss));
             EXPECT_FALSE(store->set_string("Name", "Ada"));
             EXPECT_EQ(store->get_int("coins"), 0);
             EXPECT_EQ(store->get_int("Guns"), 3);
