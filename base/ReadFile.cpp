@@ -80,12 +80,4 @@ Result<std::string> read_file(const std::filesystem::path& path, std::optional<s
     return bytes;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path)
-{
-    auto bytes = read_file(path);
-    if (!bytes)
-        return std::nullopt;
-    return std::move(*bytes);
-}
-
 }

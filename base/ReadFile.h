@@ -21,7 +21,4 @@ inline constexpr std::uintmax_t max_text_file_bytes = 16u * 1024 * 1024;
 // The file's bytes; the error is "PATH: reason".
 Result<std::string> read_file(const std::filesystem::path& path, std::optional<std::uintmax_t> max_bytes = std::nullopt);
 
-// The same, nothing when the file cannot be read (for callers that give their own message).
-std::optional<std::string> read_whole_file(const std::filesystem::path& path);
-
 }

@@ -45,7 +45,7 @@ std::vector<std::string> scenes_using_server(const SceneLoader& loader)
 {
     std::vector<std::string> found;
     for (const auto& name : loader.scenes()) {
-        auto text = read_whole_file(loader.folder() / "scenes" / (name + ".json"));
+        auto text = read_file(loader.folder() / "scenes" / (name + ".json"), max_text_file_bytes);
         if (text && text->find("${server}") != std::string::npos)
             found.push_back(name);
     }

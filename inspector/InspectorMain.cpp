@@ -28,7 +28,7 @@ extern "C" void on_inspector_interrupt(int) { interrupted = 1; }
 
 std::optional<std::string> first_scene(const fs::path& game)
 {
-    auto text = read_whole_file(game / "scenes.json");
+    auto text = read_file(game / "scenes.json", max_text_file_bytes);
     if (!text)
         return std::nullopt;
     auto parsed = nlohmann::json::parse(*text, nullptr, false);
@@ -48,7 +48,7 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
         err << whole.error() << '\n';
         return false;
     }
-    auto text = read_whole_file(file);
+    auto text = read_file(file, max_text_file_bytes);
     if (!text) {
         err << file.string() << ": cannot be read\n";
         return false;
@@ -68,7 +68,7 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
 
 bool names_a_game(const fs::path& scenario_file)
 {
-    auto text = read_whole_file(scenario_file);
+    auto text = read_file(scenario_file, max_text_file_bytes);
     if (!text)
         return false; // play_file reports it
     auto scenario = parse_scenario(scenario_file.string(), *text);

@@ -84,7 +84,10 @@ std::optional<std::string> DiskDataFolder::read_text(std::string_view name) cons
     auto file = resolve(name);
     if (!file)
         return std::nullopt;
-    return read_whole_file(*file);
+    auto text = read_file(*file);
+    if (!text)
+        return std::nullopt;
+    return std::move(*text);
 }
 
 bool DiskDataFolder::write_text(std::string_view name, std::string_view text)

@@ -60,9 +60,9 @@ TEST_F(ReadFile, RefusesWhatIsNotARegularFile)
             EXPECT_EQ(bytes.error(), c.error);
         }
     }
-    // Without a limit the large file is read; the old helper refuses a folder as well.
+    // Without a limit the large file is read, and a folder is refused all the same.
     EXPECT_TRUE(read_file(big));
-    EXPECT_FALSE(read_whole_file(dir));
+    EXPECT_FALSE(read_file(dir));
 }
 
 }

@@ -51,8 +51,8 @@ std::string unquoted(std::string s)
 // The rows of the "Events" table.
 std::vector<EventRule> documented_events()
 {
-    auto text = read_whole_file(PITSTOP_SOURCE_DIR "/docs/trace.md");
-    EXPECT_TRUE(text.has_value());
+    auto text = read_file(PITSTOP_SOURCE_DIR "/docs/trace.md");
+    EXPECT_TRUE(text) << text.error();
     std::vector<EventRule> rules;
     std::stringstream in(text.value_or(""));
     bool in_events = false;
@@ -146,9 +146,9 @@ json written(const Trace& trace)
     auto file = std::filesystem::temp_directory_path() / ("pitstop-trace-" + std::to_string(::getpid()) + ".json");
     auto result = write_chrome_trace(trace, file);
     EXPECT_TRUE(result) << result.error();
-    auto text = read_whole_file(file);
+    auto text = read_file(file);
     std::filesystem::remove(file);
-    EXPECT_TRUE(text.has_value());
+    EXPECT_TRUE(text) << text.error();
     return json::parse(text.value_or("{}"));
 }
 
