@@ -24,6 +24,7 @@
 // - Duplicate member names: the last one counts (the parser keeps the last).
 
 #include <pitstop/base/Result.h>
+#include <pitstop/base/JsonText.h>
 
 #include <nlohmann/json.hpp>
 
@@ -39,9 +40,6 @@
 
 namespace pitstop {
 
-// Parses one JSON text strictly (parse_json_text: the whole text, NUL bytes refused); nullopt when it is not
-// valid JSON.
-std::optional<nlohmann::json> parse_json(std::string_view text);
 
 template<class R>
 class RecordSchema;
@@ -181,7 +179,7 @@ Result<void> read_record(const Json& json, R& out)
 template<DescribedRecord R>
 Result<void> read_record(std::string_view text, R& out)
 {
-    auto json = parse_json(text);
+    auto json = parse_json_text(text);
     if (!json) {
         std::string error;
         json_record_detail::set_error(&error, "document", "valid JSON");

@@ -85,7 +85,7 @@ std::optional<AppItem> parse_app_item(const nlohmann::json& value)
 
 std::optional<CrossPromoDescriptor> parse_descriptor(std::string_view text)
 {
-    auto json = parse_json(text);
+    auto json = parse_json_text(text);
     if (!json || !json->is_object())
         return std::nullopt;
     CrossPromoDescriptor desc;

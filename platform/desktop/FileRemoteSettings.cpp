@@ -15,7 +15,7 @@ Result<void> FileRemoteSettings::load()
     auto text = read_file(file_, max_text_file_bytes);
     if (!text)
         return Error { text.error() };
-    auto json = parse_json(*text);
+    auto json = parse_json_text(*text);
     if (!json || !json->is_object())
         return Error { file_ + " is not a JSON object" };
     for (const auto& [key, value] : json->items()) {

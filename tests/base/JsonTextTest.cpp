@@ -18,7 +18,6 @@ TEST(JsonText, FixturesHaveTheVerdictsOfAStandardReader)
         if (!parsed.ok())
             EXPECT_FALSE(parsed.error().empty()) << f.file;
         EXPECT_EQ(parse_ordered_json_text(text).ok(), f.valid) << f.file;
-        EXPECT_EQ(parse_json(text).has_value(), f.valid) << f.file;
     }
 }
 
