@@ -28,7 +28,6 @@ public:
 
     // The registered instance; null until a GameData has been created, or once it was removed.
     static GameData* Instance(Engine& engine);
-    static GameData* instance(Engine& engine) { return Instance(engine); }
 
     void on_create() override;
     void on_start() override;
