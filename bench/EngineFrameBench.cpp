@@ -5,7 +5,7 @@
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
-#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +73,7 @@ struct EngineWorld {
     std::unique_ptr<Engine> engine;
     EngineWorld()
     {
-        register_engine_types(registry);
+        register_engine_components(registry);
         services.device = &device;
         engine = std::make_unique<Engine>(services, registry);
     }

@@ -18,7 +18,7 @@
 #include <pitstop/services/TracingDataFolder.h>
 #include <pitstop/services/TracingHttp.h>
 #include <pitstop/simulation/ChromeTrace.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 #include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/scene/SceneLoader.h>
 
@@ -176,7 +176,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             return kExitUsage;
         }
     Registry registry;
-    register_game_types(registry);
+    register_game_components(registry);
     RunSetup setup;
     setup.services.device = &device;
     setup.services.prefs = prefs.get();

@@ -3,7 +3,7 @@
 // one, its settings and working state by field name, its public operations by name (for button bindings,
 // timed calls and `call`), and its class-wide fields (for `expect static`).
 //
-//   void register_store_types(Registry& r)
+//   void register_store_components(Registry& r)
 //   {
 //       TypeBuilder<Store>(r, "Store")
 //           .field("price", &Store::price)      // a setting: scene files write it, `expect field` reads it

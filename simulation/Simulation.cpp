@@ -5,7 +5,7 @@
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/services/MemoryPrefStore.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 
 #include <cstdlib>
 #include <thread>
@@ -35,7 +35,7 @@ Simulation::Simulation(SimulationOptions options)
     : options_(std::move(options))
     , ads_([this] { return engine_ ? engine_->unscaled_time() : 0.0; })
 {
-    register_game_types(registry_);
+    register_game_components(registry_);
     if (options_.data_dir) {
         directory_ = *options_.data_dir;
         std::error_code ec;

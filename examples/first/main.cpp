@@ -4,7 +4,7 @@
 #include <pitstop/data/GameData.h>
 #include <pitstop/engine/ui/Button.h>
 #include <pitstop/platform/sim/SimPlatform.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 #include <pitstop/scene/SceneLoader.h>
 
 #include <iostream>
@@ -15,7 +15,7 @@ int main()
 
     // The game's component types, by the names its scene files use.
     Registry types;
-    register_game_types(types);
+    register_game_components(types);
 
     // A device with every platform service in memory: a fresh install on a simulated network.
     SimPlatform device;

@@ -20,7 +20,7 @@
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/services/MemoryRemoteSettings.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 #include <pitstop/scene/SceneLoader.h>
 
 #include <poll.h>
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     SimAds ads([&engine] { return engine ? engine->unscaled_time() : 0.0; });
 
     Registry registry;
-    register_game_types(registry);
+    register_game_components(registry);
     RunSetup setup;
     setup.services.device = &device;
     setup.services.prefs = prefs.get();

@@ -3,8 +3,8 @@
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
 #include <pitstop/services/SyncedPrefs.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/data/DataTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/data/DataRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -25,8 +25,8 @@ struct World {
 
     World()
     {
-        register_engine_types(registry);
-        register_data_types(registry);
+        register_engine_components(registry);
+        register_data_components(registry);
         fixture_started(platform, platform.setup(registry));
     }
 

@@ -2,7 +2,7 @@
 
 #include <pitstop/engine/AppRun.h>
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ FaultWorld::FaultWorld()
         ADD_FAILURE() << "cannot hold a port for refused connections";
     refused_port_ = ntohs(address.sin_port);
 
-    register_game_types(registry_);
+    register_game_components(registry_);
     prefs_ = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
     http_ = std::make_unique<CurlHttp>(CurlHttpSettings {

@@ -6,7 +6,7 @@
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>
-#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
 
 #include "tests/base/JsonFixtures.h"
 #include "tests/platform/sim/StartedRun.h"
@@ -50,7 +50,7 @@ class SceneLoaderTest : public testing::Test {
 protected:
     SceneLoaderTest()
     {
-        register_engine_types(registry);
+        register_engine_components(registry);
         TypeBuilder<Probe>(registry, "Probe").field("other", &Probe::other).field("note", &Probe::note).field("mood", &Probe::mood);
         loader.set_server("http://127.0.0.1:9000");
     }

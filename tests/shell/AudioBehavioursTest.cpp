@@ -6,8 +6,8 @@
 #include <pitstop/shell/PlayAudio.h>
 #include <pitstop/shell/Rotator.h>
 #include <pitstop/shell/SoundManager.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/shell/ShellTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/shell/ShellRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -28,8 +28,8 @@ struct AudioWorld {
 
     AudioWorld()
     {
-        register_engine_types(registry);
-        register_audio_types(registry);
+        register_engine_components(registry);
+        register_audio_components(registry);
         auto setup = platform.setup(registry);
         setup.frame_step = 0.5;
         fixture_started(platform, setup);

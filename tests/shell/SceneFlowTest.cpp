@@ -7,8 +7,8 @@
 #include <pitstop/shell/AppController_GT.h>
 #include <pitstop/shell/GamePlayTest_GT.h>
 #include <pitstop/shell/TempMainMenuScript.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/shell/ShellTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/shell/ShellRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -39,8 +39,8 @@ struct ShellWorld {
     std::unique_ptr<Engine>& engine = platform.engine;
     ShellWorld()
     {
-        register_engine_types(registry);
-        register_scene_flow_types(registry);
+        register_engine_components(registry);
+        register_scene_flow_components(registry);
         auto setup = platform.setup(registry);
         setup.services.games = &games;
         setup.frame_step = 0.25;

@@ -6,10 +6,10 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/shell/ShellTypes.h>
-#include <pitstop/data/DataTypes.h>
-#include <pitstop/store/StoreTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/shell/ShellRegistration.h>
+#include <pitstop/data/DataRegistration.h>
+#include <pitstop/store/StoreRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -48,10 +48,10 @@ struct StoreWorld {
 
     StoreWorld()
     {
-        register_engine_types(registry);
-        register_data_types(registry);
-        register_store_types(registry);
-        register_audio_types(registry);
+        register_engine_components(registry);
+        register_data_components(registry);
+        register_store_components(registry);
+        register_audio_components(registry);
         auto setup = platform.setup(registry);
         setup.services.prefs = &prefs;
         fixture_started(platform, setup);

@@ -2,8 +2,8 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimAds.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/ads/server/AdsServerTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/ads/server/AdsServerRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -23,8 +23,8 @@ struct UnityWorld {
 
     UnityWorld()
     {
-        register_engine_types(registry);
-        register_ads_server_types(registry);
+        register_engine_components(registry);
+        register_ads_server_components(registry);
         fixture_started(platform, platform.setup(registry));
         unity = &engine->create_object("Unity").add_component<UnityAds>();
         unity->CallAwake();
