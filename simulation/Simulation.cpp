@@ -165,6 +165,8 @@ Result<void> Simulation::load(const std::string& scene)
 
 Result<void> Simulation::frame()
 {
+    if (interrupted())
+        return Error { "interrupted" };
     auto framed = engine_->frame();
     if (loopback_) {
         // The real server answers in wall-clock time, so the unscaled clock must not run ahead of it.
