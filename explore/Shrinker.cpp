@@ -1,9 +1,9 @@
 #include <pitstop/explore/Shrinker.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/explore/ExploreSession.h>
 #include <pitstop/scenario/Scenario.h>
 
-#include <charconv>
 
 namespace pitstop {
 
@@ -55,9 +55,7 @@ public:
         for (auto& line : lines) {
             if (!line.starts_with("wait "))
                 continue;
-            double seconds = 0;
-            auto word = std::string_view(line).substr(5);
-            std::from_chars(word.data(), word.data() + word.size(), seconds);
+            double seconds = parse_finite(std::string_view(line).substr(5)).value_or(0);
             // Tenths of a second, as the explorer writes them.
             for (int tenths = int(seconds * 10 + 0.5) / 2; tenths >= 1 && replays_ < limits_.max_replays;
                  tenths /= 2) {

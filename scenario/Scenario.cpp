@@ -1,10 +1,10 @@
 #include <pitstop/scenario/Scenario.h>
 
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/platform/sim/SimAds.h>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -15,28 +15,14 @@ namespace pitstop {
 
 std::optional<double> scenario_number(std::string_view word)
 {
-    if (word.empty())
-        return std::nullopt;
-    if (word.front() == '+')
-        word.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    auto value = parse_finite(word);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 std::optional<long long> scenario_integer(std::string_view word)
 {
-    if (word.empty())
-        return std::nullopt;
-    if (word.front() == '+')
-        word.remove_prefix(1);
-    long long value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
-    return value;
+    auto value = parse_whole<long long>(word);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 namespace {

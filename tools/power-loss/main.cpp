@@ -17,6 +17,7 @@
 //   --ignore-syncs: the disk claims to sync and does not; the suite must then report losses (its self-test).
 
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 #include <pitstop/tools/vfs/RecordingVfs.h>
 
@@ -24,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -222,11 +224,17 @@ int main(int argc, char** argv)
     bool ignore_syncs = false;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--cuts" && i + 1 < argc)
-            target = std::stoi(argv[++i]);
-        else if (a == "--seed" && i + 1 < argc)
-            seed = unsigned(std::stoul(argv[++i]));
-        else if (a == "--ignore-syncs")
+        if ((a == "--cuts" || a == "--seed") && i + 1 < argc) {
+            auto n = parse_whole<unsigned>(argv[++i], 0, std::numeric_limits<int>::max());
+            if (!n) {
+                std::cerr << "pitstop-power-loss: " << a << ": " << n.error() << "\n";
+                return 2;
+            }
+            if (a == "--cuts")
+                target = int(*n);
+            else
+                seed = *n;
+        } else if (a == "--ignore-syncs")
             ignore_syncs = true;
         else {
             std::cerr << "pitstop-power-loss: unknown argument " << a << "\n";
