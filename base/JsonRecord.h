@@ -107,18 +107,11 @@ bool read_value(const nlohmann::json& j, T& out, const std::string& where, std::
             return set_error(error, where, "true or false"), false;
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_unsigned()) {
-            auto v = j.get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-                return set_error(error, where, "an integer in range"), false;
-            out = static_cast<T>(v);
-        } else if (j.is_number_integer()) {
-            auto v = j.get<std::int64_t>();
-            if (!std::in_range<T>(v))
-                return set_error(error, where, "an integer in range"), false;
-            out = static_cast<T>(v);
-        } else {
-            return set_error(error, where, "an integer"), false;
+        switch (json_whole(j, out)) {
+        case JsonWhole::Whole: break;
+        case JsonWhole::OutOfRange: return set_error(error, where, "an integer in range"), false;
+        case JsonWhole::Fraction:
+        case JsonWhole::NotANumber: return set_error(error, where, "an integer"), false;
         }
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number())

@@ -21,10 +21,8 @@ Result<void> FileRemoteSettings::load()
     for (const auto& [key, value] : json->items()) {
         if (value.is_boolean()) {
             values_.set_bool(key, value.get<bool>());
-        } else if (value.is_number_integer()) {
-            auto v = value.get<std::int64_t>();
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                values_.set_int(key, int(v));
+        } else if (int v = 0; json_whole(value, v) == JsonWhole::Whole) {
+            values_.set_int(key, v);
         }
     }
     return {};
