@@ -154,7 +154,7 @@ void timer_rows(benchmark::State& state, int count)
     }
     // Spread over the frame's step, so the heap holds many due times and not one.
     for (std::size_t i = 0; i < tickers.size(); ++i)
-        tickers[i]->invoke_repeating("Tick", step * double(i % 97) / 97.0, step);
+        tickers[i]->schedule_repeating("Tick", step * double(i % 97) / 97.0, step);
     benchmark::DoNotOptimize(w.engine->frame());
     benchmark::DoNotOptimize(w.engine->frame());
 

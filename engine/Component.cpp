@@ -31,18 +31,21 @@ void Component::set_enabled(bool enabled)
 
 void Component::start_task(Task<> task) { engine_->start_task(*this, std::move(task)); }
 
-void Component::invoke(std::string_view name, double delay) { engine_->schedule(*this, std::string(name), delay); }
+void Component::schedule(std::string_view operation, double delay)
+{
+    engine_->schedule(*this, std::string(operation), delay);
+}
 
-void Component::invoke(std::function<void()> call, double delay) { engine_->schedule(*this, std::move(call), delay); }
+void Component::schedule(std::function<void()> call, double delay) { engine_->schedule(*this, std::move(call), delay); }
 
-void Component::invoke_repeating(std::function<void()> call, double first_delay, double period)
+void Component::schedule_repeating(std::function<void()> call, double first_delay, double period)
 {
     engine_->schedule(*this, std::move(call), first_delay, period);
 }
 
-void Component::invoke_repeating(std::string_view name, double first_delay, double period)
+void Component::schedule_repeating(std::string_view operation, double first_delay, double period)
 {
-    engine_->schedule(*this, std::string(name), first_delay, period);
+    engine_->schedule(*this, std::string(operation), first_delay, period);
 }
 
 void Component::log_info(std::string_view text) const { engine_->log().info(text); }

@@ -7,6 +7,7 @@
 #include <pitstop/engine/Ref.h>
 #include <pitstop/engine/Task.h>
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <functional>
@@ -49,12 +50,25 @@ public:
 
     // Starts a task owned by this component; it runs at once up to its first wait.
     void start_task(Task<> task);
-    // Calls this component's public operation `name` after `delay` game seconds, or repeatedly.
-    void invoke(std::string_view name, double delay);
-    void invoke_repeating(std::string_view name, double first_delay, double period);
-    // The same for the component's own code, checked by the compiler: invoke([this] { Spawn(); }, 2).
-    void invoke(std::function<void()> call, double delay);
-    void invoke_repeating(std::function<void()> call, double first_delay, double period);
+    // Timed calls, in game seconds: the component's own code, checked by the compiler,
+    //   schedule(&Spawner::Spawn, 2);        schedule([this] { ++waves; }, 1);
+    // or, where a scene file or a scenario names it, a public operation by its name.
+    template<class T>
+        requires std::derived_from<T, Component>
+    void schedule(void (T::*member)(), double delay)
+    {
+        schedule(bound(member), delay);
+    }
+    template<class T>
+        requires std::derived_from<T, Component>
+    void schedule_repeating(void (T::*member)(), double first_delay, double period)
+    {
+        schedule_repeating(bound(member), first_delay, period);
+    }
+    void schedule(std::function<void()> call, double delay);
+    void schedule_repeating(std::function<void()> call, double first_delay, double period);
+    void schedule(std::string_view operation, double delay);
+    void schedule_repeating(std::string_view operation, double first_delay, double period);
 
     void log_info(std::string_view text) const;
     void log_error(std::string_view text) const;
@@ -75,6 +89,12 @@ public:
     }
 
 private:
+    template<class T>
+    std::function<void()> bound(void (T::*member)())
+    {
+        return [self = static_cast<T*>(this), member] { (self->*member)(); };
+    }
+
     friend class Engine;
     friend class GameObject;
 

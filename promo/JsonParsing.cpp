@@ -116,7 +116,7 @@ void JsonParsing::rotationStep(int game)
     GenaricURL = this->*step.url;
     EnableDisableImages(step.slot);
     pending_.push_back(PendingStep { step.next, rotation_ });
-    invoke("NextRotationStep", kRotationSeconds);
+    schedule(&JsonParsing::NextRotationStep, kRotationSeconds);
 }
 
 void JsonParsing::NextRotationStep()
