@@ -11,16 +11,13 @@
 #include <pitstop/data/PlayerPrefs.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Forward.h>
 
 #include <span>
 #include <string>
 #include <vector>
 
 namespace pitstop {
-
-class Registry;
-
-class Engine;
 
 class GameData : public Component, public PlayerPrefs {
 public:

@@ -6,6 +6,8 @@
 
 #include <pitstop/engine/Ref.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
+#include <pitstop/services/Forward.h>
 
 #include <concepts>
 #include <memory>
@@ -15,11 +17,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Engine;
-class GameObject;
-struct Services;
-struct TypeInfo;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:

@@ -37,6 +37,7 @@
 #include <pitstop/base/Result.h>
 #include <pitstop/services/Services.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <any>
 #include <cstdint>
@@ -51,10 +52,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Registry;
-struct TypeInfo;
-struct OperationInfo;
 
 // A platform service that acts at frame boundaries (a simulated SDK delivering its events).
 class EngineHook {

@@ -24,6 +24,8 @@
 // best named before they are awaited (the project builds with clang by default, which does not have that
 // fault).
 
+#include <pitstop/engine/Forward.h>
+
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -33,9 +35,6 @@
 #include <utility>
 
 namespace pitstop {
-
-class Engine;
-class Component;
 
 // What every step of one started task shares: who owns it and whether it may still run.
 struct TaskRoot {

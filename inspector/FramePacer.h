@@ -8,12 +8,11 @@
 
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/inspector/MainThreadQueue.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <iosfwd>
 
 namespace pitstop {
-
-class Simulation;
 
 class FramePacer {
 public:

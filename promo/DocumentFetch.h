@@ -10,13 +10,12 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/services/Http.h>
 #include <pitstop/base/Picture.h>
+#include <pitstop/engine/Forward.h>
 
 #include <optional>
 #include <string>
 
 namespace pitstop {
-
-class Engine;
 
 bool internet_reachable(const Engine& engine);
 

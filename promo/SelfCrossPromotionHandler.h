@@ -16,6 +16,7 @@
 #include <pitstop/promo/CrossPromoDescriptor.h>
 #include <pitstop/promo/StoreLink.h>
 #include <pitstop/promo/TaskWithData.h>
+#include <pitstop/engine/Forward.h>
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +25,6 @@
 #include <string_view>
 
 namespace pitstop {
-
-class Registry;
 
 class SelfCrossPromotionHandler : public Component {
 public:

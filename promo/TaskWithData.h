@@ -11,14 +11,13 @@
 // same run. Main thread only.
 
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <any>
 #include <functional>
 #include <memory>
 
 namespace pitstop {
-
-class Component;
 
 class TaskWithData {
     struct State {

@@ -3,12 +3,11 @@
 // again once that scene is loaded.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class LoadingScreen : public Component {
 public:

@@ -3,10 +3,9 @@
 // once it joins the scene, so the line is written when the instance is created there.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class TesterCS : public Component {
 public:

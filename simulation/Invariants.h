@@ -17,6 +17,8 @@
 // bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
 // retry is unbounded by design), "no error escapes" (nothing reached the engine's last-resort guard).
 
+#include <pitstop/simulation/Forward.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -25,8 +27,6 @@
 #include <string>
 
 namespace pitstop {
-
-class Simulation;
 
 struct InvariantViolation {
     std::string name;     // "coins", "rewards", ...

@@ -6,6 +6,9 @@
 //
 //   print_session_summary(std::cout, sim);   // the demo, `pitstop run --summary`
 
+#include <pitstop/services/Forward.h>
+#include <pitstop/simulation/Forward.h>
+
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -13,9 +16,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Simulation;
-class Trace;
 
 struct FormatTally {
     long long requests = 0; // requests that asked the network for this format

@@ -31,6 +31,7 @@
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/simulation/LedgerPrefStore.h>
 #include <pitstop/scene/SceneLoader.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <atomic>
 #include <chrono>
@@ -41,8 +42,6 @@
 #include <string>
 
 namespace pitstop {
-
-class LoopbackServer;
 
 struct SimulationOptions {
     // Keep the store and data folder here instead of a new temporary directory (kept afterwards).

@@ -13,13 +13,12 @@
 #include <pitstop/services/Ping.h>
 #include <pitstop/engine/Ref.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <functional>
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class InternetConnectivityCheck;
 
