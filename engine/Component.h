@@ -34,7 +34,14 @@ public:
     virtual void on_remove() {}  // when its object is removed, after on_disable
 
     GameObject& object() const { return *object_; }
-    Engine& engine() const { return *engine_; }
+    // Only once the component is added to an object (GameObject::add_component); before that, a call
+    // stops the program with a line that says so, instead of following a null engine.
+    Engine& engine() const
+    {
+        if (!engine_)
+            used_before_added();
+        return *engine_;
+    }
     Services& services() const;
     const TypeInfo& type() const { return *type_; }
     const std::string& type_name() const;
@@ -86,6 +93,7 @@ public:
     }
 
 private:
+    [[noreturn]] void used_before_added() const;
     template<class T>
     std::function<void()> bound(void (T::*member)())
     {
