@@ -22,11 +22,11 @@
 #include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/scene/SceneLoader.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -68,15 +68,6 @@ std::string route_token()
 
 }
 
-std::optional<double> parse_seconds(std::string_view text)
-{
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) || value <= 0)
-        return std::nullopt;
-    return value;
-}
-
 int run_live_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     auto app = make_command("pitstop live",
@@ -84,7 +75,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         "name. The ad networks are simulated: they answer \"no fill\" unless --sdk says otherwise.");
     LiveSettings settings;
     settings.data_folder = "live-data";
-    std::string game, scene, server, serve, sdk, trace, seconds_text, net = "wifi";
+    std::string game, scene, server, serve, sdk, trace, net = "wifi";
+    std::optional<double> seconds;
     std::string app_id = Device {}.app_id;
     app->add_option("--game", game, "the game folder (holding scenes.json)")->required()->type_name("DIR");
     app->add_option("--scene", scene, "the scene to start in")->required()->type_name("NAME");
@@ -101,21 +93,14 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         ->check(CLI::IsMember({ "none", "carrier", "wifi" }))
         ->capture_default_str()
         ->type_name("NET");
-    app->add_option("--seconds", seconds_text, "stop after this much time (default: run until interrupted)")
-        ->type_name("N");
+    add_finite_option(*app, "--seconds", seconds, 0, std::numeric_limits<double>::max(),
+        "stop after this many seconds, above 0 (default: run until interrupted)", LowBound::Excluded);
     app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON at the end")
         ->type_name("FILE");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
     if (!server.empty() && !serve.empty())
         return usage_error(*app, "--server and --serve both say what ${server} becomes; give one", err);
-    std::optional<double> seconds;
-    if (!seconds_text.empty() || app->count("--seconds")) {
-        seconds = parse_seconds(seconds_text);
-        if (!seconds)
-            return usage_error(*app, "--seconds takes a finite number of seconds above 0, not \"" + seconds_text + "\"",
-                err);
-    }
     settings.reachability = net == "none" ? Reachability::NotReachable
         : net == "carrier"                ? Reachability::CarrierData
                                           : Reachability::LocalNetwork;
@@ -145,14 +130,38 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
                 << " uses ${server}, and neither --server nor --serve is given; it becomes an empty text\n";
     }
 
+    // The outputs are opened before the run: a data folder or trace file that cannot be written is reported
+    // now, not after the whole session.
+    std::error_code ec;
+    if (fs::create_directories(settings.data_folder, ec); ec) {
+        err << "pitstop live: --data " << settings.data_folder << ": cannot be made: " << ec.message() << "\n";
+        return kExitUsage;
+    }
+    const auto store_file = (fs::path(settings.data_folder) / settings.pref_file).string();
+    auto opened = SqlitePrefStore::open(store_file);
+    if (!opened) {
+        err << "pitstop live: --data " << settings.data_folder << ": the preference store " << store_file
+            << " cannot be used (" << opened.error() << "); it is kept as it is\n";
+        return kExitUsage;
+    }
+    auto store = std::move(*opened);
+    std::optional<OutputFile> trace_file;
+    if (app->count("--trace")) {
+        auto inputs = store_files(store_file);
+        for (const auto& file : { settings.remote_settings_file, sdk })
+            if (!file.empty())
+                inputs.push_back(file);
+        if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
+            return kExitUsage;
+    }
+
     Log log;
     log.set_sink([&out](const LogLine& line) { out << format_log_line(line) << std::endl; });
-    std::error_code ec;
-    fs::create_directories(settings.data_folder, ec);
+    store->set_log(log);
+    std::unique_ptr<PrefStore> prefs = std::move(store);
     Device device;
     device.app_id = app_id;
     device.reachability = settings.reachability;
-    auto prefs = open_pref_store((fs::path(settings.data_folder) / settings.pref_file).string(), log);
     Trace record;
     DiskDataFolder disk(settings.data_folder);
     TracingDataFolder files(disk, record);
@@ -205,6 +214,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
 
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
+    int status = kExitDone;
     const auto origin = std::chrono::steady_clock::now();
     const double step = engine->frame_step();
     while (!interrupted && (!seconds || engine->unscaled_time() < *seconds)) {
@@ -216,13 +226,18 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(engine->unscaled_time() + step)));
     }
+    if (auto lost = prefs->save_unsaved()) {
+        err << "pitstop live: the preference store " << store_file << " cannot be written (" << prefs->refusal()
+            << "); " << lost << " changes kept in memory are lost\n";
+        status = kExitUsage;
+    }
     // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.
-    if (!trace.empty())
-        if (auto written = write_chrome_trace(record, trace); !written) {
-            err << "pitstop live: --trace: " << written.error() << "\n";
+    if (trace_file)
+        if (auto written = write_chrome_trace(record, *trace_file); !written) {
+            err << "pitstop live: " << written.error() << "\n";
             return kExitUsage;
         }
-    return kExitDone;
+    return status;
 }
 
 }

@@ -46,6 +46,13 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
         auto step = session.run(command);
         if (!quiet)
             out << step.output;
+        // The journal is the record the crash suite checks the store against: a run that cannot keep it
+        // stops at the write that failed.
+        if (const auto& journal = session.simulation().ledger().journal_error(); !journal.empty()) {
+            err << journal << '\n';
+            outcome.stopped = true;
+            break;
+        }
         if (step.kind == ScenarioSession::Step::Kind::Failed) {
             // A failure quotes what it found, which may be a server's text: one line, controls escaped.
             out << where(scenario, command) << printable_text(step.text) << std::endl;
@@ -99,10 +106,15 @@ ScenarioOutcome ScenarioRunner::run(
     sim.log().set_sink({});
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
+    // A session that ends with changes its store could not write has lost them: not a pass.
+    if (auto lost = sim.save_store()) {
+        err_ << scenario.file << ": " << *lost << '\n';
+        outcome.stopped = true;
+    }
     // A stopped run's trace is written too: it shows how far the session got.
     if (options.trace)
         if (auto written = write_chrome_trace(sim.trace(), *options.trace); !written) {
-            err_ << scenario.file << ": --trace: " << written.error() << '\n';
+            err_ << written.error() << '\n';
             outcome.stopped = true;
         }
     out_.flush();

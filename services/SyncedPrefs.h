@@ -20,6 +20,8 @@ public:
     }
     std::vector<PrefEntry> entries() const override { return base_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return base_.peek_string(key); }
+    std::string refusal() const override { return base_.refusal(); }
+    std::size_t save_unsaved() override { return base_.save_unsaved(); }
 
 private:
     PrefStore& base_;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 
 namespace pitstop {
@@ -222,17 +221,20 @@ private:
 
 json chrome_trace_json(const Trace& trace) { return Writer(trace).write(); }
 
+Result<void> write_chrome_trace(const Trace& trace, OutputFile& file)
+{
+    // Texts from the outside world (URLs, error messages) may hold invalid UTF-8; they are replaced, not fatal.
+    auto written = file.write(chrome_trace_json(trace).dump(-1, ' ', false, json::error_handler_t::replace) + '\n');
+    auto closed = file.close();
+    return written ? closed : written;
+}
+
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    auto out = OutputFile::open("trace", file);
     if (!out)
-        return Error { file.string() + ": cannot be written: " + std::strerror(errno) };
-    // Texts from the outside world (URLs, error messages) may hold invalid UTF-8; they are replaced, not fatal.
-    out << chrome_trace_json(trace).dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
-    out.close();
-    if (!out)
-        return Error { file.string() + ": cannot be written: " + std::strerror(errno) };
-    return {};
+        return Error { out.error() };
+    return write_chrome_trace(trace, *out);
 }
 
 }

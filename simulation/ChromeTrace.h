@@ -9,6 +9,7 @@
 // Times are the unscaled clock (real seconds since the first app start) in microseconds, so the same session
 // writes the same file.
 
+#include <pitstop/base/OutputFile.h>
 #include <pitstop/base/Result.h>
 #include <pitstop/services/Trace.h>
 
@@ -20,5 +21,7 @@ namespace pitstop {
 
 nlohmann::json chrome_trace_json(const Trace& trace);
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file);
+// Into a file the user named, opened before the run; the file is closed afterwards.
+Result<void> write_chrome_trace(const Trace& trace, OutputFile& file);
 
 }

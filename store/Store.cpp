@@ -9,6 +9,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/PrefStore.h>
+#include <pitstop/store/CommitWithHeldRewards.h>
 #include <pitstop/store/PrefBatch.h>
 
 #include <pitstop/store/ScreenHelpers.h>
@@ -91,7 +92,7 @@ void Store::on_start()
         auto list = player.GetPurchaseItemList();
         list.push_back(unlockGunDefult);
         player.SetPurchasedItemList(list);
-        if (!grant.commit())
+        if (!commit_with_held_rewards(engine(), grant))
             log_error("Store: the starting gun could not be saved");
     }
     if (auto* bar = Xpbar.get())
@@ -220,7 +221,7 @@ void Store::Buy()
     auto list = player.GetPurchaseItemList();
     list.push_back(index);
     player.SetPurchasedItemList(list);
-    if (!purchase.commit()) {
+    if (!commit_with_held_rewards(engine(), purchase)) {
         log_error("Buy: the purchase of gun " + std::to_string(index) + " could not be saved");
         click();
         return;

@@ -58,7 +58,9 @@ public:
             h = Held::Nothing;
         depth_ = 0;
         member_ = -1;
-        if (!json::sax_parse(text.begin(), text.end(), this)) {
+        // The parser takes a NUL byte for the end of its input, so a complete object followed by a NUL and
+        // anything would pass; no JSON text holds one.
+        if (text.find('\0') != std::string_view::npos || !json::sax_parse(text.begin(), text.end(), this)) {
             why = "not valid JSON";
             return false;
         }
