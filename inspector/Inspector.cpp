@@ -7,6 +7,7 @@
 #include <pitstop/inspector/CommandFiles.h>
 #include <pitstop/inspector/NetworksView.h>
 #include <pitstop/inspector/StoreViews.h>
+#include <pitstop/inspector/TimelineView.h>
 #include <pitstop/inspector/TraceViews.h>
 #include <pitstop/inspector/TreeView.h>
 #include <pitstop/services/Trace.h>
@@ -64,6 +65,7 @@ Inspector::Step Inspector::run(const ScenarioCommand& command, const std::filesy
     if (done(did))
         recorder_.command(line);
     record_outcomes();
+    recorder_.clock(sim_.engine().unscaled_time());
     return did;
 }
 
@@ -80,6 +82,7 @@ Inspector::Step Inspector::play_line(std::string_view line, const std::filesyste
 void Inspector::after_frames(long long n)
 {
     recorder_.ran_frames(n);
+    recorder_.clock(sim_.engine().unscaled_time());
     record_outcomes();
 }
 
@@ -124,12 +127,45 @@ static std::string expect_pref_line(const PrefStore& prefs, const std::string& k
     return join_scenario_words({ "expect", "pref", key, want });
 }
 
-std::string Inspector::recording() const
+// A recorded line with its files named from `folder`, where the scenario will be kept, so that the file
+// moves with the game folder instead of naming this machine's paths.
+static std::string relative_line(const std::string& line, const std::filesystem::path& folder)
+{
+    auto split = split_scenario_words(line);
+    if (!split || split->empty())
+        return line;
+    auto& words = *split;
+    auto files = command_file_words(words);
+    if (files.empty())
+        return line;
+    for (auto i : files) {
+        const std::filesystem::path file(words[i]);
+        if (file.is_absolute()) {
+            auto relative = file.lexically_normal().lexically_relative(folder);
+            words[i] = relative.empty() ? file.string() : relative.string();
+        }
+    }
+    return join_scenario_words(words);
+}
+
+std::string Inspector::recording(const std::optional<std::filesystem::path>& folder) const
 {
     std::vector<std::string> closing;
     for (const char* key : { "coins", "Guns", "PurchasedItem" })
         closing.push_back(expect_pref_line(sim_.prefs(), key));
-    return recorder_.text(closing);
+    auto text = recorder_.text(closing);
+    const auto where = std::filesystem::absolute(folder.value_or(setup_.game)).lexically_normal();
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        auto line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        out += (line.starts_with("#") ? line : relative_line(line, where)) + "\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
 }
 
 json Inspector::state() const
@@ -212,6 +248,16 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         }
         return json_response(requests_json(trace(), static_cast<int>(from)));
     }
+    if (p == "/api/timeline") {
+        std::uint64_t since = 0;
+        if (auto it = request.params.find("since"); it != request.params.end()) {
+            auto number = parse_whole<std::uint64_t>(it->second);
+            if (!number)
+                return error_response(400, "since: " + number.error());
+            since = *number;
+        }
+        return json_response(timeline_json(trace(), since));
+    }
     if (p == "/api/prefs")
         return json_response(prefs_json(sim_.prefs()));
     if (p == "/api/downloads")
@@ -232,8 +278,13 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         page["marks"] = std::move(marks);
         return json_response(page);
     }
-    if (p == "/api/recording")
-        return ApiResponse { 200, "text/plain; charset=utf-8", recording() };
+    if (p == "/api/recording") {
+        // The folder the scenario will be saved in, which its files are named from (default: the game folder).
+        std::optional<std::filesystem::path> folder;
+        if (auto it = request.params.find("folder"); it != request.params.end() && !it->second.empty())
+            folder = it->second;
+        return ApiResponse { 200, "text/plain; charset=utf-8", recording(folder) };
+    }
     if (p == "/api/picture") {
         auto it = request.params.find("path");
         auto picture = it == request.params.end() ? nullptr : picture_at(sim_.engine(), it->second);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ public:
 
     // The change message the event stream sends after a frame.
     std::string change_message() const;
-    std::string recording() const;
+    // The recording, its files named from `folder` (where it will be saved; default: the game folder).
+    std::string recording(const std::optional<std::filesystem::path>& folder = std::nullopt) const;
     const Recorder& recorder() const { return recorder_; }
     // Where the log crosses a restart, a phase or a scene load the session made: {line, "restart" |
     // "phase NAME" | "scene NAME"}, in order.

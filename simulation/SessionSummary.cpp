@@ -71,7 +71,11 @@ TraceTally tally_trace(const Trace& trace)
         if (e.kind != TraceKind::Sdk || !e.network)
             continue;
         auto& row = tally.formats[{ std::string(network_word(*e.network)), arg(e, "format") }];
-        if (e.name == "loaded")
+        // A load that answers no request was made ahead of one (a preload, a banner's refresh): apart, so that
+        // fills are never more than the requests that asked for them.
+        if ((e.name == "loaded" || e.name == "failed to load") && e.request == 0)
+            ++row.preloads;
+        else if (e.name == "loaded")
             ++row.fills;
         else if (e.name == "failed to load")
             ++row.no_fills;
@@ -91,11 +95,11 @@ TraceTally tally_trace(const Trace& trace)
         auto& label = tally.labels[r.label];
         ++label.requests;
         if (!r.finished) {
-            ++label.shown_by["open"];
+            ++label.open;
             continue;
         }
         if (!r.shown_by) {
-            ++label.shown_by["nothing"];
+            ++label.nothing;
             continue;
         }
         const std::string network(network_word(*r.shown_by));
@@ -112,25 +116,31 @@ TraceTally tally_trace(const Trace& trace)
     return tally;
 }
 
-void print_session_summary(std::ostream& out, Simulation& sim)
+void print_trace_tally(std::ostream& out, const TraceTally& tally)
 {
-    const auto tally = tally_trace(sim.trace());
-    out << "\nSummary\n";
-    out << "  ads per network and format:\n";
-    char line[160];
-    std::snprintf(line, sizeof line, "    %-11s %-13s %8s %6s %9s %9s %6s %7s %8s\n", "network", "format", "requests",
-        "fills", "no-fills", "failures", "shows", "closes", "rewards");
+    out << "  ads per network and format (fills and no-fills: loads answering a request; preloads: loads made ahead "
+           "of any):\n";
+    char line[180];
+    std::snprintf(line, sizeof line, "    %-11s %-13s %8s %6s %9s %9s %9s %6s %7s %8s\n", "network", "format", "requests",
+        "fills", "no-fills", "preloads", "failures", "shows", "closes", "rewards");
     out << line;
     for (const auto& [key, f] : tally.formats) {
-        std::snprintf(line, sizeof line, "    %-11s %-13s %8lld %6lld %9lld %9lld %6lld %7lld %8lld\n", key.first.c_str(),
-            key.second.empty() ? "-" : key.second.c_str(), f.requests, f.fills, f.no_fills, f.failures, f.shows,
-            f.closes, f.rewards);
+        std::snprintf(line, sizeof line, "    %-11s %-13s %8lld %6lld %9lld %9lld %9lld %6lld %7lld %8lld\n",
+            key.first.c_str(), key.second.empty() ? "-" : key.second.c_str(), f.requests, f.fills, f.no_fills, f.preloads,
+            f.failures, f.shows, f.closes, f.rewards);
         out << line;
     }
     if (!tally.labels.empty()) {
-        out << "  ad requests per label (shown by):\n";
+        out << "  ad requests per label:\n";
         for (const auto& [label, t] : tally.labels) {
-            auto detail = listed(t.shown_by);
+            std::string detail;
+            auto add = [&](const std::string& part) { detail += (detail.empty() ? "" : "; ") + part; };
+            if (auto shown = listed(t.shown_by); !shown.empty())
+                add("shown by " + shown);
+            if (t.nothing)
+                add("nothing shown " + std::to_string(t.nothing));
+            if (t.open)
+                add("still open " + std::to_string(t.open));
             out << "    " << label << ": " << t.requests << (detail.empty() ? "" : " (" + detail + ")") << "\n";
         }
     }
@@ -144,6 +154,12 @@ void print_session_summary(std::ostream& out, Simulation& sim)
             out << "\n";
         }
     }
+}
+
+void print_session_summary(std::ostream& out, Simulation& sim)
+{
+    out << "\nSummary\n";
+    print_trace_tally(out, tally_trace(sim.trace()));
     out << "  coins earned: " << sim.ledger().coins_earned() << ", spent: " << sim.ledger().coins_spent()
         << ", balance: " << sim.prefs().get_int("coins") << "\n";
     Log quiet;

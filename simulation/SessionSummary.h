@@ -1,6 +1,7 @@
 #pragma once
 // The closing summary of a played session, computed from its trace: per network and ad format the requests
-// that asked it, fills, no-fills, failures to show, shows, closes and rewards; per request label how many
+// that asked it, the fills and no-fills of loads answering a request, the preloads, failures to show, shows,
+// closes and rewards; per request label how many
 // requests there were and what showed them; per phase of play (the scenario's `phase NAME`) the ads shown;
 // then coins earned and spent, guns owned and files cached.
 //
@@ -19,8 +20,9 @@ namespace pitstop {
 
 struct FormatTally {
     long long requests = 0; // requests that asked the network for this format
-    long long fills = 0;    // loads that filled
-    long long no_fills = 0; // loads that did not
+    long long fills = 0;    // loads answering a request that filled
+    long long no_fills = 0; // loads answering a request that did not
+    long long preloads = 0; // loads the network made ahead of any request, filled or not
     long long failures = 0; // shows that found nothing to show
     long long shows = 0;    // requests this network showed
     long long closes = 0;
@@ -29,8 +31,9 @@ struct FormatTally {
 
 struct LabelTally {
     long long requests = 0;
-    // By network word; "nothing" for requests that showed nothing, "open" for those still under way.
-    std::map<std::string, long long> shown_by;
+    std::map<std::string, long long> shown_by; // by network word
+    long long nothing = 0;                     // requests that showed nothing
+    long long open = 0;                        // requests still under way
 };
 
 struct PhaseTally {
@@ -46,6 +49,8 @@ struct TraceTally {
 };
 
 TraceTally tally_trace(const Trace& trace);
+// The summary's lines about ads: per network and format, per label, per phase.
+void print_trace_tally(std::ostream& out, const TraceTally& tally);
 
 void print_session_summary(std::ostream& out, Simulation& sim);
 

@@ -86,14 +86,23 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     EXPECT_EQ(post("/api/command", { { "line", "load StartUp" } }).status, 200);
     run_frames(30);
 
-    auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
+    auto file = fs::temp_directory_path() / ("pitstop-recording-" + std::to_string(::getpid()) + ".scn");
+    // Kept beside the game folder's files, the recording names none of this machine's paths.
+    auto in_game = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
+    EXPECT_EQ(in_game.find(game.string()), std::string::npos) << in_game;
+    EXPECT_NE(in_game.find("\ngame .\n"), std::string::npos) << in_game;
+    EXPECT_NE(in_game.find(" file docs/adconfig.json\n"), std::string::npos) << in_game;
+    auto recording = inspector_.handle(
+        ApiRequest { "GET", "/api/recording", { { "folder", file.parent_path().string() } }, "" }).body;
     EXPECT_EQ(recording.find("Nothing/Here"), std::string::npos);
+    // The frames the clock ran on its own are the game seconds they took.
+    EXPECT_EQ(recording.find("\nframes "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nwait 1.5\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find("expect pref coins 50"), std::string::npos) << recording;
     // Each request's outcome is expected where it ended, once the parser knows the expectation.
     if (CommandSession::accepts({ "expect", "request", "MainMenu", "none" }))
         EXPECT_NE(recording.find("expect request MainMenu none\n"), std::string::npos) << recording;
 
-    auto file = fs::temp_directory_path() / ("pitstop-recording-" + std::to_string(::getpid()) + ".scn");
     std::ofstream(file) << recording;
     std::string command = std::string(PITSTOP_BINARY) + " run " + file.string() + " 2>&1";
     std::string printed;

@@ -38,7 +38,7 @@ TEST_F(SessionLines, EachLineSaysWhatItDidOrWhyNot)
         { "  # only a comment", true, "nothing to run" },
         { "expect scene Menu", true, "expect scene: met" },
         { "press Canvas/Open", true, "press: done" },
-        { "frames 2", true, "frames: at frame 2, 0.033334 s" },
+        { "frames 2", true, "frames: at frame 2, 0.033 s" },
         { "expect field Canvas/Count#Button.presses 1", true, "expect field: met" },
         { "expect field Canvas/Count#Button.presses 2", false,
             "expected Canvas/Count#Button.presses to be 2; found 1" },
