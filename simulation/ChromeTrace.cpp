@@ -126,9 +126,11 @@ private:
         for (const auto& s : r.steps) {
             std::string name(network_word(s.network));
             name += " " + (s.question.empty() ? s.action : s.question);
-            events_.push_back(instant("step", std::move(name), micros(s.at), Requests, tid,
-                { { "request", r.id }, { "network", network_word(s.network) }, { "question", s.question },
-                    { "answer", s.answer }, { "action", s.action }, { "format", s.format } }));
+            json step_args { { "request", r.id }, { "network", network_word(s.network) },
+                { "question", s.question }, { "answer", s.answer }, { "action", s.action }, { "format", s.format } };
+            if (!s.world.empty())
+                step_args["world"] = s.world;
+            events_.push_back(instant("step", std::move(name), micros(s.at), Requests, tid, std::move(step_args)));
         }
         if (!r.finished)
             return;

@@ -22,7 +22,7 @@ void SimAppLovin::preload_interstitial()
     counters_.add("interstitial.preloads");
     queue_.post(
         settings.latency,
-        [this, run = run_, fill = settings.interstitial_fill, request = queue_.request_for(AdNetwork::AppLovin), held = held_] mutable {
+        [this, run = run_, fill = settings.interstitial_fill, request = queue_.request_for(AdNetwork::AppLovin), held = held_]() mutable {
             if (run != run_)
                 return;
             fill = fill && held == held_; // taken back while it loaded
@@ -39,7 +39,7 @@ void SimAppLovin::load_rewarded_interstitial()
     counters_.add("rewarded.loads");
     queue_.post(
         settings.latency,
-        [this, run = run_, fill = settings.rewarded_fill, request = queue_.request_for(AdNetwork::AppLovin), held = held_] mutable {
+        [this, run = run_, fill = settings.rewarded_fill, request = queue_.request_for(AdNetwork::AppLovin), held = held_]() mutable {
             if (run != run_)
                 return;
             fill = fill && held == held_; // taken back while it loaded

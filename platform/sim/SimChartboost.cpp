@@ -26,7 +26,7 @@ void SimChartboost::cache_interstitial(std::string_view location)
     const bool fill = it != settings.fill.end() && it->second;
     queue_.post(settings.latency,
         [this, run = run_, fill = fill, where = std::string(location), request = queue_.request_for(AdNetwork::Chartboost),
-            held = held_] mutable {
+            held = held_]() mutable {
             if (run != run_)
                 return;
             fill = fill && held == held_; // taken back while it loaded
