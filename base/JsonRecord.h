@@ -24,6 +24,7 @@
 // - Duplicate member names: the last one counts (the parser keeps the last).
 
 #include <pitstop/base/Result.h>
+#include <pitstop/base/JsonText.h>
 
 #include <nlohmann/json.hpp>
 
@@ -39,9 +40,6 @@
 
 namespace pitstop {
 
-// Parses one JSON text strictly (parse_json_text: the whole text, NUL bytes refused); nullopt when it is not
-// valid JSON.
-std::optional<nlohmann::json> parse_json(std::string_view text);
 
 template<class R>
 class RecordSchema;
@@ -51,14 +49,13 @@ concept DescribedRecord = requires(RecordSchema<T>& s) { T::describe(s); };
 
 namespace json_record_detail {
 
-inline void set_error(std::string* error, std::string_view where, std::string_view expected)
+inline Error expected(std::string_view where, std::string_view what)
 {
-    if (error)
-        *error = std::string(where) + ": expected " + std::string(expected);
+    return Error { std::string(where) + ": expected " + std::string(what) };
 }
 
 template<class T>
-bool read_value(const nlohmann::json& j, T& out, const std::string& where, std::string* error);
+Result<void> read_value(const nlohmann::json& j, T& out, const std::string& where);
 
 template<class T>
 struct IsVector : std::false_type { };
@@ -74,86 +71,76 @@ public:
     void field(std::string_view name, T R::*member)
     {
         readers_.push_back([name = std::string(name), member](const nlohmann::json& object, R& out,
-                               const std::string& where, std::string* error) {
+                               const std::string& where) -> Result<void> {
             auto it = object.find(name);
             if (it == object.end() || it->is_null())
-                return true;
-            return json_record_detail::read_value(*it, out.*member, where + name, error);
+                return {};
+            return json_record_detail::read_value(*it, out.*member, where + name);
         });
     }
 
     // Reads into `out` member by member; the caller works on a copy so a rejection leaves nothing behind.
-    bool read(const nlohmann::json& object, R& out, const std::string& where, std::string* error) const
+    Result<void> read(const nlohmann::json& object, R& out, const std::string& where) const
     {
         for (const auto& reader : readers_)
-            if (!reader(object, out, where, error))
-                return false;
-        return true;
+            PITSTOP_TRY(reader(object, out, where));
+        return {};
     }
 
 private:
-    std::vector<std::function<bool(const nlohmann::json&, R&, const std::string&, std::string*)>> readers_;
+    std::vector<std::function<Result<void>(const nlohmann::json&, R&, const std::string&)>> readers_;
 };
 
 namespace json_record_detail {
 
 template<class T>
-bool read_value(const nlohmann::json& j, T& out, const std::string& where, std::string* error)
+Result<void> read_value(const nlohmann::json& j, T& out, const std::string& where)
 {
     if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string())
-            return set_error(error, where, "a string"), false;
+            return expected(where, "a string");
         out = j.get<std::string>();
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!j.is_boolean())
-            return set_error(error, where, "true or false"), false;
+            return expected(where, "true or false");
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_unsigned()) {
-            auto v = j.get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-                return set_error(error, where, "an integer in range"), false;
-            out = static_cast<T>(v);
-        } else if (j.is_number_integer()) {
-            auto v = j.get<std::int64_t>();
-            if (!std::in_range<T>(v))
-                return set_error(error, where, "an integer in range"), false;
-            out = static_cast<T>(v);
-        } else {
-            return set_error(error, where, "an integer"), false;
+        switch (json_whole(j, out)) {
+        case JsonWhole::Whole: break;
+        case JsonWhole::OutOfRange: return expected(where, "an integer in range");
+        case JsonWhole::Fraction:
+        case JsonWhole::NotANumber: return expected(where, "an integer");
         }
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number())
-            return set_error(error, where, "a number"), false;
+            return expected(where, "a number");
         double v = j.get<double>();
         if (std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
-            return set_error(error, where, "a number in range"), false;
+            return expected(where, "a number in range");
         out = static_cast<T>(v);
     } else if constexpr (IsVector<T>::value) {
         if (!j.is_array())
-            return set_error(error, where, "an array"), false;
+            return expected(where, "an array");
         T items;
         items.reserve(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
             typename T::value_type item {};
-            if (!read_value(j[i], item, where + "[" + std::to_string(i) + "]", error))
-                return false;
+            PITSTOP_TRY(read_value(j[i], item, where + "[" + std::to_string(i) + "]"));
             items.push_back(std::move(item));
         }
         out = std::move(items);
     } else if constexpr (DescribedRecord<T>) {
         if (!j.is_object())
-            return set_error(error, where, "an object"), false;
+            return expected(where, "an object");
         RecordSchema<T> schema;
         T::describe(schema);
         T copy = out;
-        if (!schema.read(j, copy, where + ".", error))
-            return false;
+        PITSTOP_TRY(schema.read(j, copy, where + "."));
         out = std::move(copy);
     } else {
         static_assert(sizeof(T) == 0, "read_record: unsupported field type");
     }
-    return true;
+    return {};
 }
 
 }
@@ -164,16 +151,12 @@ template<DescribedRecord R, class Json>
     requires std::same_as<Json, nlohmann::json>
 Result<void> read_record(const Json& json, R& out)
 {
-    std::string error;
-    if (!json.is_object()) {
-        json_record_detail::set_error(&error, "document", "a JSON object");
-        return Error { std::move(error) };
-    }
+    if (!json.is_object())
+        return json_record_detail::expected("document", "a JSON object");
     RecordSchema<R> schema;
     R::describe(schema);
     R copy = out;
-    if (!schema.read(json, copy, "", &error))
-        return Error { std::move(error) };
+    PITSTOP_TRY(schema.read(json, copy, ""));
     out = std::move(copy);
     return {};
 }
@@ -181,12 +164,9 @@ Result<void> read_record(const Json& json, R& out)
 template<DescribedRecord R>
 Result<void> read_record(std::string_view text, R& out)
 {
-    auto json = parse_json(text);
-    if (!json) {
-        std::string error;
-        json_record_detail::set_error(&error, "document", "valid JSON");
-        return Error { std::move(error) };
-    }
+    auto json = parse_json_text(text);
+    if (!json)
+        return json_record_detail::expected("document", "valid JSON");
     return read_record(*json, out);
 }
 

@@ -88,12 +88,4 @@ Result<std::string> read_file(const std::filesystem::path& path, std::uintmax_t 
     return bytes;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::uintmax_t max_bytes)
-{
-    auto bytes = read_file(path, max_bytes);
-    if (!bytes)
-        return std::nullopt;
-    return std::move(*bytes);
-}
-
 }

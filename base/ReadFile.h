@@ -27,7 +27,4 @@ inline constexpr std::uintmax_t max_file_bytes = 64u * 1024 * 1024;
 // hold here").
 Result<std::string> read_file(const std::filesystem::path& path, std::uintmax_t max_bytes = max_file_bytes);
 
-// The same, nothing when the file cannot be read (for callers that give their own message).
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::uintmax_t max_bytes = max_file_bytes);
-
 }

@@ -9,6 +9,7 @@
 //   Result<void> save();            // success carries nothing
 //   return Error{"disk full"};      // either kind of Result converts from an Error
 //   PITSTOP_TRY(save());            // returns the error to the caller, if there is one
+//   auto text = PITSTOP_TRY(read_text("scenes.json")); // ... or yields the value
 //
 // The running game never throws across a component boundary; errors travel as these values and end as
 // the component's log line.
@@ -66,9 +67,21 @@ private:
 
 }
 
-// Returns the error of a failed Result from the enclosing function, whose own Result type may differ.
+namespace pitstop::result_detail {
+// What PITSTOP_TRY yields: the value moved out, or nothing for Result<void>.
+template <class T>
+T take(Result<T>&& result) { return std::move(result).value(); }
+inline void take(Result<void>&&) {}
+}
+
+// Returns the error of a failed Result from the enclosing function, whose own Result type may differ;
+// otherwise yields the value (`auto scene = PITSTOP_TRY(read_scene(name));`). A GNU statement expression,
+// which GCC and clang both take; __extension__ keeps -Wpedantic quiet about it. Not for coroutines, which
+// co_return instead.
 #define PITSTOP_TRY(expression)                                                                            \
-    do {                                                                                                   \
-        if (auto pitstop_try_result = (expression); !pitstop_try_result)                                  \
-            return ::pitstop::Error{pitstop_try_result.error()};                                          \
-    } while (false)
+    __extension__({                                                                                        \
+        auto pitstop_try_result = (expression);                                                            \
+        if (!pitstop_try_result)                                                                           \
+            return ::pitstop::Error{pitstop_try_result.error()};                                           \
+        ::pitstop::result_detail::take(std::move(pitstop_try_result));                                     \
+    })

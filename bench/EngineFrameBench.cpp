@@ -5,7 +5,7 @@
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
-#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +73,7 @@ struct EngineWorld {
     std::unique_ptr<Engine> engine;
     EngineWorld()
     {
-        register_engine_types(registry);
+        register_engine_components(registry);
         services.device = &device;
         engine = std::make_unique<Engine>(services, registry);
     }
@@ -96,8 +96,8 @@ void frame_rows(benchmark::State& state, int count, int frames_per_sample)
         holders.push_back(std::make_shared<Holder>());
         plain.push_back(std::make_shared<PlainObject>());
     }
-    w.engine->frame(); // starts
-    w.engine->frame();
+    benchmark::DoNotOptimize(w.engine->frame()); // starts
+    benchmark::DoNotOptimize(w.engine->frame());
 
     std::vector<double> engine_ns, plain_ns;
     long allocated = 0;
@@ -107,7 +107,7 @@ void frame_rows(benchmark::State& state, int count, int frames_per_sample)
             long before = allocations.load();
             auto t0 = Clock::now();
             for (int f = 0; f < frames_per_sample; ++f)
-                w.engine->frame();
+                benchmark::DoNotOptimize(w.engine->frame());
             auto t1 = Clock::now();
             allocated += allocations.load() - before;
             frames += frames_per_sample;
@@ -154,16 +154,16 @@ void timer_rows(benchmark::State& state, int count)
     }
     // Spread over the frame's step, so the heap holds many due times and not one.
     for (std::size_t i = 0; i < tickers.size(); ++i)
-        tickers[i]->invoke_repeating("Tick", step * double(i % 97) / 97.0, step);
-    w.engine->frame();
-    w.engine->frame();
+        tickers[i]->schedule_repeating("Tick", step * double(i % 97) / 97.0, step);
+    benchmark::DoNotOptimize(w.engine->frame());
+    benchmark::DoNotOptimize(w.engine->frame());
 
     std::vector<double> per_call;
     for (auto _ : state) {
         for (int sample = 0; sample < 15; ++sample) {
             int before = tickers.front()->ticks + tickers.back()->ticks;
             auto t0 = Clock::now();
-            w.engine->frame();
+            benchmark::DoNotOptimize(w.engine->frame());
             auto t1 = Clock::now();
             if (tickers.front()->ticks + tickers.back()->ticks != before + 2)
                 state.SkipWithError("a timed call did not fire once in its frame");

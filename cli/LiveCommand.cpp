@@ -18,7 +18,7 @@
 #include <pitstop/services/TracingDataFolder.h>
 #include <pitstop/services/TracingHttp.h>
 #include <pitstop/simulation/ChromeTrace.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 #include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/scene/SceneLoader.h>
 
@@ -45,7 +45,7 @@ std::vector<std::string> scenes_using_server(const SceneLoader& loader)
 {
     std::vector<std::string> found;
     for (const auto& name : loader.scenes()) {
-        auto text = read_whole_file(loader.folder() / "scenes" / (name + ".json"));
+        auto text = read_file(loader.folder() / "scenes" / (name + ".json"), max_text_file_bytes);
         if (text && text->find("${server}") != std::string::npos)
             found.push_back(name);
     }
@@ -106,8 +106,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
                                           : Reachability::LocalNetwork;
 
     SceneLoader loader;
-    if (auto error = loader.open(game)) {
-        err << "pitstop live: " << *error << "\n";
+    if (auto opened = loader.open(game); !opened) {
+        err << "pitstop live: " << opened.error() << "\n";
         return kExitUsage;
     }
     LoopbackServer loopback;
@@ -138,13 +138,13 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         return kExitUsage;
     }
     const auto store_file = (fs::path(settings.data_folder) / settings.pref_file).string();
-    std::string why;
-    auto store = SqlitePrefStore::open(store_file, why);
-    if (!store) {
+    auto opened = SqlitePrefStore::open(store_file);
+    if (!opened) {
         err << "pitstop live: --data " << settings.data_folder << ": the preference store " << store_file
-            << " cannot be used (" << why << "); it is kept as it is\n";
+            << " cannot be used (" << opened.error() << "); it is kept as it is\n";
         return kExitUsage;
     }
+    auto store = std::move(*opened);
     std::optional<OutputFile> trace_file;
     if (app->count("--trace")) {
         auto inputs = store_files(store_file);
@@ -185,7 +185,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             return kExitUsage;
         }
     Registry registry;
-    register_game_types(registry);
+    register_game_components(registry);
     RunSetup setup;
     setup.services.device = &device;
     setup.services.prefs = prefs.get();
@@ -207,8 +207,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
 
     loader.set_server(server);
     loader.install(*engine);
-    if (!engine->load_scene_now(scene)) {
-        err << "pitstop live: " << loader.take_error().value_or("scene " + scene + " did not load") << "\n";
+    if (auto loaded = engine->load_scene_now(scene); !loaded) {
+        err << "pitstop live: " << loaded.error() << "\n";
         return kExitUsage;
     }
 
@@ -218,9 +218,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     const auto origin = std::chrono::steady_clock::now();
     const double step = engine->frame_step();
     while (!interrupted && (!seconds || engine->unscaled_time() < *seconds)) {
-        engine->frame();
-        if (auto error = loader.take_error()) {
-            err << "pitstop live: " << *error << "\n";
+        if (auto framed = engine->frame(); !framed) {
+            err << "pitstop live: " << framed.error() << "\n";
             return kExitUsage;
         }
         std::this_thread::sleep_until(origin

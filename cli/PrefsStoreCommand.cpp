@@ -53,12 +53,12 @@ int run_prefs_store_command(std::span<const std::string> args, std::ostream& out
         if (w.name == word)
             chosen = &w;
 
-    std::string why;
-    auto store = chosen->reads_only ? SqlitePrefStore::open_read_only(path, why) : SqlitePrefStore::open(path, why);
-    if (!store) {
-        err << "pitstop prefs: " << path << ": cannot be used as a preference store (" << why << ")\n";
+    auto opened = chosen->reads_only ? SqlitePrefStore::open_read_only(path) : SqlitePrefStore::open(path);
+    if (!opened) {
+        err << "pitstop prefs: " << path << ": cannot be used as a preference store (" << opened.error() << ")\n";
         return kExitUsage;
     }
+    auto& store = *opened;
     std::vector<std::string> command { word };
     command.insert(command.end(), args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
     int status = run_typed_prefs_command(*store, command, out, err);

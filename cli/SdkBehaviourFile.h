@@ -9,12 +9,11 @@
 // Any other command, or an `sdk` line the networks refuse, is an error "FILE:LINE: message".
 
 #include <pitstop/base/Result.h>
+#include <pitstop/platform/sim/Forward.h>
 
 #include <filesystem>
 
 namespace pitstop {
-
-class SimAds;
 
 Result<void> apply_sdk_file(SimAds& ads, const std::filesystem::path& file);
 

@@ -42,8 +42,8 @@ int run_tree_command(std::span<const std::string> args, std::ostream& out, std::
 
     // A scene name the folder does not list is a thing looked up that is not there, not unreadable input.
     SceneLoader folder;
-    if (auto error = folder.open(game)) {
-        err << "pitstop tree: " << *error << "\n";
+    if (auto opened = folder.open(game); !opened) {
+        err << "pitstop tree: " << opened.error() << "\n";
         return kExitUsage;
     }
     const auto& names = folder.scenes();
@@ -56,16 +56,16 @@ int run_tree_command(std::span<const std::string> args, std::ostream& out, std::
     }
 
     Simulation sim;
-    if (sim.setup_error()) {
-        err << "pitstop tree: " << *sim.setup_error() << "\n";
+    if (!sim.setup()) {
+        err << "pitstop tree: " << sim.setup().error() << "\n";
         return kExitUsage;
     }
-    if (auto error = sim.set_game(game)) {
-        err << "pitstop tree: " << *error << "\n";
+    if (auto done = sim.set_game(game); !done) {
+        err << "pitstop tree: " << done.error() << "\n";
         return kExitUsage;
     }
-    if (auto error = sim.load(scene)) {
-        err << "pitstop tree: " << *error << "\n";
+    if (auto done = sim.load(scene); !done) {
+        err << "pitstop tree: " << done.error() << "\n";
         return kExitUsage;
     }
     for (const auto* root : sim.engine().roots())

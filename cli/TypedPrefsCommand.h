@@ -12,14 +12,13 @@
 // shortest exact form. A value the game would reject prints its log line on stderr and no element.
 
 #include <pitstop/cli/PrefsCommand.h>
+#include <pitstop/services/Forward.h>
 
 #include <iosfwd>
 #include <span>
 #include <string>
 
 namespace pitstop {
-
-class PrefStore;
 
 // args[0] is the command word. Returns -1 when it is not one of these words; otherwise the exit status:
 // 0 done, 1 the value was rejected or the store refused the write, 2 wrong arguments (usage on err).

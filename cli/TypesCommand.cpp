@@ -6,7 +6,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimPlatform.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 
 #include <ostream>
 
@@ -68,7 +68,7 @@ int run_types_command(std::span<const std::string> args, std::ostream& out, std:
         return *status;
 
     Registry registry;
-    register_game_types(registry);
+    register_game_components(registry);
     if (name.empty()) {
         for (const auto* type : registry.all())
             out << type->name << "  (" << plural(type->fields.size(), "field") << ", "

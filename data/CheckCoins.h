@@ -2,10 +2,9 @@
 // A component that scenes place without giving it any behaviour; it exists so those scenes load.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class CheckCoins : public Component {
 public:

@@ -21,19 +21,15 @@
 // The component only keeps its object across scene changes; the operations work without it.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/base/Forward.h>
+#include <pitstop/engine/Forward.h>
+#include <pitstop/services/Forward.h>
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace pitstop {
-
-class Log;
-class PrefStore;
-
-class Registry;
-
-class Engine;
 
 // The value held at the limits of int32 instead of wrapping.
 std::int32_t clamp_to_int32(std::int64_t value);

@@ -11,6 +11,7 @@
 #include <pitstop/data/PlayerPrefs.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Forward.h>
 
 #include <span>
 #include <string>
@@ -18,17 +19,12 @@
 
 namespace pitstop {
 
-class Registry;
-
-class Engine;
-
 class GameData : public Component, public PlayerPrefs {
 public:
     static void register_type(Registry& r); // its scene name, settings, state and operations
 
     // The registered instance; null until a GameData has been created, or once it was removed.
     static GameData* Instance(Engine& engine);
-    static GameData* instance(Engine& engine) { return Instance(engine); }
 
     void on_create() override;
     void on_start() override;

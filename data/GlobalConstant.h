@@ -10,12 +10,9 @@
 // `GlobalConstant.watchVideo` and so on.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
-
-class Engine;
 
 class GlobalConstant : public Component {
 public:

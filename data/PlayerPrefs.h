@@ -11,14 +11,14 @@
 //
 // Nothing is cached: every accessor goes to the store.
 
+#include <pitstop/base/Forward.h>
+#include <pitstop/services/Forward.h>
+
 #include <span>
 #include <string>
 #include <vector>
 
 namespace pitstop {
-
-class Log;
-class PrefStore;
 
 class PlayerPrefs {
 public:

@@ -13,6 +13,8 @@
 // the two references, so build one wherever it is needed.
 
 #include <pitstop/base/Math.h>
+#include <pitstop/base/Forward.h>
+#include <pitstop/services/Forward.h>
 
 #include <cstdint>
 #include <optional>
@@ -22,9 +24,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Log;
-class PrefStore;
 
 // The first byte of every packed array.
 enum class ArrayType : std::uint8_t { Float = 0, Int32 = 1, Bool = 2, String = 3, Vector2 = 4, Vector3 = 5, Quaternion = 6, Color = 7 };

@@ -6,7 +6,10 @@
 
 #include <pitstop/engine/Ref.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
+#include <pitstop/services/Forward.h>
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <functional>
@@ -14,11 +17,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Engine;
-class GameObject;
-struct Services;
-struct TypeInfo;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
@@ -37,7 +35,14 @@ public:
     virtual void on_remove() {}  // when its object is removed, after on_disable
 
     GameObject& object() const { return *object_; }
-    Engine& engine() const { return *engine_; }
+    // Only once the component is added to an object (GameObject::add_component); before that, a call
+    // stops the program with a line that says so, instead of following a null engine.
+    Engine& engine() const
+    {
+        if (!engine_)
+            used_before_added();
+        return *engine_;
+    }
     Services& services() const;
     const TypeInfo& type() const { return *type_; }
     const std::string& type_name() const;
@@ -49,13 +54,26 @@ public:
     bool removed() const { return removed_; }
 
     // Starts a task owned by this component; it runs at once up to its first wait.
-    void start_task(Task task);
-    // Calls this component's public operation `name` after `delay` game seconds, or repeatedly.
-    void invoke(std::string_view name, double delay);
-    void invoke_repeating(std::string_view name, double first_delay, double period);
-    // The same for the component's own code, checked by the compiler: invoke([this] { Spawn(); }, 2).
-    void invoke(std::function<void()> call, double delay);
-    void invoke_repeating(std::function<void()> call, double first_delay, double period);
+    void start_task(Task<> task);
+    // Timed calls, in game seconds: the component's own code, checked by the compiler,
+    //   schedule(&Spawner::Spawn, 2);        schedule([this] { ++waves; }, 1);
+    // or, where a scene file or a scenario names it, a public operation by its name.
+    template<class T>
+        requires std::derived_from<T, Component>
+    void schedule(void (T::*member)(), double delay)
+    {
+        schedule(bound(member), delay);
+    }
+    template<class T>
+        requires std::derived_from<T, Component>
+    void schedule_repeating(void (T::*member)(), double first_delay, double period)
+    {
+        schedule_repeating(bound(member), first_delay, period);
+    }
+    void schedule(std::function<void()> call, double delay);
+    void schedule_repeating(std::function<void()> call, double first_delay, double period);
+    void schedule(std::string_view operation, double delay);
+    void schedule_repeating(std::string_view operation, double first_delay, double period);
 
     void log_info(std::string_view text) const;
     void log_error(std::string_view text) const;
@@ -76,6 +94,13 @@ public:
     }
 
 private:
+    [[noreturn]] void used_before_added() const;
+    template<class T>
+    std::function<void()> bound(void (T::*member)())
+    {
+        return [self = static_cast<T*>(this), member] { (self->*member)(); };
+    }
+
     friend class Engine;
     friend class GameObject;
 
@@ -88,7 +113,7 @@ private:
     bool started_ = false;
     bool start_queued_ = false;
     bool removed_ = false;
-    std::vector<Task> tasks_;
+    std::vector<Task<>> tasks_;
 };
 
 }

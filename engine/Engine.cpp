@@ -45,7 +45,7 @@ Engine::~Engine()
 
 // ---- frame ----------------------------------------------------------------------------------------------
 
-void Engine::frame()
+Result<void> Engine::frame()
 {
     ++frame_;
     unscaled_delta_ = frame_step_;
@@ -68,8 +68,9 @@ void Engine::frame()
     run_waits(waits_, false);
     run_waits(end_waits_, true);
     run_delayed_removals();
-    run_pending_load();
+    auto loaded = run_pending_load();
     free_removed();
+    return loaded;
 }
 
 void Engine::run_starts()
@@ -307,13 +308,13 @@ void Engine::run_delayed_removals()
             remove(*obj);
 }
 
-void Engine::run_pending_load()
+Result<void> Engine::run_pending_load()
 {
     if (!pending_scene_)
-        return;
+        return {};
     auto name = std::move(*pending_scene_);
     pending_scene_.reset();
-    load_scene_now(name);
+    return load_scene_now(name);
 }
 
 void Engine::free_removed()
@@ -330,9 +331,10 @@ void Engine::free_removed()
 
 // ---- tasks and timers -------------------------------------------------------------------------------------
 
-void Engine::wait(Task::Handle step, WaitKind kind, double seconds, std::function<bool()> until)
+void Engine::wait(std::coroutine_handle<> step, std::shared_ptr<TaskRoot> root, WaitKind kind, double seconds,
+    std::function<bool()> until)
 {
-    Wait w { step, step.promise().root, kind, 0, std::move(until), seq_++, frame_ };
+    Wait w { step, std::move(root), kind, 0, std::move(until), seq_++, frame_ };
     if (kind == WaitKind::Seconds)
         w.due = game_time_ + seconds;
     (kind == WaitKind::EndOfFrame ? end_waits_ : waits_).push_back(std::move(w));
@@ -350,11 +352,11 @@ void Engine::report_task_error(const TaskRoot& root, std::exception_ptr error)
     }
 }
 
-void Engine::start_task(Component& owner, Task task)
+void Engine::start_task(Component& owner, Task<> task)
 {
     if (owner.removed_ || !task.valid())
         return;
-    std::erase_if(owner.tasks_, [](const Task& t) { return t.done(); });
+    std::erase_if(owner.tasks_, [](const Task<>& t) { return t.done(); });
     auto root = std::make_shared<TaskRoot>();
     root->engine = this;
     root->owner = &owner;
@@ -687,7 +689,7 @@ void Engine::load_scene(int build_index)
     pending_scene_ = scene_list_[static_cast<std::size_t>(build_index)];
 }
 
-bool Engine::load_scene_now(const std::string& name)
+Result<void> Engine::load_scene_now(const std::string& name)
 {
     // Every object that does not stay across scene changes goes first: placed roots, templates, copies.
     std::vector<GameObject*> old;
@@ -700,8 +702,9 @@ bool Engine::load_scene_now(const std::string& name)
     if (services_.trace)
         services_.trace->event({ .kind = TraceKind::Run, .name = "scene load", .args = { { "scene", name } } });
     if (!scene_builder_) {
-        log().error("No scene builder: cannot load " + name);
-        return false;
+        std::string error = "No scene builder: cannot load " + name;
+        log().error(error);
+        return Error{error};
     }
     return scene_builder_(*this, name);
 }

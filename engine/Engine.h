@@ -38,8 +38,10 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/base/Log.h>
+#include <pitstop/base/Result.h>
 #include <pitstop/services/Services.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <any>
 #include <cstdint>
@@ -54,10 +56,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Registry;
-struct TypeInfo;
-struct OperationInfo;
 
 // A platform service that acts at frame boundaries (a simulated SDK delivering its events).
 class EngineHook {
@@ -82,8 +80,8 @@ public:
     void set_log(Log& log) { log_ = &log; }
     void add_hook(EngineHook& hook) { hooks_.push_back(&hook); }
 
-    // Runs one frame.
-    void frame();
+    // Runs one frame; the error is a scene the game asked for (load_scene) that did not build.
+    Result<void> frame();
 
     // Clock.
     void set_frame_step(double unscaled_seconds) { frame_step_ = unscaled_seconds; }
@@ -135,13 +133,13 @@ public:
     void visit_placed(const std::function<void(GameObject&)>& visit) const;
 
     // Scenes.
-    using SceneBuilder = std::function<bool(Engine&, const std::string& name)>;
+    using SceneBuilder = std::function<Result<void>(Engine&, const std::string& name)>;
     void set_scene_list(std::vector<std::string> names) { scene_list_ = std::move(names); }
     const std::vector<std::string>& scene_list() const { return scene_list_; }
     void set_scene_builder(SceneBuilder builder) { scene_builder_ = std::move(builder); }
     void load_scene(std::string name); // at the end of this frame
     void load_scene(int build_index);  // at the end of this frame; an index outside the list logs an error
-    bool load_scene_now(const std::string& name);
+    Result<void> load_scene_now(const std::string& name);
     const std::string& active_scene_name() const { return scene_name_; }
     int active_scene_index() const;
 
@@ -186,16 +184,17 @@ public:
 
     // Task plumbing for the awaitables of Task.h.
     enum class WaitKind { Frame, Seconds, EndOfFrame, Until };
-    void wait(Task::Handle step, WaitKind kind, double seconds = 0, std::function<bool()> until = {});
+    void wait(std::coroutine_handle<> step, std::shared_ptr<TaskRoot> root, WaitKind kind, double seconds = 0,
+        std::function<bool()> until = {});
     void report_task_error(const TaskRoot& root, std::exception_ptr error);
-    void start_task(Component& owner, Task task);
+    void start_task(Component& owner, Task<> task);
 
 private:
     friend class GameObject;
     friend class Component;
 
     struct Wait {
-        Task::Handle step;
+        std::coroutine_handle<> step;
         std::shared_ptr<TaskRoot> root;
         WaitKind kind;
         double due = 0;
@@ -232,7 +231,7 @@ private:
     void purge_dead_timers();
     void run_waits(std::vector<Wait>& waits, bool end_of_frame);
     void run_delayed_removals();
-    void run_pending_load();
+    Result<void> run_pending_load();
     void free_removed();
 
     void activate_tree(GameObject& object);
@@ -275,7 +274,7 @@ private:
     std::size_t removals_since_purge_ = 0;  // components removed since dead timers were last dropped
     std::vector<Wait> waits_, end_waits_, scratch_, kept_;
     std::vector<DelayedRemoval> delayed_removals_;
-    std::vector<Task> finished_tasks_;
+    std::vector<Task<>> finished_tasks_;
     std::uint64_t seq_ = 0;
 
     std::vector<std::string> scene_list_;

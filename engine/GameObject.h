@@ -4,6 +4,7 @@
 
 #include <pitstop/base/Math.h>
 #include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Forward.h>
 
 #include <functional>
 #include <memory>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Component;
-class Engine;
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:

@@ -2,11 +2,11 @@
 // Handles to scene objects and components that read as gone (null) once their target was removed.
 // Use them for everything a component keeps: scene references, class-wide singletons, callbacks.
 
+#include <pitstop/engine/Forward.h>
+
 #include <memory>
 
 namespace pitstop {
-
-class GameObject;
 
 template<class T>
 class Ref {

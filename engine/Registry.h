@@ -3,7 +3,7 @@
 // one, its settings and working state by field name, its public operations by name (for button bindings,
 // timed calls and `call`), and its class-wide fields (for `expect static`).
 //
-//   void register_store_types(Registry& r)
+//   void register_store_components(Registry& r)
 //   {
 //       TypeBuilder<Store>(r, "Store")
 //           .field("price", &Store::price)      // a setting: scene files write it, `expect field` reads it
@@ -15,6 +15,7 @@
 // Field values travel as JSON: numbers, strings, booleans, arrays; references are "@path" or
 // "@path#Type"; enumerations take their member name or number (declare `enum_members` for them, below).
 
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/Result.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/base/Picture.h>
@@ -151,27 +152,13 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     {
         constexpr double min = static_cast<double>(std::numeric_limits<T>::lowest());
         constexpr double max = static_cast<double>(std::numeric_limits<T>::max());
-        if (!v.is_number())
-            return "expected a whole number, got " + v.dump();
-        if (v.is_number_unsigned()) {
-            auto u = v.get<std::uint64_t>();
-            if (!std::in_range<T>(u))
-                return detail::out_of_range(v, min, max);
-            out = static_cast<T>(u);
-        } else if (v.is_number_integer()) {
-            auto i = v.get<std::int64_t>();
-            if (!std::in_range<T>(i))
-                return detail::out_of_range(v, min, max);
-            out = static_cast<T>(i);
-        } else {
-            double d = v.get<double>();
-            if (!(d >= min && d < max + 1.0))
-                return detail::out_of_range(v, min, max);
-            if (d != static_cast<double>(static_cast<T>(d)))
-                return "expected a whole number, got " + v.dump();
-            out = static_cast<T>(d);
+        switch (json_whole(v, out, true)) {
+        case JsonWhole::Whole: return std::nullopt;
+        case JsonWhole::OutOfRange: return detail::out_of_range(v, min, max);
+        case JsonWhole::Fraction:
+        case JsonWhole::NotANumber: break;
         }
-        return std::nullopt;
+        return "expected a whole number, got " + v.dump();
     }
     static Json encode(const T& v) { return Json(v); }
 };

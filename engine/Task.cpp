@@ -4,9 +4,8 @@
 
 namespace pitstop {
 
-std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept
+std::coroutine_handle<> TaskPromiseBase::finished(TaskPromiseBase& p) noexcept
 {
-    auto& p = h.promise();
     if (p.continuation)
         return p.continuation;
     if (p.root)
@@ -14,7 +13,7 @@ std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept
     return std::noop_coroutine();
 }
 
-void Task::promise_type::unhandled_exception()
+void TaskPromiseBase::unhandled_exception()
 {
     if (continuation || !root || !root->engine) {
         error = std::current_exception();
@@ -23,24 +22,24 @@ void Task::promise_type::unhandled_exception()
     root->engine->report_task_error(*root, std::current_exception());
 }
 
-void NextFrameAwaiter::await_suspend(Task::Handle h)
+void TaskPromiseBase::suspend_frame(std::coroutine_handle<> step)
 {
-    h.promise().root->engine->wait(h, Engine::WaitKind::Frame);
+    root->engine->wait(step, root, Engine::WaitKind::Frame);
 }
 
-void WaitSecondsAwaiter::await_suspend(Task::Handle h)
+void TaskPromiseBase::suspend_seconds(std::coroutine_handle<> step, double seconds)
 {
-    h.promise().root->engine->wait(h, Engine::WaitKind::Seconds, seconds);
+    root->engine->wait(step, root, Engine::WaitKind::Seconds, seconds);
 }
 
-void EndOfFrameAwaiter::await_suspend(Task::Handle h)
+void TaskPromiseBase::suspend_end_of_frame(std::coroutine_handle<> step)
 {
-    h.promise().root->engine->wait(h, Engine::WaitKind::EndOfFrame);
+    root->engine->wait(step, root, Engine::WaitKind::EndOfFrame);
 }
 
-void WaitUntilAwaiter::await_suspend(Task::Handle h)
+void TaskPromiseBase::suspend_until(std::coroutine_handle<> step, std::function<bool()> condition)
 {
-    h.promise().root->engine->wait(h, Engine::WaitKind::Until, 0, std::move(condition));
+    root->engine->wait(step, root, Engine::WaitKind::Until, 0, std::move(condition));
 }
 
 }

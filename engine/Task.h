@@ -1,37 +1,40 @@
 #pragma once
 // Resumable tasks: C++20 coroutines that a component starts and the engine resumes once per frame.
 //
-//   Task Fetch::download()
+//   Task<> Fetch::download()
 //   {
-//       auto request = services().http->get(url);
-//       auto arrived = wait_until([request] { return request->done; });
-//       co_await arrived;           // a named awaiter: see the note on GCC below
+//       auto fetching = services().http->fetch(url);  // a named awaiter: see the note on GCC below
+//       auto response = co_await fetching;            // Result<HttpResponse>, once the download completes
 //       co_await wait_seconds(2);   // game time: stands still while the time scale is 0
 //       co_await next_frame();
 //       co_await end_of_frame();
-//       co_await other_task();      // runs another task as a step of this one
+//       auto step = picture(url);
+//       auto shown = co_await std::move(step); // runs another task as a step of this one; a Task<T> gives its T
 //   }
 //   ...
 //   start_task(download());         // runs at once up to its first wait
 //
 // A task belongs to the component that started it and ends with it: once the component is removed, the
 // task is never resumed again. An exception escaping a task is logged at error level and ends that task
-// only. The awaitables here work only inside a Task.
+// only. The awaitables here work only inside a Task; an awaitable of a lower layer (Http::fetch) suspends
+// through the task's promise (`suspend_until`), so it needs nothing of the engine.
 //
 // GCC 12 destroys the temporaries of a co_await expression twice when a suspended task is destroyed, so a
-// condition that captures anything with a destructor is best named before it is awaited (the project builds
-// with clang by default, which does not have that fault).
+// condition that captures anything with a destructor, an awaitable that holds one, and a nested task are
+// best named before they are awaited (the project builds with clang by default, which does not have that
+// fault).
+
+#include <pitstop/engine/Forward.h>
 
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace pitstop {
-
-class Engine;
-class Component;
 
 // What every step of one started task shares: who owns it and whether it may still run.
 struct TaskRoot {
@@ -41,28 +44,60 @@ struct TaskRoot {
     bool finished = false;
 };
 
-class [[nodiscard]] Task {
-public:
-    struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+// What the promise of every Task<T> has, whatever it returns.
+struct TaskPromiseBase {
+    std::shared_ptr<TaskRoot> root;
+    std::coroutine_handle<> continuation; // the task awaiting this one, when nested
+    std::exception_ptr error;
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        template<class P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept
+        {
+            return finished(h.promise());
+        }
         void await_resume() noexcept {}
     };
 
-    struct promise_type {
-        std::shared_ptr<TaskRoot> root;
-        std::coroutine_handle<> continuation; // the task awaiting this one, when nested
-        std::exception_ptr error;
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception();
 
-        Task get_return_object() { return Task(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        FinalAwaiter final_suspend() noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception();
-    };
+    // The ways a step of this task waits; `step` is the suspended coroutine of this promise.
+    void suspend_frame(std::coroutine_handle<> step);
+    void suspend_seconds(std::coroutine_handle<> step, double seconds);
+    void suspend_end_of_frame(std::coroutine_handle<> step);
+    // Checked once per frame, in the task phase.
+    void suspend_until(std::coroutine_handle<> step, std::function<bool()> condition);
+
+private:
+    static std::coroutine_handle<> finished(TaskPromiseBase& promise) noexcept;
+};
+
+template<class T = void>
+class Task;
+
+template<class T>
+struct TaskPromise : TaskPromiseBase {
+    std::optional<T> value;
+    Task<T> get_return_object();
+    void return_value(T v) { value.emplace(std::move(v)); }
+};
+
+template<>
+struct TaskPromise<void> : TaskPromiseBase {
+    Task<void> get_return_object();
+    void return_void() {}
+};
+
+// A task that ends with a T (void: with nothing). Only a Task<> is started on a component; a Task<T> runs as
+// a step of another task, which gets its T from the co_await.
+template<class T>
+class [[nodiscard]] Task {
+public:
+    using promise_type = TaskPromise<T>;
+    using Handle = std::coroutine_handle<promise_type>;
 
     Task() = default;
     Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
@@ -92,15 +127,18 @@ public:
             child.promise().continuation = parent;
             return child;
         }
-        void await_resume()
+        T await_resume()
         {
             if (child && child.promise().error)
                 std::rethrow_exception(child.promise().error);
+            if constexpr (!std::is_void_v<T>)
+                return std::move(*child.promise().value);
         }
     };
     NestedAwaiter operator co_await() && { return NestedAwaiter { handle_ }; }
 
 private:
+    friend struct TaskPromise<T>;
     friend class Component;
     friend class Engine;
     explicit Task(Handle h) : handle_(h) {}
@@ -113,30 +151,45 @@ private:
     Handle handle_;
 };
 
+template<class T>
+Task<T> TaskPromise<T>::get_return_object()
+{
+    return Task<T>(Task<T>::Handle::from_promise(*this));
+}
+
+inline Task<void> TaskPromise<void>::get_return_object()
+{
+    return Task<void>(Task<void>::Handle::from_promise(*this));
+}
+
 // Awaitables. Each registers the suspended step with the engine of its task.
 struct NextFrameAwaiter {
     bool await_ready() { return false; }
-    void await_suspend(Task::Handle h);
+    template<class P>
+    void await_suspend(std::coroutine_handle<P> h) { h.promise().suspend_frame(h); }
     void await_resume() {}
 };
 
 struct WaitSecondsAwaiter {
     double seconds;
     bool await_ready() { return false; }
-    void await_suspend(Task::Handle h);
+    template<class P>
+    void await_suspend(std::coroutine_handle<P> h) { h.promise().suspend_seconds(h, seconds); }
     void await_resume() {}
 };
 
 struct EndOfFrameAwaiter {
     bool await_ready() { return false; }
-    void await_suspend(Task::Handle h);
+    template<class P>
+    void await_suspend(std::coroutine_handle<P> h) { h.promise().suspend_end_of_frame(h); }
     void await_resume() {}
 };
 
 struct WaitUntilAwaiter {
     std::function<bool()> condition;
     bool await_ready() { return condition(); }
-    void await_suspend(Task::Handle h);
+    template<class P>
+    void await_suspend(std::coroutine_handle<P> h) { h.promise().suspend_until(h, std::move(condition)); }
     void await_resume() {}
 };
 

@@ -1,8 +1,8 @@
 #include <pitstop/explore/ExploreWeights.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/base/ReadFile.h>
 
-#include <charconv>
 #include <sstream>
 #include <utility>
 
@@ -32,11 +32,10 @@ Result<ExploreWeights> read_explore_weights(const std::filesystem::path& file)
         if (!(words >> value) || (words >> extra))
             return Error { where + "expected: NAME WEIGHT" };
         if (name == "longest-wait") {
-            double seconds = 0;
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-            if (ec != std::errc() || end != value.data() + value.size() || !(seconds > 0) || seconds > 3600)
+            auto seconds = parse_finite(value, 0, 3600);
+            if (!seconds || *seconds == 0)
                 return Error { where + "longest-wait takes seconds from above 0 to 3600, not " + value };
-            w.longest_wait = seconds;
+            w.longest_wait = *seconds;
             continue;
         }
         int* target = nullptr;
@@ -45,11 +44,10 @@ Result<ExploreWeights> read_explore_weights(const std::filesystem::path& file)
                 target = field;
         if (!target)
             return Error { where + "unknown weight \"" + name + "\"" };
-        int weight = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), weight);
-        if (ec != std::errc() || end != value.data() + value.size() || weight < 0 || weight > 1000000)
+        auto weight = parse_whole<int>(value, 0, 1000000);
+        if (!weight)
             return Error { where + "a weight is a whole number from 0 to 1000000, not " + value };
-        *target = weight;
+        *target = *weight;
     }
     return w;
 }

@@ -1,9 +1,9 @@
 #include <pitstop/explore/Shrinker.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/explore/ExploreSession.h>
 #include <pitstop/scenario/Scenario.h>
 
-#include <charconv>
 
 namespace pitstop {
 
@@ -55,9 +55,7 @@ public:
         for (auto& line : lines) {
             if (!line.starts_with("wait "))
                 continue;
-            double seconds = 0;
-            auto word = std::string_view(line).substr(5);
-            std::from_chars(word.data(), word.data() + word.size(), seconds);
+            double seconds = parse_finite(std::string_view(line).substr(5)).value_or(0);
             // Tenths of a second, as the explorer writes them.
             for (int tenths = int(seconds * 10 + 0.5) / 2; tenths >= 1 && replays_ < limits_.max_replays;
                  tenths /= 2) {
@@ -102,9 +100,10 @@ std::string reproducer_text(const std::vector<std::string>& lines, const fs::pat
     std::string text = "# Found by pitstop explore, seed " + std::to_string(seed) + ": invariant \"" + violation.name
         + "\" failed\n# " + violation.evidence + "\n";
     for (const auto& line : lines) {
-        std::vector<std::string> words;
-        if (split_scenario_words(line, words) || words.empty())
+        auto split = split_scenario_words(line);
+        if (!split || split->empty())
             continue;
+        auto& words = *split;
         // The files the explorer names are the game folder's; here they are named from this file's folder.
         if (words[0] == "game" && words.size() == 2) {
             words[1] = (rel / words[1]).lexically_normal().string();

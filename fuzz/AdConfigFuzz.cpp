@@ -7,8 +7,8 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/ads/server/AdsServerTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/ads/server/AdsServerRegistration.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +30,8 @@ struct World {
 
     World()
     {
-        register_engine_types(registry);
-        register_ads_server_types(registry);
+        register_engine_components(registry);
+        register_ads_server_components(registry);
         services.device = &device;
         services.prefs = &prefs;
         engine = std::make_unique<Engine>(services, registry);

@@ -73,7 +73,7 @@ void check_links(std::string_view text, const Fields<R>& fields)
     bool accepted = read_record(text, read).ok();
 
     // What the reader should have done, worked out from the parsed document.
-    auto json = parse_json(text);
+    auto json = parse_json_text(text);
     bool expected = json && json->is_object();
     if (expected)
         for (const auto& [name, member] : fields) {

@@ -9,10 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    pitstop::Scenario scenario;
-    auto error = pitstop::parse_scenario("fuzz.scn", text, scenario);
-    if (!error)
-        for (const auto& command : scenario.commands)
+    auto scenario = pitstop::parse_scenario("fuzz.scn", text);
+    if (scenario)
+        for (const auto& command : scenario->commands)
             if (command.words.empty() || command.line < 1)
                 __builtin_trap();
     return 0;

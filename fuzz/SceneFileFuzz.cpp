@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& engine = sim->engine();
     pitstop::SceneLoader loader;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto error = loader.build_text(engine, "fuzz.json", text);
-    if (error && !engine.roots().empty())
+    auto built = loader.build_text(engine, "fuzz.json", text);
+    if (!built && !engine.roots().empty())
         __builtin_trap();
-    if (!error) {
+    if (built) {
         for (auto* root : engine.roots())
             if (root->is_template())
                 __builtin_trap();
-        engine.frame();
+        (void)engine.frame(); // nothing here asks for a scene
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <pitstop/base/Result.h>
 #include <pitstop/scenario/Scenario.h>
 #include <pitstop/scenario/ScenarioSession.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <filesystem>
 #include <optional>
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Simulation;
 
 class CommandSession {
 public:

@@ -18,8 +18,8 @@ constexpr auto behind = std::chrono::milliseconds(250);
 void frame(Simulation& sim, std::ostream& err)
 {
     // An interrupted frame is the end the main loop is about to see, not an error of the game.
-    if (auto error = sim.frame(); error && !sim.interrupted())
-        err << "pitstop inspect: " << *error << '\n';
+    if (auto done = sim.frame(); !done && !sim.interrupted())
+        err << "pitstop inspect: " << done.error() << '\n';
 }
 
 }

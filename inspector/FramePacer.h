@@ -9,12 +9,11 @@
 
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/inspector/MainThreadQueue.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <iosfwd>
 
 namespace pitstop {
-
-class Simulation;
 
 // How many times real time the Fast clock runs.
 inline constexpr double fast_speed = 10;

@@ -131,9 +131,10 @@ static std::string expect_pref_line(const PrefStore& prefs, const std::string& k
 // moves with the game folder instead of naming this machine's paths.
 static std::string relative_line(const std::string& line, const std::filesystem::path& folder)
 {
-    std::vector<std::string> words;
-    if (split_scenario_words(line, words) || words.empty())
+    auto split = split_scenario_words(line);
+    if (!split || split->empty())
         return line;
+    auto& words = *split;
     auto files = command_file_words(words);
     if (files.empty())
         return line;

@@ -12,6 +12,8 @@
 #include <pitstop/inspector/ApiMessage.h>
 #include <pitstop/inspector/CommandSession.h>
 #include <pitstop/inspector/Recorder.h>
+#include <pitstop/services/Forward.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <nlohmann/json.hpp>
 
@@ -22,9 +24,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Simulation;
-class Trace;
 
 enum class ClockMode { Paused, RealTime, Fast };
 

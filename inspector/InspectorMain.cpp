@@ -58,7 +58,7 @@ private:
 
 std::optional<std::string> first_scene(const fs::path& game)
 {
-    auto text = read_whole_file(game / "scenes.json");
+    auto text = read_file(game / "scenes.json", max_text_file_bytes);
     if (!text)
         return std::nullopt;
     auto parsed = parse_json_text(*text);
@@ -78,7 +78,7 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
         err << whole.error() << '\n';
         return false;
     }
-    auto text = read_whole_file(file);
+    auto text = read_file(file, max_text_file_bytes);
     if (!text) {
         err << file.string() << ": cannot be read\n";
         return false;
@@ -98,11 +98,13 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
 
 bool names_a_game(const fs::path& scenario_file)
 {
-    auto text = read_whole_file(scenario_file);
-    Scenario scenario;
-    if (!text || parse_scenario(scenario_file.string(), *text, scenario))
+    auto text = read_file(scenario_file, max_text_file_bytes);
+    if (!text)
         return false; // play_file reports it
-    for (const auto& command : scenario.commands)
+    auto scenario = parse_scenario(scenario_file.string(), *text);
+    if (!scenario)
+        return false;
+    for (const auto& command : scenario->commands)
         if (std::holds_alternative<scenario::Game>(command.command))
             return true;
     return false;
@@ -146,8 +148,8 @@ private:
 int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostream& err)
 {
     Simulation sim(SimulationOptions { options.data, options.real_http, std::nullopt });
-    if (sim.setup_error()) {
-        err << "pitstop inspect: " << *sim.setup_error() << '\n';
+    if (!sim.setup()) {
+        err << "pitstop inspect: " << sim.setup().error() << '\n';
         return 2;
     }
     auto scene = options.scene ? options.scene : first_scene(options.game);

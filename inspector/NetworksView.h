@@ -7,12 +7,12 @@
 //     "banner", "behaviour": "fill", "state": "ready"|"not ready"|"loading"|"failed", "reason"?}],
 //     "latency": 0.2, "showTime": 0.5, "counters": {...}, "events": [...]}], "singleSource": "unity"|null}
 
+#include <pitstop/platform/sim/Forward.h>
+#include <pitstop/services/Forward.h>
+
 #include <nlohmann/json.hpp>
 
 namespace pitstop {
-
-class SimAds;
-class Trace;
 
 nlohmann::json networks_json(SimAds& ads, const Trace* trace);
 

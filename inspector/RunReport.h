@@ -8,6 +8,7 @@
 //       std::cerr << written.error() << '\n';                       // names the option and the path
 
 #include <pitstop/base/Result.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <string>
 #include <string_view>
@@ -15,7 +16,6 @@
 namespace pitstop {
 
 class OutputFile;
-class Simulation;
 
 std::string run_report_html(Simulation& sim, std::string_view title);
 // Writes the report and closes the file.

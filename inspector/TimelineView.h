@@ -11,13 +11,13 @@
 //   a long run by asking for what is new. Lanes (per label, per network, downloads, phases) are the drawing
 //   code's business: timeline.js.
 
+#include <pitstop/services/Forward.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 
 namespace pitstop {
-
-class Trace;
 
 nlohmann::json timeline_json(const Trace* trace, std::uint64_t since = 0);
 

@@ -9,13 +9,14 @@
 //   downloads_json(trace, folder) -> {"requests": [{"url", "status", "bytes", "duration", "error", "at"}],
 //       "files": [{"name", "bytes"}]}
 
+#include <pitstop/services/Forward.h>
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 
 namespace pitstop {
 
-class Trace;
 struct AdRequest;
 
 nlohmann::json requests_json(const Trace* trace, int from = 1);

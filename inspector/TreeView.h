@@ -8,14 +8,13 @@
 // A picture's id stays the same while the object shows the same picture. A button is pressable when a scenario `press` would be taken: active in the hierarchy and enabled.
 
 #include <pitstop/base/Picture.h>
+#include <pitstop/engine/Forward.h>
 
 #include <nlohmann/json.hpp>
 
 #include <string_view>
 
 namespace pitstop {
-
-class Engine;
 
 nlohmann::json tree_json(const Engine& engine);
 

@@ -14,17 +14,16 @@ namespace pitstop {
 
 void ChartboostManager::on_start() { start_task(ReadDataFromURL()); }
 
-Task ChartboostManager::ReadDataFromURL()
+Task<> ChartboostManager::ReadDataFromURL()
 {
-    HttpRequestRef request;
-    auto fetch = fetch_document(*this, serverlink, request); // named, as GCC needs
-    co_await std::move(fetch);
-    if (!request)
+    auto fetch = fetch_document(*this, serverlink); // named, as GCC needs
+    auto response = co_await std::move(fetch);
+    if (!response)
         co_return;
-    log_info("Download File Data process : " + std::string(request->text()) + " And www is : GET " + request->url);
+    log_info("Download File Data process : " + std::string(response->text()) + " And www is : GET " + response->url);
     log_info("File Read Successfully from server");
     ChartBoostCredentials doc;
-    if (auto read = read_record(request->text(), doc); !read) {
+    if (auto read = read_record(response->text(), doc); !read) {
         log_error("Promotion document rejected: " + read.error());
         co_return;
     }
@@ -44,27 +43,21 @@ Task ChartboostManager::ReadDataFromURL()
     start_task(DownloadChartBoostImage());
 }
 
-Task ChartboostManager::DownloadChartBoostImage()
+Task<> ChartboostManager::DownloadChartBoostImage()
 {
     if (!internet_reachable(engine())) {
         log_info("internet is not available for images downloading");
         co_await next_frame();
         co_return;
     }
-    auto request = services().http->get(firstChartboostImageFlag ? ChartboostImageLink : ChartboostSecondImageLink);
-    log_info("Download image process");
-    auto arrived = wait_until([request] { return request->done; });
-    co_await arrived;
-    // An error page or bytes that are no picture would show a broken promotion, so they count as failures.
-    auto picture = request->failed() || request->text().empty() ? nullptr : decode_downloaded_picture(request->bytes());
+    auto download = download_picture(*this, firstChartboostImageFlag ? ChartboostImageLink : ChartboostSecondImageLink);
+    auto picture = co_await std::move(download);
     if (!picture) {
-        log_info("Download failed");
         // Without a pause the retries would hammer the server once a frame for as long as it fails.
         auto pause = retryPause;
         retryPause = std::min(retryPause * 2, kLongestRetryPause);
         co_await wait_seconds(pause);
     } else {
-        log_info("Download Succeed");
         if (auto* image = ChartboostImage.get())
             image->texture = picture;
         isImageDownloaded = true;

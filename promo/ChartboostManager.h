@@ -10,12 +10,11 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/ui/RawImage.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class ChartboostManager : public Component {
 public:
@@ -39,8 +38,8 @@ public:
 
     void on_start() override;
 
-    Task ReadDataFromURL();
-    Task DownloadChartBoostImage();
+    Task<> ReadDataFromURL();
+    Task<> DownloadChartBoostImage();
     void showchartBoost();
     void GoToPlayStore();
     void CloseChartBoost();

@@ -59,14 +59,8 @@ std::optional<std::int32_t> parse_int32_text(std::string_view text)
 
 std::int32_t read_descriptor_version(const nlohmann::json& value)
 {
-    if (value.is_number_unsigned()) {
-        auto v = value.get<std::uint64_t>();
-        return v <= std::uint64_t(std::numeric_limits<std::int32_t>::max()) ? static_cast<std::int32_t>(v) : 0;
-    }
-    if (value.is_number_integer()) {
-        auto v = value.get<std::int64_t>();
-        return std::in_range<std::int32_t>(v) ? static_cast<std::int32_t>(v) : 0;
-    }
+    if (std::int32_t v = 0; json_whole(value, v) == JsonWhole::Whole)
+        return v;
     if (value.is_string())
         return parse_int32_text(value.get_ref<const std::string&>()).value_or(0);
     return 0; // fractions (7.0 included), truth values, null, objects, arrays
@@ -85,7 +79,7 @@ std::optional<AppItem> parse_app_item(const nlohmann::json& value)
 
 std::optional<CrossPromoDescriptor> parse_descriptor(std::string_view text)
 {
-    auto json = parse_json(text);
+    auto json = parse_json_text(text);
     if (!json || !json->is_object())
         return std::nullopt;
     CrossPromoDescriptor desc;

@@ -1,27 +1,36 @@
 #include <pitstop/promo/DocumentFetch.h>
 
 #include <pitstop/engine/Engine.h>
+#include <pitstop/base/pictures/PictureDecoder.h>
 
 namespace pitstop {
 
 bool internet_reachable(const Engine& engine) { return engine.reachability() != Reachability::NotReachable; }
 
-Task fetch_document(Component& owner, std::string url, HttpRequestRef& result)
+Task<std::optional<HttpResponse>> fetch_document(Component& owner, std::string url)
 {
-    result = nullptr;
     if (!internet_reachable(owner.engine())) {
         co_await next_frame();
-        co_return;
+        co_return std::nullopt;
     }
-    auto request = owner.services().http->get(url);
-    // A named awaiter: GCC 12 destroys a lambda temporary of a co_await expression twice.
-    auto arrived = wait_until([request] { return request->done; });
-    co_await arrived;
-    if (request->failed()) {
-        owner.log_error(request->error);
-        co_return;
+    // A named awaiter: GCC 12 destroys the temporaries of a co_await expression twice.
+    auto fetching = owner.services().http->fetch(url);
+    auto response = co_await fetching;
+    if (!response) {
+        owner.log_error(response.error());
+        co_return std::nullopt;
     }
-    result = std::move(request);
+    co_return std::move(*response);
+}
+
+Task<PictureRef> download_picture(Component& owner, std::string url)
+{
+    auto fetching = owner.services().http->fetch(url);
+    owner.log_info("Download image process");
+    auto response = co_await fetching;
+    auto picture = !response || response->body.empty() ? nullptr : decode_downloaded_picture(response->bytes());
+    owner.log_info(picture ? "Download Succeed" : "Download failed");
+    co_return picture;
 }
 
 }

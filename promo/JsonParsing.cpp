@@ -41,16 +41,15 @@ void JsonParsing::on_start()
     start_task(DownloadImages());
 }
 
-Task JsonParsing::ReadDataFromURL()
+Task<> JsonParsing::ReadDataFromURL()
 {
-    HttpRequestRef request;
-    auto fetch = fetch_document(*this, ServerUrlForLinks, request); // named, as GCC needs
-    co_await std::move(fetch);
-    if (!request)
+    auto fetch = fetch_document(*this, ServerUrlForLinks); // named, as GCC needs
+    auto response = co_await std::move(fetch);
+    if (!response)
         co_return;
     log_info("File Read Successfully from server");
     Credentials links;
-    if (auto read = read_record(request->text(), links); !read) {
+    if (auto read = read_record(response->text(), links); !read) {
         log_error("Link document rejected: " + read.error());
         co_return;
     }
@@ -64,7 +63,7 @@ Task JsonParsing::ReadDataFromURL()
     Game4UrlWithoutInternet = links.Gameurl4;
 }
 
-Task JsonParsing::DownloadImages()
+Task<> JsonParsing::DownloadImages()
 {
     if (!internet_reachable(engine())) {
         log_info("internet is not available for images downloading");
@@ -74,17 +73,10 @@ Task JsonParsing::DownloadImages()
     // Picture i goes to slot i; addresses beyond the last slot have nowhere to go and are not fetched.
     auto count = std::min(GameImagesURLs.size(), GameImageArray.size());
     for (std::size_t i = 0; i < count; ++i) {
-        auto request = services().http->get(GameImagesURLs[i]);
-        log_info("Download image process");
-        auto arrived = wait_until([request] { return request->done; });
-        co_await arrived;
-        // An error page or bytes that are no picture would blank the slot, so they count as failures too.
-        auto picture = request->failed() || request->text().empty() ? nullptr : decode_downloaded_picture(request->bytes());
-        if (!picture) {
-            log_info("Download failed");
+        auto download = download_picture(*this, GameImagesURLs[i]); // named, as GCC needs
+        auto picture = co_await std::move(download);
+        if (!picture)
             continue;
-        }
-        log_info("Download Succeed");
         if (auto* slot = GameImageArray[i].get())
             slot->texture = picture;
     }
@@ -124,7 +116,7 @@ void JsonParsing::rotationStep(int game)
     GenaricURL = this->*step.url;
     EnableDisableImages(step.slot);
     pending_.push_back(PendingStep { step.next, rotation_ });
-    invoke("NextRotationStep", kRotationSeconds);
+    schedule(&JsonParsing::NextRotationStep, kRotationSeconds);
 }
 
 void JsonParsing::NextRotationStep()

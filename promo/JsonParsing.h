@@ -10,6 +10,7 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/ui/RawImage.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <cstdint>
 #include <deque>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Registry;
 
 class JsonParsing : public Component {
 public:
@@ -40,8 +39,8 @@ public:
 
     void on_start() override;
 
-    Task ReadDataFromURL();
-    Task DownloadImages();
+    Task<> ReadDataFromURL();
+    Task<> DownloadImages();
     void DownloadImagesHandler();
     void showIcons();
     void HideIcons();

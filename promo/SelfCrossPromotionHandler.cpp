@@ -65,21 +65,21 @@ void SelfCrossPromotionHandler::checkForUpdates()
     start_task(DownloadJsonDescriptor());
 }
 
-Task SelfCrossPromotionHandler::DownloadJsonDescriptor()
+Task<> SelfCrossPromotionHandler::DownloadJsonDescriptor()
 {
-    auto request = services().http->get(configFileUrl);
-    // A named awaiter: GCC 12 destroys a lambda temporary of a co_await expression twice.
-    auto arrived = wait_until([request] { return request->done; });
-    co_await arrived;
-    if (request->failed()) {
-        log_error("SelfCrossPromo: WWW error: " + request->error);
+    // A named awaiter: GCC 12 destroys the temporaries of a co_await expression twice.
+    auto fetching = services().http->fetch(configFileUrl);
+    auto response = co_await fetching;
+    if (!response) {
+        log_error("SelfCrossPromo: WWW error: " + response.error());
         co_return;
     }
     info("SelfCrossPromo: Descriptor downloaded");
-    co_await updateMoreAppsPage(std::string(request->text()));
+    auto update = updateMoreAppsPage(std::move(response->body));
+    co_await std::move(update);
 }
 
-Task SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson)
+Task<> SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson)
 {
     auto desc = parseResponse(responseJson);
     if (!desc) {
@@ -127,7 +127,7 @@ Task SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson)
     co_await updateUI(force);
 }
 
-Task SelfCrossPromotionHandler::updateUI(bool forceReplace)
+Task<> SelfCrossPromotionHandler::updateUI(bool forceReplace)
 {
     if (!_currentDesc) {
         log_error("SelfCrossPromo: desciptor is NULL");
@@ -174,22 +174,21 @@ Task SelfCrossPromotionHandler::updateUI(bool forceReplace)
         checkForUpdates();
 }
 
-Task SelfCrossPromotionHandler::downloadImage(std::int32_t index, TaskWithData::Yield yield)
+Task<> SelfCrossPromotionHandler::downloadImage(std::int32_t index, TaskWithData::Yield yield)
 {
     if (!_currentDesc || index < 0 || index >= static_cast<std::int32_t>(_currentDesc->Items.size())) {
         yield(false);
         co_return;
     }
-    auto request = services().http->get(_currentDesc->Items[static_cast<std::size_t>(index)].IconUrl);
-    auto arrived = wait_until([request] { return request->done; });
-    co_await arrived;
-    if (request->failed()) {
-        log_error("SelfCrossPromo: WWW error: " + request->error);
+    auto fetching = services().http->fetch(_currentDesc->Items[static_cast<std::size_t>(index)].IconUrl);
+    auto response = co_await fetching;
+    if (!response) {
+        log_error("SelfCrossPromo: WWW error: " + response.error());
         yield(false);
         co_return;
     }
     // The write replaces the file atomically: a failed write keeps the previous icon whole.
-    yield(services().files->write_bytes(IconFileName(index), request->bytes()));
+    yield(services().files->write_bytes(IconFileName(index), response->bytes()));
 }
 
 std::function<void()> SelfCrossPromotionHandler::getBtnAction(std::string_view packageId) const

@@ -16,6 +16,7 @@
 #include <pitstop/promo/CrossPromoDescriptor.h>
 #include <pitstop/promo/StoreLink.h>
 #include <pitstop/promo/TaskWithData.h>
+#include <pitstop/engine/Forward.h>
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +25,6 @@
 #include <string_view>
 
 namespace pitstop {
-
-class Registry;
 
 class SelfCrossPromotionHandler : public Component {
 public:
@@ -67,10 +66,10 @@ public:
     std::optional<CrossPromoDescriptor> parseResponse(std::string_view json) const;
     void loadConfig();
     void checkForUpdates();
-    Task DownloadJsonDescriptor();
-    Task updateMoreAppsPage(std::string responseJson);
-    Task updateUI(bool forceReplace);
-    Task downloadImage(std::int32_t index, TaskWithData::Yield yield);
+    Task<> DownloadJsonDescriptor();
+    Task<> updateMoreAppsPage(std::string responseJson);
+    Task<> updateUI(bool forceReplace);
+    Task<> downloadImage(std::int32_t index, TaskWithData::Yield yield);
     std::function<void()> getBtnAction(std::string_view packageId) const;
 
     // Entry points for scene buttons and scenarios: each starts the task of the same name.

@@ -7,13 +7,13 @@
 
 namespace pitstop {
 
-TaskWithData::TaskWithData(Component& owner, const std::function<Task(Yield)>& target)
+TaskWithData::TaskWithData(Component& owner, const std::function<Task<>(Yield)>& target)
     : state_(std::make_shared<State>())
 {
     owner.start_task(run(owner, target(Yield(state_)), state_));
 }
 
-Task TaskWithData::run(Component& owner, Task target, std::shared_ptr<State> state)
+Task<> TaskWithData::run(Component& owner, Task<> target, std::shared_ptr<State> state)
 {
     // The waiting caller only learns of the end through `finished`, so an error must still end the run.
     std::exception_ptr error;

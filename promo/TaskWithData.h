@@ -1,7 +1,7 @@
 #pragma once
 // Runs a task to its end on its owner and keeps the last value that task reported.
 //
-//   Task fetch(int index, TaskWithData::Yield yield) { ...; yield(true); }
+//   Task<> fetch(int index, TaskWithData::Yield yield) { ...; yield(true); }
 //   TaskWithData job(*this, [&](TaskWithData::Yield y) { return fetch(3, std::move(y)); });
 //   auto ended = wait_until([job] { return job.finished(); }); // named: see the note in the .cpp files
 //   co_await ended;
@@ -11,14 +11,13 @@
 // same run. Main thread only.
 
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <any>
 #include <functional>
 #include <memory>
 
 namespace pitstop {
-
-class Component;
 
 class TaskWithData {
     struct State {
@@ -38,14 +37,14 @@ public:
         std::shared_ptr<State> state_;
     };
 
-    TaskWithData(Component& owner, const std::function<Task(Yield)>& target);
+    TaskWithData(Component& owner, const std::function<Task<>(Yield)>& target);
 
     const std::any& result() const { return state_->result; }
     // True once the target has ended, also when it ended by an error.
     bool finished() const { return state_->finished; }
 
 private:
-    static Task run(Component& owner, Task target, std::shared_ptr<State> state);
+    static Task<> run(Component& owner, Task<> target, std::shared_ptr<State> state);
 
     std::shared_ptr<State> state_;
 };

@@ -1,10 +1,10 @@
 #include <pitstop/scenario/Scenario.h>
 
 #include <pitstop/base/ReadFile.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/platform/sim/SimAds.h>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -16,28 +16,14 @@ namespace pitstop {
 
 std::optional<double> scenario_number(std::string_view word)
 {
-    if (word.empty())
-        return std::nullopt;
-    if (word.front() == '+')
-        word.remove_prefix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    auto value = parse_finite(word);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 std::optional<long long> scenario_integer(std::string_view word)
 {
-    if (word.empty())
-        return std::nullopt;
-    if (word.front() == '+')
-        word.remove_prefix(1);
-    long long value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
-    return value;
+    auto value = parse_whole<long long>(word);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 namespace {
@@ -57,9 +43,9 @@ bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
 }
 
-std::optional<std::string> split_scenario_words(std::string_view line, std::vector<std::string>& words)
+Result<std::vector<std::string>> split_scenario_words(std::string_view line)
 {
-    words.clear();
+    std::vector<std::string> words;
     std::size_t i = 0;
     const std::size_t n = line.size();
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -98,18 +84,18 @@ std::optional<std::string> split_scenario_words(std::string_view line, std::vect
                         word += static_cast<char>(hex_digit(line[i]) * 16 + hex_digit(line[i + 1]));
                         i += 2;
                     } else
-                        return "unknown escape \"\\" + std::string(1, e) + "\" in a quoted string (only \\\", \\\\, "
-                               "\\n, \\r, \\t and \\xHH)";
+                        return Error { "unknown escape \"\\" + std::string(1, e)
+                            + "\" in a quoted string (only \\\", \\\\, \\n, \\r, \\t and \\xHH)" };
                     continue;
                 }
                 word += c;
             }
             if (!closed)
-                return "unterminated quoted string starting at column " + std::to_string(open + 1);
+                return Error { "unterminated quoted string starting at column " + std::to_string(open + 1) };
         }
         words.push_back(std::move(word));
     }
-    return std::nullopt;
+    return words;
 }
 
 std::string scenario_word(std::string_view word)
@@ -153,13 +139,12 @@ namespace {
 namespace sc = scenario;
 using Words = std::span<const std::string>;
 using Parsed = Result<ScenarioCommandValue>;
-using Check = std::optional<std::string>;
 
-Check count(Words w, std::size_t min, std::size_t max, const std::string& usage)
+Result<void> count(Words w, std::size_t min, std::size_t max, const std::string& usage)
 {
     if (w.size() < min || w.size() > max)
-        return "expected: " + usage;
-    return std::nullopt;
+        return Error { "expected: " + usage };
+    return {};
 }
 
 Result<double> number(const std::string& word, const char* what)
@@ -217,17 +202,6 @@ Result<MemberPath> component_member(const std::string& word, const char* what)
     return MemberPath { word.substr(0, hash), word.substr(hash + 1, dot - hash - 1), word.substr(dot + 1) };
 }
 
-// The value of a Result, or its error returned from the enclosing parse function.
-#define SCENARIO_GET(name, expression)                                                                     \
-    auto name##_result = (expression);                                                                     \
-    if (!name##_result)                                                                                    \
-        return Error { name##_result.error() };                                                            \
-    auto name = *name##_result
-
-#define SCENARIO_COUNT(...)                                                                                \
-    if (auto count_error = count(__VA_ARGS__))                                                             \
-    return Error { *count_error }
-
 Parsed serve(Words w)
 {
     const char* usage = "serve PATH [status CODE] [after SECONDS] (file FILE | template FILE | text TEXT | empty), "
@@ -258,21 +232,21 @@ Parsed serve(Words w)
         if (key == "status" && !status) {
             if (i + 1 >= w.size())
                 return Error { std::string("expected: ") + usage };
-            SCENARIO_GET(code, integer(w[i + 1], "the status", 100, 599));
+            auto code = PITSTOP_TRY(integer(w[i + 1], "the status", 100, 599));
             out.route.status = static_cast<int>(code);
             status = true;
             i += 2;
         } else if (key == "after" && !after) {
             if (i + 1 >= w.size())
                 return Error { std::string("expected: ") + usage };
-            SCENARIO_GET(delay, non_negative(w[i + 1], "the delay"));
+            auto delay = PITSTOP_TRY(non_negative(w[i + 1], "the delay"));
             out.route.after = delay;
             after = true;
             i += 2;
         } else if ((key == "reset" || key == "truncate" || key == "stall") && !fault) {
             if (i + 1 >= w.size())
                 return Error { "expected: " + key + " BYTES before the body" };
-            SCENARIO_GET(cut, integer(w[i + 1], "the byte count", 0));
+            auto cut = PITSTOP_TRY(integer(w[i + 1], "the byte count", 0));
             out.route.kind = key == "reset" ? SimRoute::Kind::Reset
                 : key == "truncate"         ? SimRoute::Kind::Truncate
                                             : SimRoute::Kind::Stall;
@@ -304,25 +278,26 @@ Parsed serve(Words w)
 Parsed pref(Words w)
 {
     if (w.size() >= 2 && w[1] == "delete") {
-        SCENARIO_COUNT(w, 3, 3, "pref delete KEY");
+        PITSTOP_TRY(count(w, 3, 3, "pref delete KEY"));
         return ScenarioCommandValue { sc::PrefDelete { w[2] } };
     }
     if (w.size() == 4 && w[1] == "refuse" && w[2] == "key")
         return ScenarioCommandValue { sc::PrefRefuse { 0, w[3] } };
     if (w.size() >= 2 && w[1] == "refuse") {
-        SCENARIO_COUNT(w, 3, 3, "pref refuse N, or pref refuse key KEY");
-        SCENARIO_GET(count, integer(w[2], "the number of batches", 0, 1000000));
+        PITSTOP_TRY(count(w, 3, 3, "pref refuse N, or pref refuse key KEY"));
+        auto count = PITSTOP_TRY(integer(w[2], "the number of batches", 0, 1000000));
         return ScenarioCommandValue { sc::PrefRefuse { static_cast<int>(count) } };
     }
     if (w.size() < 2 || w[1] != "set" || w.size() != 5)
-        return Error { "expected: pref set KEY int|float|string VALUE, pref delete KEY, pref refuse N, or pref refuse key KEY" };
-    SCENARIO_GET(kind, one_of(w[3], { "int", "float", "string" }, "the kind"));
+        return Error { "expected: pref set KEY int|float|string VALUE, pref delete KEY, pref refuse N, or pref "
+                       "refuse key KEY" };
+    auto kind = PITSTOP_TRY(one_of(w[3], { "int", "float", "string" }, "the kind"));
     if (kind == 0) {
-        SCENARIO_GET(value, integer(w[4], "an int value", INT32_MIN, INT32_MAX));
+        auto value = PITSTOP_TRY(integer(w[4], "an int value", INT32_MIN, INT32_MAX));
         return ScenarioCommandValue { sc::PrefSet { w[2], static_cast<std::int32_t>(value) } };
     }
     if (kind == 1) {
-        SCENARIO_GET(value, number(w[4], "a float value"));
+        auto value = PITSTOP_TRY(number(w[4], "a float value"));
         return ScenarioCommandValue { sc::PrefSet { w[2], static_cast<float>(value) } };
     }
     return ScenarioCommandValue { sc::PrefSet { w[2], w[4] } };
@@ -331,15 +306,15 @@ Parsed pref(Words w)
 Parsed file(Words w)
 {
     if (w.size() >= 2 && w[1] == "write") {
-        SCENARIO_COUNT(w, 4, 4, "file write NAME TEXT");
+        PITSTOP_TRY(count(w, 4, 4, "file write NAME TEXT"));
         return ScenarioCommandValue { sc::FileWrite { w[2], w[3] } };
     }
     if (w.size() >= 2 && w[1] == "copy") {
-        SCENARIO_COUNT(w, 4, 4, "file copy NAME PATH");
+        PITSTOP_TRY(count(w, 4, 4, "file copy NAME PATH"));
         return ScenarioCommandValue { sc::FileCopy { w[2], w[3] } };
     }
     if (w.size() >= 2 && w[1] == "delete") {
-        SCENARIO_COUNT(w, 3, 3, "file delete NAME");
+        PITSTOP_TRY(count(w, 3, 3, "file delete NAME"));
         return ScenarioCommandValue { sc::FileDelete { w[2] } };
     }
     return Error { "expected: file write NAME TEXT, file copy NAME PATH, or file delete NAME" };
@@ -361,13 +336,13 @@ Parsed expect_request(Words w)
     if (w.size() == 4 && w[3] == "none")
         return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::None, {} } };
     if (w.size() == 5 && w[3] == "shown") {
-        SCENARIO_GET(network, ad_network(w[4]));
+        auto network = PITSTOP_TRY(ad_network(w[4]));
         return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::Shown, { network } } };
     }
     if (w.size() >= 5 && w[3] == "asked") {
         std::vector<AdNetwork> networks;
         for (std::size_t i = 4; i < w.size(); ++i) {
-            SCENARIO_GET(network, ad_network(w[i]));
+            auto network = PITSTOP_TRY(ad_network(w[i]));
             networks.push_back(network);
         }
         return ScenarioCommandValue { sc::ExpectRequest { w[2], Kind::Asked, std::move(networks) } };
@@ -382,80 +357,80 @@ Parsed expect(Words w)
     const auto& what = w[1];
     auto n = w.size();
     if (what == "log" || what == "error") {
-        SCENARIO_COUNT(w, 3, 3, "expect " + what + " TEXT");
+        PITSTOP_TRY(count(w, 3, 3, "expect " + what + " TEXT"));
         return ScenarioCommandValue { sc::ExpectLog { w[2], what == "error" } };
     }
     if (what == "no-log") {
-        SCENARIO_COUNT(w, 3, 3, "expect no-log TEXT");
+        PITSTOP_TRY(count(w, 3, 3, "expect no-log TEXT"));
         return ScenarioCommandValue { sc::ExpectNoLog { w[2] } };
     }
     if (what == "log-count") {
-        SCENARIO_COUNT(w, 4, 4, "expect log-count TEXT N");
-        SCENARIO_GET(want, integer(w[3], "the count", 0));
+        PITSTOP_TRY(count(w, 4, 4, "expect log-count TEXT N"));
+        auto want = PITSTOP_TRY(integer(w[3], "the count", 0));
         return ScenarioCommandValue { sc::ExpectLogCount { w[2], want } };
     }
     if (what == "order") {
-        SCENARIO_COUNT(w, 4, SIZE_MAX, "expect order TEXT TEXT...");
+        PITSTOP_TRY(count(w, 4, SIZE_MAX, "expect order TEXT TEXT..."));
         return ScenarioCommandValue { sc::ExpectOrder { { w.begin() + 2, w.end() } } };
     }
     if (what == "pref") {
-        SCENARIO_COUNT(w, 4, 4, "expect pref KEY VALUE, or expect pref KEY absent");
+        PITSTOP_TRY(count(w, 4, 4, "expect pref KEY VALUE, or expect pref KEY absent"));
         return ScenarioCommandValue { sc::ExpectPref { w[2], w[3] } };
     }
     if (what == "active" || what == "inactive") {
-        SCENARIO_COUNT(w, 3, 3, "expect " + what + " PATH");
+        PITSTOP_TRY(count(w, 3, 3, "expect " + what + " PATH"));
         return ScenarioCommandValue { sc::ExpectActive { w[2], what == "active" } };
     }
     if (what == "exists" || what == "gone") {
-        SCENARIO_COUNT(w, 3, 3, "expect " + what + " PATH");
+        PITSTOP_TRY(count(w, 3, 3, "expect " + what + " PATH"));
         return ScenarioCommandValue { sc::ExpectExists { w[2], what == "exists" } };
     }
     if (what == "text") {
-        SCENARIO_COUNT(w, 4, 4, "expect text PATH TEXT");
+        PITSTOP_TRY(count(w, 4, 4, "expect text PATH TEXT"));
         return ScenarioCommandValue { sc::ExpectText { w[2], w[3] } };
     }
     if (what == "picture") {
-        SCENARIO_COUNT(w, 4, 4, "expect picture PATH ASSET|downloaded|none");
+        PITSTOP_TRY(count(w, 4, 4, "expect picture PATH ASSET|downloaded|none"));
         return ScenarioCommandValue { sc::ExpectPicture { w[2], w[3] } };
     }
     if (what == "field") {
-        SCENARIO_COUNT(w, 4, 4, "expect field PATH#Type.field VALUE");
-        SCENARIO_GET(field, component_member(w[2], "field"));
+        PITSTOP_TRY(count(w, 4, 4, "expect field PATH#Type.field VALUE"));
+        auto field = PITSTOP_TRY(component_member(w[2], "field"));
         return ScenarioCommandValue { sc::ExpectField { field, w[3] } };
     }
     if (what == "static") {
-        SCENARIO_COUNT(w, 4, 4, "expect static Type.field VALUE");
+        PITSTOP_TRY(count(w, 4, 4, "expect static Type.field VALUE"));
         auto dot = w[2].find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == w[2].size())
             return Error { "expected Type.field, got \"" + w[2] + "\"" };
         return ScenarioCommandValue { sc::ExpectStatic { w[2].substr(0, dot), w[2].substr(dot + 1), w[3] } };
     }
     if (what == "timescale" || what == "volume") {
-        SCENARIO_COUNT(w, 3, 3, "expect " + what + " V");
-        SCENARIO_GET(value, number(w[2], "the value"));
+        PITSTOP_TRY(count(w, 3, 3, "expect " + what + " V"));
+        auto value = PITSTOP_TRY(number(w[2], "the value"));
         if (what == "timescale")
             return ScenarioCommandValue { sc::ExpectTimescale { value } };
         return ScenarioCommandValue { sc::ExpectVolume { value } };
     }
     if (what == "audio-paused") {
-        SCENARIO_COUNT(w, 3, 3, "expect audio-paused true|false");
-        SCENARIO_GET(paused, truth(w[2], "the value"));
+        PITSTOP_TRY(count(w, 3, 3, "expect audio-paused true|false"));
+        auto paused = PITSTOP_TRY(truth(w[2], "the value"));
         return ScenarioCommandValue { sc::ExpectAudioPaused { paused } };
     }
     if (what == "sdk") {
-        SCENARIO_COUNT(w, 5, 5, "expect sdk NET COUNTER N");
+        PITSTOP_TRY(count(w, 5, 5, "expect sdk NET COUNTER N"));
         if (auto net = one_of(w[2], { "admob", "unity", "applovin", "chartboost", "playgames" }, "the network"); !net)
             return Error { net.error() };
-        SCENARIO_GET(want, integer(w[4], "the count"));
+        auto want = PITSTOP_TRY(integer(w[4], "the count"));
         return ScenarioCommandValue { sc::ExpectSdk { w[2], w[3], want } };
     }
     if (what == "opened") {
-        SCENARIO_COUNT(w, 3, 3, "expect opened URL");
+        PITSTOP_TRY(count(w, 3, 3, "expect opened URL"));
         return ScenarioCommandValue { sc::ExpectOpened { w[2] } };
     }
     if (what == "opened-count") {
-        SCENARIO_COUNT(w, 3, 3, "expect opened-count N");
-        SCENARIO_GET(want, integer(w[2], "the count", 0));
+        PITSTOP_TRY(count(w, 3, 3, "expect opened-count N"));
+        auto want = PITSTOP_TRY(integer(w[2], "the count", 0));
         return ScenarioCommandValue { sc::ExpectOpenedCount { want } };
     }
     if (what == "file") {
@@ -468,18 +443,18 @@ Parsed expect(Words w)
         return Error { std::string("expected: ") + usage };
     }
     if (what == "requests") {
-        SCENARIO_COUNT(w, 4, 4, "expect requests PATH N");
-        SCENARIO_GET(want, integer(w[3], "the count", 0));
+        PITSTOP_TRY(count(w, 4, 4, "expect requests PATH N"));
+        auto want = PITSTOP_TRY(integer(w[3], "the count", 0));
         return ScenarioCommandValue { sc::ExpectRequests { w[2], want } };
     }
     if (what == "scene") {
-        SCENARIO_COUNT(w, 3, 3, "expect scene NAME");
+        PITSTOP_TRY(count(w, 3, 3, "expect scene NAME"));
         return ScenarioCommandValue { sc::ExpectScene { w[2] } };
     }
     if (what == "request")
         return expect_request(w);
     if (what == "invariants") {
-        SCENARIO_COUNT(w, 2, 2, "expect invariants");
+        PITSTOP_TRY(count(w, 2, 2, "expect invariants"));
         return ScenarioCommandValue { sc::ExpectInvariants {} };
     }
     return Error { "unknown expectation \"" + what + "\"" };
@@ -492,28 +467,28 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
     Words w(all);
     const auto& c = w[0];
     if (c == "game") {
-        SCENARIO_COUNT(w, 2, 2, "game DIR");
+        PITSTOP_TRY(count(w, 2, 2, "game DIR"));
         return ScenarioCommandValue { sc::Game { w[1] } };
     }
     if (c == "app") {
-        SCENARIO_COUNT(w, 2, 2, "app ID");
+        PITSTOP_TRY(count(w, 2, 2, "app ID"));
         return ScenarioCommandValue { sc::App { w[1] } };
     }
     if (c == "net") {
-        SCENARIO_COUNT(w, 2, 2, "net none|carrier|wifi");
-        SCENARIO_GET(index, one_of(w[1], { "none", "carrier", "wifi" }, "the reachability"));
+        PITSTOP_TRY(count(w, 2, 2, "net none|carrier|wifi"));
+        auto index = PITSTOP_TRY(one_of(w[1], { "none", "carrier", "wifi" }, "the reachability"));
         constexpr Reachability kinds[] = { Reachability::NotReachable, Reachability::CarrierData,
             Reachability::LocalNetwork };
         return ScenarioCommandValue { sc::Net { kinds[index] } };
     }
     if (c == "screen") {
-        SCENARIO_COUNT(w, 3, 3, "screen W H");
-        SCENARIO_GET(width, integer(w[1], "the width", 1, INT32_MAX));
-        SCENARIO_GET(height, integer(w[2], "the height", 1, INT32_MAX));
+        PITSTOP_TRY(count(w, 3, 3, "screen W H"));
+        auto width = PITSTOP_TRY(integer(w[1], "the width", 1, INT32_MAX));
+        auto height = PITSTOP_TRY(integer(w[2], "the height", 1, INT32_MAX));
         return ScenarioCommandValue { sc::Screen { static_cast<int>(width), static_cast<int>(height) } };
     }
     if (c == "frame-step") {
-        SCENARIO_COUNT(w, 2, 2, "frame-step SECONDS");
+        PITSTOP_TRY(count(w, 2, 2, "frame-step SECONDS"));
         // Outside this a frame is either too short for any wait to end or longer than any timer's step.
         auto v = scenario_number(w[1]);
         if (!v || *v < min_frame_step || *v > max_frame_step)
@@ -521,8 +496,8 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
         return ScenarioCommandValue { sc::FrameStep { *v } };
     }
     if (c == "random") {
-        SCENARIO_COUNT(w, 2, 2, "random SEED");
-        SCENARIO_GET(seed, integer(w[1], "the seed", 0));
+        PITSTOP_TRY(count(w, 2, 2, "random SEED"));
+        auto seed = PITSTOP_TRY(integer(w[1], "the seed", 0));
         return ScenarioCommandValue { sc::RandomSeed { static_cast<std::uint64_t>(seed) } };
     }
     if (c == "pref")
@@ -530,40 +505,40 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
     if (c == "file")
         return file(w);
     if (c == "remote") {
-        SCENARIO_COUNT(w, 3, 3, "remote KEY VALUE");
+        PITSTOP_TRY(count(w, 3, 3, "remote KEY VALUE"));
         if (w[2] == "true" || w[2] == "false")
             return ScenarioCommandValue { sc::Remote { w[1], w[2] == "true" } };
-        SCENARIO_GET(value, integer(w[2], "the value (an integer, or true / false)", INT32_MIN, INT32_MAX));
+        auto value = PITSTOP_TRY(integer(w[2], "the value (an integer, or true / false)", INT32_MIN, INT32_MAX));
         return ScenarioCommandValue { sc::Remote { w[1], static_cast<int>(value) } };
     }
     if (c == "ping") {
-        SCENARIO_COUNT(w, 2, 2, "ping MS, or ping lost");
+        PITSTOP_TRY(count(w, 2, 2, "ping MS, or ping lost"));
         if (w[1] == "lost")
             return ScenarioCommandValue { sc::Ping { std::nullopt } };
-        SCENARIO_GET(ms, integer(w[1], "the reply time in milliseconds", 0, INT32_MAX));
+        auto ms = PITSTOP_TRY(integer(w[1], "the reply time in milliseconds", 0, INT32_MAX));
         return ScenarioCommandValue { sc::Ping { static_cast<int>(ms) } };
     }
     if (c == "serve")
         return serve(w);
     if (c == "sdk") {
-        SCENARIO_GET(setting, SimAds::parse_sdk(w.subspan(1)));
+        auto setting = PITSTOP_TRY(SimAds::parse_sdk(w.subspan(1)));
         return ScenarioCommandValue { sc::Sdk { setting } };
     }
     if (c == "event") {
-        SCENARIO_GET(event, SimAds::parse_event(w.subspan(1)));
+        auto event = PITSTOP_TRY(SimAds::parse_event(w.subspan(1)));
         return ScenarioCommandValue { sc::Event { event } };
     }
     if (c == "load") {
-        SCENARIO_COUNT(w, 2, 2, "load SCENE");
+        PITSTOP_TRY(count(w, 2, 2, "load SCENE"));
         return ScenarioCommandValue { sc::Load { w[1] } };
     }
     if (c == "frames") {
-        SCENARIO_COUNT(w, 2, 2, "frames N");
-        SCENARIO_GET(n, integer(w[1], "the frame count", 0));
+        PITSTOP_TRY(count(w, 2, 2, "frames N"));
+        auto n = PITSTOP_TRY(integer(w[1], "the frame count", 0));
         return ScenarioCommandValue { sc::Frames { n } };
     }
     if (c == "wait") {
-        SCENARIO_COUNT(w, 2, 2, "wait SECONDS");
+        PITSTOP_TRY(count(w, 2, 2, "wait SECONDS"));
         auto seconds = scenario_number(w[1]);
         if (!seconds || *seconds <= 0)
             return Error { "the time must be a finite number of seconds above 0, got \"" + w[1] + "\"" };
@@ -576,42 +551,42 @@ Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::strin
         if (w.size() == 3)
             return ScenarioCommandValue { sc::UntilLog { w[2] } };
         if (w.size() == 5 && w[3] == "within") {
-            SCENARIO_GET(limit, non_negative(w[4], "the limit"));
+            auto limit = PITSTOP_TRY(non_negative(w[4], "the limit"));
             return ScenarioCommandValue { sc::UntilLog { w[2], limit } };
         }
         return Error { std::string("expected: ") + usage };
     }
     if (c == "press") {
-        SCENARIO_COUNT(w, 2, 2, "press PATH");
+        PITSTOP_TRY(count(w, 2, 2, "press PATH"));
         return ScenarioCommandValue { sc::Press { w[1] } };
     }
     if (c == "show" || c == "hide") {
-        SCENARIO_COUNT(w, 2, 2, c + " PATH");
+        PITSTOP_TRY(count(w, 2, 2, c + " PATH"));
         return ScenarioCommandValue { sc::SetActive { w[1], c == "show" } };
     }
     if (c == "call") {
-        SCENARIO_COUNT(w, 2, 3, "call PATH#Type.Operation [ARG]");
-        SCENARIO_GET(target, component_member(w[1], "Operation"));
+        PITSTOP_TRY(count(w, 2, 3, "call PATH#Type.Operation [ARG]"));
+        auto target = PITSTOP_TRY(component_member(w[1], "Operation"));
         return ScenarioCommandValue { sc::Call { target, w.size() == 3 ? std::optional<std::string>(w[2]) : std::nullopt } };
     }
     if (c == "restart") {
-        SCENARIO_COUNT(w, 1, 1, "restart");
+        PITSTOP_TRY(count(w, 1, 1, "restart"));
         return ScenarioCommandValue { sc::Restart {} };
     }
     if (c == "mark") {
-        SCENARIO_COUNT(w, 1, 1, "mark");
+        PITSTOP_TRY(count(w, 1, 1, "mark"));
         return ScenarioCommandValue { sc::Mark {} };
     }
     if (c == "phase") {
-        SCENARIO_COUNT(w, 2, 2, "phase NAME");
+        PITSTOP_TRY(count(w, 2, 2, "phase NAME"));
         return ScenarioCommandValue { sc::Phase { w[1] } };
     }
     if (c == "include") {
-        SCENARIO_COUNT(w, 2, 2, "include FILE");
+        PITSTOP_TRY(count(w, 2, 2, "include FILE"));
         return ScenarioCommandValue { sc::Include { w[1] } };
     }
     if (c == "dump") {
-        SCENARIO_COUNT(w, 1, 2, "dump [PATH]");
+        PITSTOP_TRY(count(w, 1, 2, "dump [PATH]"));
         return ScenarioCommandValue { sc::Dump { w.size() == 2 ? w[1] : std::string() } };
     }
     if (c == "expect")
@@ -623,15 +598,11 @@ Result<std::optional<ScenarioCommand>> parse_scenario_line(std::string_view line
 {
     if (line.find('\0') != std::string_view::npos)
         return Error { "the line holds a NUL byte" };
-    std::vector<std::string> words;
-    if (auto error = split_scenario_words(line, words))
-        return Error { *error };
+    auto words = PITSTOP_TRY(split_scenario_words(line));
     if (words.empty())
         return std::optional<ScenarioCommand> {};
-    auto command = parse_scenario_command(words);
-    if (!command)
-        return Error { command.error() };
-    return std::optional<ScenarioCommand> { ScenarioCommand { line_number, std::move(words), std::move(*command) } };
+    auto command = PITSTOP_TRY(parse_scenario_command(words));
+    return std::optional<ScenarioCommand> { ScenarioCommand { line_number, std::move(words), std::move(command) } };
 }
 
 namespace {
@@ -662,22 +633,22 @@ struct Reading {
         return known.emplace(path, Known { ec ? path : identity, std::nullopt }).first->second;
     }
 
-    // Counts a file's text in; the reason when the whole scenario would then be too large.
-    std::optional<std::string> grow(std::string_view text)
+    // Counts a file's text in; fails when the whole scenario would then be too large.
+    Result<void> grow(std::string_view text)
     {
         lines += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
         bytes += text.size();
         if (lines > max_scenario_lines)
-            return "the scenario with its includes would be longer than " + std::to_string(max_scenario_lines)
-                + " lines";
+            return Error { "the scenario with its includes would be longer than "
+                + std::to_string(max_scenario_lines) + " lines" };
         if (bytes > max_scenario_bytes)
-            return "the scenario with its includes would be larger than "
-                + std::to_string(max_scenario_bytes / (1024 * 1024)) + " MiB";
-        return std::nullopt;
+            return Error { "the scenario with its includes would be larger than "
+                + std::to_string(max_scenario_bytes / (1024 * 1024)) + " MiB" };
+        return {};
     }
 };
 
-std::optional<std::string> parse_into(std::string_view file, const fs::path& dir, std::string_view text,
+Result<void> parse_into(std::string_view file, const fs::path& dir, std::string_view text,
     std::vector<ScenarioCommand>& out, Reading& reading)
 {
     int line_number = 0;
@@ -692,7 +663,7 @@ std::optional<std::string> parse_into(std::string_view file, const fs::path& dir
         auto where = std::string(file) + ":" + std::to_string(line_number) + ": ";
         auto command = parse_scenario_line(line, line_number);
         if (!command)
-            return where + command.error();
+            return Error { where + command.error() };
         if (*command) {
             auto& c = **command;
             c.file = std::string(file);
@@ -706,24 +677,23 @@ std::optional<std::string> parse_into(std::string_view file, const fs::path& dir
                         std::string chain;
                         for (const auto& f : reading.files)
                             chain += f.filename().string() + " -> ";
-                        return where + "include " + path.string() + ": a cycle (" + chain + path.filename().string()
-                            + ")";
+                        return Error { where + "include " + path.string() + ": a cycle (" + chain
+                            + path.filename().string() + ")" };
                     }
                 if (static_cast<int>(reading.files.size()) >= max_include_depth)
-                    return where + "include " + path.string() + ": more than " + std::to_string(max_include_depth)
-                        + " files included one inside another";
+                    return Error { where + "include " + path.string() + ": more than "
+                        + std::to_string(max_include_depth) + " files included one inside another" };
                 if (!file_known.text) {
                     auto included = read_file(path, max_text_file_bytes);
                     if (!included)
-                        return where + "include: " + included.error();
+                        return Error { where + "include: " + included.error() };
                     file_known.text = std::move(*included);
                 }
                 const std::string_view included = *file_known.text;
-                if (auto too_large = reading.grow(included))
-                    return where + "include " + path.string() + ": " + *too_large;
+                if (auto grown = reading.grow(included); !grown)
+                    return Error { where + "include " + path.string() + ": " + grown.error() };
                 reading.files.push_back(identity);
-                if (auto error = parse_into(path.string(), path.parent_path(), included, out, reading))
-                    return error;
+                PITSTOP_TRY(parse_into(path.string(), path.parent_path(), included, out, reading));
                 reading.files.pop_back();
             } else {
                 out.push_back(std::move(c));
@@ -732,39 +702,30 @@ std::optional<std::string> parse_into(std::string_view file, const fs::path& dir
         if (end == text.size())
             break;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> parse_from(std::string_view file, std::string_view text, Scenario& out)
+}
+
+Result<Scenario> parse_scenario(std::string_view file, std::string_view text)
 {
+    Scenario out;
     out.file = std::string(file);
-    out.commands.clear();
     Reading reading;
     fs::path path(file);
     std::error_code ec;
     auto identity = fs::weakly_canonical(path.lexically_normal(), ec);
     reading.files.push_back(ec ? path.lexically_normal() : identity);
-    if (auto too_large = reading.grow(text))
-        return std::string(file) + ": " + *too_large;
-    return parse_into(file, path.parent_path(), text, out.commands, reading);
-}
-
-}
-
-std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out)
-{
-    return parse_from(file, text, out);
+    if (auto grown = reading.grow(text); !grown)
+        return Error { std::string(file) + ": " + grown.error() };
+    PITSTOP_TRY(parse_into(file, path.parent_path(), text, out.commands, reading));
+    return out;
 }
 
 Result<Scenario> read_scenario_file(const std::filesystem::path& file)
 {
-    auto text = read_file(file, max_text_file_bytes);
-    if (!text)
-        return Error { text.error() };
-    Scenario scenario;
-    if (auto error = parse_from(file.string(), *text, scenario))
-        return Error { *error };
-    return scenario;
+    auto text = PITSTOP_TRY(read_file(file, max_text_file_bytes));
+    return parse_scenario(file.string(), text);
 }
 
 }

@@ -1,10 +1,10 @@
 #pragma once
 // A scenario file, read whole and parsed into typed commands before anything runs.
 //
-//   Scenario scenario;
-//   if (auto error = parse_scenario("tests/x.scn", text, scenario))
-//       std::cerr << *error << '\n'; // "tests/x.scn:12: unknown command "presss""
-//   for (const auto& command : scenario.commands)
+//   auto scenario = parse_scenario("tests/x.scn", text);
+//   if (!scenario)
+//       std::cerr << scenario.error() << '\n'; // "tests/x.scn:12: unknown command "presss""
+//   for (const auto& command : scenario->commands)
 //       std::visit(runner, command.command); // one struct per command, below
 //
 //   auto one = parse_scenario_line("press Canvas/Buy"); // a single line, as the session runs it
@@ -186,8 +186,8 @@ struct Scenario {
     std::vector<ScenarioCommand> commands;
 };
 
-// Splits one line into words; nullopt when the line is well formed, else what is wrong with it.
-std::optional<std::string> split_scenario_words(std::string_view line, std::vector<std::string>& words);
+// Splits one line into words, or says what is wrong with it.
+Result<std::vector<std::string>> split_scenario_words(std::string_view line);
 
 // A word as a line writes it, read back by split_scenario_words as the same word: bare when it can be, else
 // in double quotes with every quote, backslash and control character escaped. The one writer of scenario
@@ -205,7 +205,7 @@ Result<std::optional<ScenarioCommand>> parse_scenario_line(std::string_view line
 // Parses a whole scenario; the error is "FILE:LINE: message". `include FILE` lines are replaced by the
 // commands of that file (relative to the including file, read with read_scenario_file); including a file
 // that is already being read is an error.
-std::optional<std::string> parse_scenario(std::string_view file, std::string_view text, Scenario& out);
+Result<Scenario> parse_scenario(std::string_view file, std::string_view text);
 
 // Reads and parses a scenario file ("FILE: reason" when it cannot be read, as read_file says).
 Result<Scenario> read_scenario_file(const std::filesystem::path& file);

@@ -80,13 +80,13 @@ ScenarioOutcome ScenarioRunner::run(
                      << "serve PATH error TEXT exists only on the simulated client; it cannot run with --real-http\n";
                 return ScenarioOutcome { 0, true };
             }
-    if (sim.setup_error()) {
-        err_ << scenario.file << ": " << *sim.setup_error() << '\n';
+    if (!sim.setup()) {
+        err_ << scenario.file << ": " << sim.setup().error() << '\n';
         return ScenarioOutcome { 0, true };
     }
     if (options.game)
-        if (auto error = sim.set_game(*options.game)) {
-            err_ << scenario.file << ": " << *error << '\n';
+        if (auto done = sim.set_game(*options.game); !done) {
+            err_ << scenario.file << ": " << done.error() << '\n';
             return ScenarioOutcome { 0, true };
         }
     if (!options.quiet) {

@@ -48,8 +48,8 @@ public:
     // The device and the world.
     Step operator()(const sc::Game& c)
     {
-        if (auto error = sim_.set_game(relative(c.folder)))
-            return stop(*error);
+        if (auto done = sim_.set_game(relative(c.folder)); !done)
+            return stop(done.error());
         return done();
     }
     Step operator()(const sc::App& c)
@@ -170,23 +170,23 @@ public:
     // The app.
     Step operator()(const sc::Load& c)
     {
-        if (auto error = sim_.load(c.scene))
-            return stop(*error);
+        if (auto done = sim_.load(c.scene); !done)
+            return stop(done.error());
         return done();
     }
     Step operator()(const sc::Frames& c)
     {
         for (long long i = 0; i < c.count; ++i)
-            if (auto error = sim_.frame())
-                return stop(*error);
+            if (auto done = sim_.frame(); !done)
+                return stop(done.error());
         return at_time();
     }
     Step operator()(const sc::Wait& c)
     {
         const double until = engine().unscaled_time() + c.seconds;
         while (engine().unscaled_time() + time_epsilon < until)
-            if (auto error = sim_.frame())
-                return stop(*error);
+            if (auto done = sim_.frame(); !done)
+                return stop(done.error());
         return at_time();
     }
     Step operator()(const sc::UntilLog& c)
@@ -203,8 +203,8 @@ public:
             if (engine().unscaled_time() + time_epsilon >= deadline)
                 return fail("expected log line " + in_quotes(c.text) + " within " + format_number(c.within)
                     + " s; not written");
-            if (auto error = sim_.frame())
-                return stop(*error);
+            if (auto done = sim_.frame(); !done)
+                return stop(done.error());
         }
         return at_time();
     }

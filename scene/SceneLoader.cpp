@@ -308,7 +308,7 @@ const fs::path& SceneLoader::folder() const { return shared_->folder; }
 const std::vector<std::string>& SceneLoader::scenes() const { return shared_->scenes; }
 void SceneLoader::set_server(std::string base_url) { shared_->server = std::move(base_url); }
 
-std::optional<std::string> SceneLoader::open(const fs::path& folder)
+Result<void> SceneLoader::open(const fs::path& folder)
 {
     auto fresh = std::make_shared<Shared>();
     fresh->folder = folder;
@@ -316,20 +316,21 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
     auto list_file = (folder / "scenes.json").string();
     auto text = read_file(folder / "scenes.json", max_text_file_bytes);
     if (!text)
-        return text.error();
+        return Error { text.error() };
     auto parsed = parse_json_text(*text);
     if (!parsed)
-        return list_file + ": not valid JSON: " + parsed.error();
+        return Error { list_file + ": not valid JSON: " + parsed.error() };
     Json list = std::move(*parsed);
     if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array())
-        return list_file + ": expected {\"scenes\": [\"Name\", ...]}";
+        return Error { list_file + ": expected {\"scenes\": [\"Name\", ...]}" };
     for (const auto& s : list["scenes"]) {
         if (!s.is_string() || s.get_ref<const std::string&>().empty())
-            return list_file + ": member scenes: expected scene names";
+            return Error { list_file + ": member scenes: expected scene names" };
         // A scene name becomes a file name under scenes/: anything that could lead out of that folder (or
         // name no file in it) is refused before any scene is read.
         if (!plain_scene_name(s.get_ref<const std::string&>()))
-            return list_file + ": member scenes: " + in_quotes(s.get<std::string>()) + " is not a plain scene name";
+            return Error { list_file + ": member scenes: " + in_quotes(s.get<std::string>())
+                + " is not a plain scene name" };
         fresh->scenes.push_back(s.get<std::string>());
     }
     std::error_code ec;
@@ -341,7 +342,7 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
             if (it->is_regular_file(ec) && it->path().filename().string().rfind('.', 0) != 0)
                 files.push_back(it->path());
         if (ec)
-            return assets.string() + ": cannot be listed: " + ec.message();
+            return Error { assets.string() + ": cannot be listed: " + ec.message() };
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
             auto name = file.stem().string();
@@ -349,51 +350,51 @@ std::optional<std::string> SceneLoader::open(const fs::path& folder)
             if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
                 auto bytes = read_file(file);
                 if (!bytes)
-                    return bytes.error();
+                    return Error { bytes.error() };
                 auto picture = decode_picture(
                     { reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
                 if (!picture)
-                    return file.string() + ": not a PNG or JPEG picture (or too large)";
+                    return Error { file.string() + ": not a PNG or JPEG picture (or too large)" };
                 picture->asset = name;
                 picture->downloaded = false;
                 if (!fresh->pictures.emplace(name, std::make_shared<const Picture>(std::move(*picture))).second)
-                    return file.string() + ": another picture asset is named " + in_quotes(name);
+                    return Error { file.string() + ": another picture asset is named " + in_quotes(name) };
             } else {
                 if (!fresh->clips.emplace(name, std::make_shared<const AudioClip>(AudioClip { name, 0 })).second)
-                    return file.string() + ": another audio asset is named " + in_quotes(name);
+                    return Error { file.string() + ": another audio asset is named " + in_quotes(name) };
             }
         }
     }
     shared_ = std::move(fresh);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> SceneLoader::build(Engine& engine, const std::string& name)
+Result<void> SceneLoader::build(Engine& engine, const std::string& name)
 {
     auto& scenes = shared_->scenes;
     auto list_file = (shared_->folder / "scenes.json").string();
     if (std::find(scenes.begin(), scenes.end(), name) == scenes.end())
-        return list_file + ": no scene " + in_quotes(name);
+        return Error { list_file + ": no scene " + in_quotes(name) };
     auto path = shared_->folder / "scenes" / (name + ".json");
     auto text = read_file(path, max_text_file_bytes);
     if (!text)
-        return text.error();
+        return Error { text.error() };
     return build_text(engine, path.string(), *text);
 }
 
-std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::string& file, std::string_view text)
+Result<void> SceneLoader::build_text(Engine& engine, const std::string& file, std::string_view text)
 {
     auto parsed = parse_json_text(text);
     if (!parsed)
-        return file + ": not valid JSON: " + parsed.error();
+        return Error { file + ": not valid JSON: " + parsed.error() };
     Json doc = std::move(*parsed);
     if (!doc.is_object())
-        return file + ": expected {\"objects\": [...], \"templates\": [...]}";
+        return Error { file + ": expected {\"objects\": [...], \"templates\": [...]}" };
     for (auto& [key, value] : doc.items()) {
         if (key != "objects" && key != "templates")
-            return file + ": member " + key + ": not a member of a scene (objects, templates)";
+            return Error { file + ": member " + key + ": not a member of a scene (objects, templates)" };
         if (!value.is_array())
-            return file + ": member " + key + ": expected an array";
+            return Error { file + ": member " + key + ": expected an array" };
     }
     auto shared = shared_;
     Build build(engine, *shared, file);
@@ -424,7 +425,7 @@ std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::st
     build.set_members();
     if (build.failed()) {
         remove_all(engine, build);
-        return build.errors();
+        return Error { build.errors() };
     }
 
     // Every template's copies resolve references against the live scene and the scene's templates.
@@ -446,21 +447,13 @@ std::optional<std::string> SceneLoader::build_text(Engine& engine, const std::st
     for (auto* r : build.roots)
         if (!r->removed())
             engine.place(*r);
-    return std::nullopt;
+    return {};
 }
 
 void SceneLoader::install(Engine& engine)
 {
     engine.set_scene_list(shared_->scenes);
-    engine.set_scene_builder([this](Engine& e, const std::string& name) {
-        auto error = build(e, name);
-        if (!error)
-            return true;
-        error_ = std::move(error);
-        return false;
-    });
+    engine.set_scene_builder([this](Engine& e, const std::string& name) { return build(e, name); });
 }
-
-std::optional<std::string> SceneLoader::take_error() { return std::exchange(error_, std::nullopt); }
 
 }

@@ -77,6 +77,13 @@ std::string_view reason_phrase(int status)
 
 }
 
+Result<HttpResponse> HttpFetch::await_resume() const
+{
+    if (request_->failed())
+        return Error { request_->error };
+    return HttpResponse { request_->url, request_->status, request_->body };
+}
+
 std::string http_status_line(int status)
 {
     std::string line = "HTTP/1.1 " + std::to_string(status);

@@ -1,7 +1,17 @@
 #pragma once
-// HTTP GET. A request is made at once and completes in the platform's background; tasks poll `done`.
-// The engine calls `step` once per frame, before it resumes waiting tasks; it never blocks.
+// HTTP GET. A request is made at once and completes in the platform's background. A task awaits it:
+//
+//   auto fetching = services().http->fetch(url); // the request starts here; named, as GCC 12 needs
+//   auto response = co_await fetching;           // Result<HttpResponse>
+//   if (!response) { log_error(response.error()); co_return; } // "HTTP/1.1 404 Not Found", or the transport's
+//   use(response->text());
+//
+// The engine calls `step` once per frame, before it resumes waiting tasks; it never blocks. A client
+// implements `get`, filling the request's record as the transfer ends.
 
+#include <pitstop/base/Result.h>
+
+#include <coroutine>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,10 +39,42 @@ public:
 };
 using HttpRequestRef = std::shared_ptr<HttpRequest>;
 
+// A completed request that the server answered with a status below 400.
+struct HttpResponse {
+    std::string url;
+    int status = 0;
+    std::string body; // the body's bytes as received
+
+    std::string_view text() const { return body; }
+    std::span<const std::uint8_t> bytes() const
+    {
+        return { reinterpret_cast<const std::uint8_t*>(body.data()), body.size() };
+    }
+};
+
+// The awaitable of Http::fetch: suspends the awaiting task (through its promise's suspend_until) until the
+// request is done, then gives the response, or the request's error when it failed.
+class HttpFetch {
+public:
+    explicit HttpFetch(HttpRequestRef request) : request_(std::move(request)) {}
+    bool await_ready() const { return request_->done; }
+    template<class P>
+    void await_suspend(std::coroutine_handle<P> step)
+    {
+        step.promise().suspend_until(step, [request = request_] { return request->done; });
+    }
+    Result<HttpResponse> await_resume() const;
+
+private:
+    HttpRequestRef request_;
+};
+
 class Http {
 public:
     virtual ~Http() = default;
     virtual HttpRequestRef get(std::string_view url) = 0;
+    // The request made at once, awaited by a task.
+    HttpFetch fetch(std::string_view url) { return HttpFetch(get(url)); }
     virtual void step() = 0;
     virtual void cancel_all() = 0; // the app quits: drop every transfer in flight
 };

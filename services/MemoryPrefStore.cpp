@@ -65,7 +65,7 @@ void MemoryPrefStore::apply(Writes& writes)
     }
 }
 
-bool MemoryPrefStore::write_batch(std::span<const PrefWrite> writes)
+bool MemoryPrefStore::write_batch(std::span<const PrefWrite> writes, Durability)
 {
     apply(writes);
     return true;

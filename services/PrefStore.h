@@ -45,11 +45,10 @@ public:
     virtual ~PrefStore() = default;
 
     virtual std::optional<PrefValue> get(std::string_view key) const = 0;
-    // Applies every write or none. Returns false when the store could not make it durable.
-    virtual bool write_batch(std::span<const PrefWrite> writes) = 0;
-    // write_batch, durable against power loss when it returns true. A store with nothing to sync (memory)
-    // keeps this default; a store that wraps another must pass it on as this call.
-    virtual bool write_batch_synced(std::span<const PrefWrite> writes) { return write_batch(writes); }
+    // Applies every write or none. Returns false when the store could not make it as durable as asked
+    // (Durability::PowerLoss: on the device when it returns true). A store with nothing to sync (memory)
+    // takes both alike; a store that wraps another passes the durability on.
+    virtual bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) = 0;
     virtual std::vector<PrefEntry> entries() const = 0; // sorted by key
 
     // write_batch that may move the values out of `writes` instead of copying them, for multi-megabyte
@@ -67,11 +66,6 @@ public:
     // are. The store stays usable. A store that keeps nothing apart from its file keeps this default; a
     // store that wraps another passes it on.
     virtual std::size_t save_unsaved() { return 0; }
-
-    bool write(std::span<const PrefWrite> writes, Durability durability)
-    {
-        return durability == Durability::PowerLoss ? write_batch_synced(writes) : write_batch(writes);
-    }
 
     // A text buffer the store no longer needs (the last large text a write replaced), to build the next
     // large text in without a fresh allocation; empty when there is none. Its contents are unspecified.

@@ -3,23 +3,19 @@
 // choose the implementations in one place; components see only these interfaces. Everything here
 // outlives an app restart: it is the device and the outside world.
 
+#include <pitstop/base/Forward.h>
+#include <pitstop/services/Forward.h>
+
 #include <string>
 
 namespace pitstop {
 
-class PrefStore;
-class Http;
-class DataFolder;
-class Ping;
-class RemoteSettings;
-class Random;
-class UrlOpener;
+// The ad SDKs' interfaces live a layer up (services/ads), so they are named here by hand.
 class AdMobSdk;
 class UnityAdsSdk;
 class AppLovinSdk;
 class ChartboostSdk;
 class GameServices;
-class Trace;
 
 enum class Reachability { NotReachable, CarrierData, LocalNetwork };
 

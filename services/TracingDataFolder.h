@@ -3,10 +3,9 @@
 // the write held), handing every call on to the folder it wraps.
 
 #include <pitstop/services/DataFolder.h>
+#include <pitstop/services/Forward.h>
 
 namespace pitstop {
-
-class Trace;
 
 class TracingDataFolder final : public DataFolder {
 public:

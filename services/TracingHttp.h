@@ -6,12 +6,11 @@
 //   services.http = &http;
 
 #include <pitstop/services/Http.h>
+#include <pitstop/services/Forward.h>
 
 #include <vector>
 
 namespace pitstop {
-
-class Trace;
 
 class TracingHttp final : public Http {
 public:

@@ -3,10 +3,9 @@
 // when shown) and starts the test gameplay.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class AdsTest_GT : public Component {
 public:

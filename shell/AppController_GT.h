@@ -3,12 +3,11 @@
 // switches of objects and their 2D colliders. All conversions are in 32-bit floats, step by step.
 
 #include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Forward.h>
 
 #include <span>
 
 namespace pitstop {
-
-class Engine;
 
 struct AppController_GT {
     static float getMWidth(const Engine& engine, float pWidth);

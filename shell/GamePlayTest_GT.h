@@ -3,10 +3,9 @@
 // goes back to the game or to the scene at build index 1.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class GamePlayTest_GT : public Component {
 public:

@@ -14,7 +14,7 @@ void LoadingScreen::LoadScene(std::string name)
     start_task(hide_when_loaded());
 }
 
-Task LoadingScreen::hide_when_loaded()
+Task<> LoadingScreen::hide_when_loaded()
 {
     auto loaded = wait_until([this] { return !loading.empty() && engine().active_scene_name() == loading; });
     co_await loaded;

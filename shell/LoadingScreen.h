@@ -3,12 +3,11 @@
 // again once that scene is loaded.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class LoadingScreen : public Component {
 public:
@@ -22,7 +21,7 @@ public:
     std::string loading; // the scene being loaded, empty when none
 
 private:
-    Task hide_when_loaded();
+    Task<> hide_when_loaded();
     void hide_panel();
 };
 

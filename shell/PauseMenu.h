@@ -3,10 +3,9 @@
 // the normal speed, whoever stopped it (the pause placement stops it while the device is offline).
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class PauseMenu : public Component {
 public:

@@ -13,7 +13,7 @@ void PlayAudio::on_start()
     CallAudio();
 }
 
-void PlayAudio::CallAudio() { invoke("RandomSoundness", period_seconds); }
+void PlayAudio::CallAudio() { schedule(&PlayAudio::RandomSoundness, period_seconds); }
 
 void PlayAudio::RandomSoundness()
 {

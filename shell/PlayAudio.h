@@ -7,12 +7,11 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/base/Picture.h>
 #include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Forward.h>
 
 #include <vector>
 
 namespace pitstop {
-
-class Registry;
 
 class PlayAudio : public Component {
 public:

@@ -1,12 +1,12 @@
 #pragma once
 // Reports scores to a Google Play Games leaderboard through the platform's game services.
 
+#include <pitstop/engine/Forward.h>
+
 #include <cstdint>
 #include <string_view>
 
 namespace pitstop {
-
-class Engine;
 
 struct PlayGamesScript {
     // The outcome is ignored: a report that fails (not signed in, no service) changes nothing.

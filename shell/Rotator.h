@@ -3,10 +3,9 @@
 // per frame, not per second, so the speed follows the frame rate.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class Rotator : public Component {
 public:

@@ -2,12 +2,11 @@
 // The start-up scene's switch: when it starts, it loads `sceneName` behind the scene's loading screen.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class SceneSwitch_GT : public Component {
 public:

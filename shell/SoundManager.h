@@ -9,10 +9,9 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/base/Picture.h>
 #include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class SoundManager : public Component {
 public:

@@ -13,7 +13,7 @@ void TempMainMenuScript::on_start()
 {
     score = services().prefs->get_int("Score", 10);
     PlayGamesScript::AddScoreToLeaderboard(engine(), leaderboardId, score);
-    invoke_repeating("UpdateScore", 5, 4);
+    schedule_repeating(&TempMainMenuScript::UpdateScore, 5, 4);
 }
 
 void TempMainMenuScript::UpdateScore()

@@ -2,13 +2,12 @@
 // A leaderboard test: reports the stored score when it starts, then adds 1 to it every 4 seconds.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <cstdint>
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class TempMainMenuScript : public Component {
 public:

@@ -3,10 +3,9 @@
 // an inactive object too, and for every copy of a template that holds one.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class TesterCS : public Component {
 public:

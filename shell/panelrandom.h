@@ -4,12 +4,11 @@
 
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Ref.h>
+#include <pitstop/engine/Forward.h>
 
 #include <vector>
 
 namespace pitstop {
-
-class Registry;
 
 class panelrandom : public Component {
 public:

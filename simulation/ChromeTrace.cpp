@@ -1,4 +1,5 @@
 #include <pitstop/simulation/ChromeTrace.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/base/Log.h>
 
@@ -163,7 +164,7 @@ private:
         case TraceKind::Download:
             if (e.name == "http") {
                 // Downloads overlap, so each is an async span of its own rather than a slice of one lane.
-                double duration = std::atof(args.value("duration", std::string("0")).c_str()) * 1e6;
+                double duration = parse_finite(args.value("duration", std::string("0"))).value_or(0) * 1e6;
                 json begin { { "ph", "b" }, { "cat", "download" }, { "name", "http" }, { "id", ++downloads_ },
                     { "ts", to_ns_grid(ts - duration) }, { "pid", Game }, { "tid", DownloadLane }, { "args", args } };
                 json finish { { "ph", "e" }, { "cat", "download" }, { "name", "http" }, { "id", downloads_ }, { "ts", ts },

@@ -1,4 +1,5 @@
 #include <pitstop/simulation/Invariants.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/base/JsonText.h>
 #include <pitstop/base/Log.h>
@@ -11,7 +12,6 @@
 #include <pitstop/simulation/VideoRewardModel.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace pitstop {
 
@@ -23,9 +23,7 @@ std::int64_t arg_number(const TraceEvent& e, std::string_view name)
 {
     for (const auto& [key, value] : e.args)
         if (key == name) {
-            std::int64_t n = 0;
-            std::from_chars(value.data(), value.data() + value.size(), n);
-            return n;
+            return parse_whole<std::int64_t>(value).value_or(0);
         }
     return 0;
 }

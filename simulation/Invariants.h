@@ -20,6 +20,8 @@
 // Beside them, the rule models (RuleModel): "video rewards", "gun store", "ad outcomes" and "dispatcher orders" hold the session to what the
 // game's rules make happen, not only to its own books.
 
+#include <pitstop/simulation/Forward.h>
+
 #include <cstddef>
 #include <pitstop/simulation/BranchCoverage.h>
 #include <pitstop/simulation/RuleModel.h>
@@ -33,8 +35,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Simulation;
 
 struct InvariantViolation {
     std::string name;     // "coins", "rewards", ...

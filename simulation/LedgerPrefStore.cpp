@@ -87,7 +87,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
             line["synced"] = true;
         journal_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
-    if (!(synced ? inner_->write_batch_synced(writes) : inner_->write_batch(writes)))
+    if (!inner_->write_batch(writes, synced ? Durability::PowerLoss : Durability::ProcessCrash))
         return false;
     if (journal_)
         journal_line(nlohmann::json { { "ack", batch } }.dump());

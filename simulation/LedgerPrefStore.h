@@ -23,8 +23,10 @@ public:
     ~LedgerPrefStore() override;
 
     std::optional<PrefValue> get(std::string_view key) const override { return inner_->get(key); }
-    bool write_batch(std::span<const PrefWrite> writes) override { return record(writes, false); }
-    bool write_batch_synced(std::span<const PrefWrite> writes) override { return record(writes, true); }
+    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
+    {
+        return record(writes, durability == Durability::PowerLoss);
+    }
     std::vector<PrefEntry> entries() const override { return inner_->entries(); }
     const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
     std::string refusal() const override { return inner_->refusal(); }

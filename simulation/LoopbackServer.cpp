@@ -1,4 +1,5 @@
 #include <pitstop/simulation/LoopbackServer.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <httplib.h>
 
@@ -123,12 +124,10 @@ std::optional<int> LoopbackServer::connection_socket(int remote_port) const
 {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (...) {
+        auto name = parse_whole<int>(entry.path().filename().string(), 0);
+        if (!name)
             continue;
-        }
+        int fd = *name;
         if (local_port(fd, false) == port_ && local_port(fd, true) == remote_port)
             return fd;
     }

@@ -12,6 +12,9 @@
 // already seen.
 
 #include <pitstop/services/Trace.h>
+#include <pitstop/engine/Forward.h>
+#include <pitstop/services/Forward.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <nlohmann/json.hpp>
 
@@ -23,10 +26,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Engine;
-class PrefStore;
-class Simulation;
 
 class RuleModel {
 public:

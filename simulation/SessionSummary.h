@@ -7,6 +7,9 @@
 //
 //   print_session_summary(std::cout, sim);   // the demo, `pitstop run --summary`
 
+#include <pitstop/services/Forward.h>
+#include <pitstop/simulation/Forward.h>
+
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -14,9 +17,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Simulation;
-class Trace;
 
 struct FormatTally {
     long long requests = 0; // requests that asked the network for this format

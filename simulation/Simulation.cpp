@@ -5,7 +5,7 @@
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/services/MemoryPrefStore.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 
 #include <cstdlib>
 #include <thread>
@@ -35,49 +35,48 @@ Simulation::Simulation(SimulationOptions options)
     : options_(std::move(options))
     , ads_([this] { return engine_ ? engine_->unscaled_time() : 0.0; })
 {
-    register_game_types(registry_);
+    register_game_components(registry_);
     if (options_.data_dir) {
         directory_ = *options_.data_dir;
         std::error_code ec;
         fs::create_directories(directory_, ec);
         if (ec)
-            setup_error_ = directory_.string() + ": cannot be made: " + ec.message();
+            setup_ = Error { directory_.string() + ": cannot be made: " + ec.message() };
     } else if (auto dir = make_temporary_directory()) {
         directory_ = *dir;
         own_directory_ = true;
     } else {
-        setup_error_ = dir.error();
+        setup_ = Error { dir.error() };
     }
     // A store that cannot be opened stops the run before anything plays: a session that keeps nothing while
     // reporting success would be a false pass, and the file is left as it is for whoever looks at it.
     std::unique_ptr<PrefStore> store;
     if (options_.memory_store) {
         store = std::make_unique<MemoryPrefStore>();
-    } else if (!setup_error_) {
+    } else if (setup_) {
         // A store that goes with the run's temporary directory is never synced.
         auto file = (directory_ / "prefs.sqlite").string();
-        std::string error;
-        auto sqlite = SqlitePrefStore::open(file, error,
-            own_directory_ ? StoreDurability::Throwaway : StoreDurability::Durable);
+        auto sqlite = SqlitePrefStore::open(file, own_directory_ ? Durability::ProcessCrash : Durability::PowerLoss);
         if (sqlite) {
-            sqlite->set_log(log_);
-            store = std::move(sqlite);
+            (*sqlite)->set_log(log_);
+            store = std::move(*sqlite);
         } else {
-            setup_error_ = "the preference store " + file + " cannot be used (" + error + "); it is kept as it is";
+            setup_ = Error { "the preference store " + file + " cannot be used (" + sqlite.error()
+                + "); it is kept as it is" };
         }
     }
     if (!store)
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
-    if (!prefs_->journal_error().empty() && !setup_error_)
-        setup_error_ = prefs_->journal_error();
+    if (!prefs_->journal_error().empty() && setup_)
+        setup_ = Error { prefs_->journal_error() };
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
 
     auto clock = [this] { return engine_ ? engine_->unscaled_time() : 0.0; };
     if (options_.real_http) {
         auto loopback = std::make_unique<LoopbackServer>();
         if (!loopback->start())
-            setup_error_ = "--real-http: the loopback server could not start";
+            setup_ = Error { "--real-http: the loopback server could not start" };
         server_ = loopback.get();
         loopback_ = std::move(loopback);
         http_ = std::make_unique<CurlHttp>();
@@ -141,7 +140,7 @@ void Simulation::start_app()
     ads_.join(setup);
     // Every service is made above, so a failure here is a wiring fault of this class, not of the scenario.
     if (auto started = start_run(engine_, setup); !started) {
-        setup_error_ = started.error();
+        setup_ = Error { started.error() };
         log_.error("Simulation: " + started.error());
     }
     if (has_game_)
@@ -156,13 +155,12 @@ void Simulation::record_run(std::string name, std::vector<std::pair<std::string,
     trace_.event({ .kind = TraceKind::Run, .name = std::move(name), .args = std::move(args) });
 }
 
-std::optional<std::string> Simulation::set_game(const fs::path& folder)
+Result<void> Simulation::set_game(const fs::path& folder)
 {
-    if (auto error = loader_.open(folder))
-        return error;
+    PITSTOP_TRY(loader_.open(folder));
     has_game_ = true;
     loader_.install(*engine_);
-    return std::nullopt;
+    return {};
 }
 
 void Simulation::set_frame_step(double seconds)
@@ -171,23 +169,18 @@ void Simulation::set_frame_step(double seconds)
     engine_->set_frame_step(seconds);
 }
 
-std::optional<std::string> Simulation::load(const std::string& scene)
+Result<void> Simulation::load(const std::string& scene)
 {
     if (!has_game_)
-        return "no game folder to load " + scene + " from (use `game DIR` or --game DIR)";
-    loader_.take_error();
-    if (engine_->load_scene_now(scene))
-        return std::nullopt;
-    if (auto error = loader_.take_error())
-        return error;
-    return "scene " + scene + " did not load";
+        return Error { "no game folder to load " + scene + " from (use `game DIR` or --game DIR)" };
+    return engine_->load_scene_now(scene);
 }
 
-std::optional<std::string> Simulation::frame()
+Result<void> Simulation::frame()
 {
     if (interrupted())
-        return "interrupted";
-    engine_->frame();
+        return Error { "interrupted" };
+    auto framed = engine_->frame();
     if (loopback_) {
         // The real server answers in wall-clock time, so the unscaled clock must not run ahead of it.
         if (!wall_started_) {
@@ -200,10 +193,9 @@ std::optional<std::string> Simulation::frame()
                 std::chrono::duration<double>(engine_->unscaled_time() - unscaled_origin_));
         std::this_thread::sleep_until(due);
     }
-    auto error = loader_.take_error();
     if (frame_observer_)
         frame_observer_();
-    return error;
+    return framed;
 }
 
 void Simulation::restart()

@@ -2,8 +2,8 @@
 // The device and the outside world of one scenario, and the app run on top of them.
 //
 //   Simulation sim;                       // a fresh install in a new temporary directory
-//   if (auto error = sim.set_game("game")) ...
-//   if (auto error = sim.load("MainMenu")) ...
+//   if (auto set = sim.set_game("game"); !set) ...
+//   if (auto loaded = sim.load("MainMenu"); !loaded) ...
 //   sim.frames(60);
 //   sim.engine().find("Canvas/Coins");    // the current app run
 //   sim.restart();                        // the app quits and starts again; the world stays
@@ -31,6 +31,7 @@
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/simulation/LedgerPrefStore.h>
 #include <pitstop/scene/SceneLoader.h>
+#include <pitstop/simulation/Forward.h>
 
 #include <atomic>
 #include <chrono>
@@ -41,8 +42,6 @@
 #include <string>
 
 namespace pitstop {
-
-class LoopbackServer;
 
 struct SimulationOptions {
     // Keep the store and data folder here instead of a new temporary directory (kept afterwards).
@@ -62,8 +61,9 @@ public:
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
-    // A problem met while setting up (the temporary directory, --real-http); nothing runs then.
-    const std::optional<std::string>& setup_error() const { return setup_error_; }
+    // Fails with a problem met while setting up (the temporary directory, the store, --real-http); nothing
+    // runs then.
+    const Result<void>& setup() const { return setup_; }
 
     // The world.
     Device& device() { return device_; }
@@ -89,7 +89,7 @@ public:
     std::optional<std::string> save_store();
 
     // The game folder whose scenes `load` builds.
-    std::optional<std::string> set_game(const std::filesystem::path& folder);
+    Result<void> set_game(const std::filesystem::path& folder);
     bool has_game() const { return has_game_; }
 
     // The current app run.
@@ -98,9 +98,9 @@ public:
     double frame_step() const { return frame_step_; }
 
     // Loads a scene at once, replacing the loaded one; the error names the file, object and member.
-    std::optional<std::string> load(const std::string& scene);
+    Result<void> load(const std::string& scene);
     // Runs one frame; the error is a scene the game asked for that did not load, or "interrupted".
-    std::optional<std::string> frame();
+    Result<void> frame();
     // A flag set from outside the game (a signal handler): once it is set, frame() runs no frame and says
     // "interrupted", so a long command ends at its next frame.
     void set_interrupt(const std::atomic<bool>* flag) { interrupt_ = flag; }
@@ -116,7 +116,7 @@ private:
     void start_app();
 
     SimulationOptions options_;
-    std::optional<std::string> setup_error_;
+    Result<void> setup_;
     std::filesystem::path directory_;
     bool own_directory_ = false;
 

@@ -6,9 +6,10 @@
 //   ... the purchase's writes ...
 //   if (!commit_with_held_rewards(engine(), purchase)) ... nothing was changed, the rewards are still held
 
+#include <pitstop/engine/Forward.h>
+
 namespace pitstop {
 
-class Engine;
 class PrefBatch;
 
 bool commit_with_held_rewards(Engine& engine, PrefBatch& batch);

@@ -20,16 +20,11 @@ std::optional<PrefValue> PrefBatch::get(std::string_view key) const
     return base_.get(key);
 }
 
-bool PrefBatch::write_batch(std::span<const PrefWrite> writes)
+bool PrefBatch::write_batch(std::span<const PrefWrite> writes, Durability durability)
 {
+    synced_ = synced_ || durability == Durability::PowerLoss;
     writes_.insert(writes_.end(), writes.begin(), writes.end());
     return true;
-}
-
-bool PrefBatch::write_batch_synced(std::span<const PrefWrite> writes)
-{
-    synced_ = true;
-    return write_batch(writes);
 }
 
 std::vector<PrefEntry> PrefBatch::entries() const
@@ -57,7 +52,7 @@ bool PrefBatch::commit()
     bool synced = std::exchange(synced_, false);
     if (writes.empty())
         return true;
-    return synced ? base_.write_batch_synced(writes) : base_.write_batch(writes);
+    return base_.write_batch(writes, synced ? Durability::PowerLoss : Durability::ProcessCrash);
 }
 
 }

@@ -21,9 +21,8 @@ public:
     explicit PrefBatch(PrefStore& base) : base_(base) {}
 
     std::optional<PrefValue> get(std::string_view key) const override;
-    bool write_batch(std::span<const PrefWrite> writes) override;
-    // Collected too; the whole batch is then committed synced.
-    bool write_batch_synced(std::span<const PrefWrite> writes) override;
+    // Collected; one write with Durability::PowerLoss makes the whole batch commit so.
+    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
     std::vector<PrefEntry> entries() const override;
 
     const std::vector<PrefWrite>& writes() const { return writes_; }

@@ -259,7 +259,7 @@ void Store::Buy()
 }
 
 #ifdef PITSTOP_PLANTED_FAULTS
-Task Store::charge_later(int coins)
+Task<> Store::charge_later(int coins)
 {
     co_await next_frame();
     PlayerPrefsOver(*services().prefs, engine().log()).SetCoins(coins);

@@ -20,6 +20,7 @@
 #include <pitstop/engine/ui/SpriteRenderer.h>
 #include <pitstop/engine/ui/Text.h>
 #include <pitstop/shell/SoundManager.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@
 namespace pitstop {
 
 class GameData;
-class Registry;
 
 class Store : public Component {
 public:
@@ -83,7 +83,7 @@ public:
 
 private:
 #ifdef PITSTOP_PLANTED_FAULTS
-    Task charge_later(int coins);
+    Task<> charge_later(int coins);
 #endif
     int gun_count() const { return static_cast<int>(Items.size()); }
     bool owned(int gun) const;

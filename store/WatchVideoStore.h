@@ -18,15 +18,13 @@
 #include <pitstop/engine/ui/Text.h>
 #include <pitstop/services/ads/UnityAdsSdk.h>
 #include <pitstop/shell/SoundManager.h>
+#include <pitstop/engine/Forward.h>
+#include <pitstop/services/Forward.h>
 
 #include <string>
 #include <vector>
 
 namespace pitstop {
-
-class PrefStore;
-
-class Registry;
 
 class WatchVideoStore : public Component {
 public:

@@ -1,4 +1,5 @@
 #include <pitstop/tools/AdConfigEncoder.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/ads/server/AdIdDecoder.h>
 #include <pitstop/ads/server/AdIdScheme.h>
@@ -8,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cstdint>
 
 namespace pitstop {
@@ -21,13 +21,11 @@ bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::
 
 std::optional<std::int64_t> parse_digits(std::string_view piece)
 {
+    // Digits only: no sign, as the server writes its indices.
     if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (ec != std::errc() || end != piece.data() + piece.size())
-        return std::nullopt;
-    return value;
+    auto value = parse_whole<std::int64_t>(piece);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 std::string_view priority_text(const std::optional<AdNetworkFirst>& first)

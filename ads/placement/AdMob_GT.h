@@ -15,14 +15,13 @@
 #include <pitstop/ads/placement/BannerSize.h>
 #include <pitstop/services/ads/AdMobSdk.h>
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 // The test device named by the requests until an AdMob_GT has started with its own setting.
 inline constexpr const char* kAdMobTestDevice = "358240051111110";

@@ -109,7 +109,7 @@ void AdsCallerGT::on_enable()
         if (adLocation == AdLocation::Pause && !online())
             engine().set_time_scale(0);
     }
-    invoke("WaitToAdLoad", kProbeDelay);
+    schedule(&AdsCallerGT::WaitToAdLoad, kProbeDelay);
 }
 
 void AdsCallerGT::WaitToAdLoad()

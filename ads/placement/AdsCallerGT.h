@@ -18,13 +18,12 @@
 #include <pitstop/services/Ping.h>
 #include <pitstop/engine/Ref.h>
 #include <pitstop/services/Trace.h>
+#include <pitstop/engine/Forward.h>
 
 #include <exception>
 #include <string_view>
 
 namespace pitstop {
-
-class Registry;
 
 class AdsCallerGT : public Component {
 public:

@@ -13,12 +13,11 @@
 #include <pitstop/ads/placement/BannerPosition.h>
 #include <pitstop/ads/placement/BannerSize.h>
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 // Class-wide fields, one copy per app run.
 struct AdsIdsGlobals {

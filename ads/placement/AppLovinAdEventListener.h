@@ -4,12 +4,11 @@
 // credits nothing. It hears the events only when it sits on the same object as `Lovin_GT`.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class AppLovinAdEventListener : public Component {
 public:

@@ -5,12 +5,11 @@
 
 #include <pitstop/services/ads/ChartboostSdk.h>
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class ChartBoostListeners : public Component {
 public:

@@ -1,5 +1,6 @@
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
 
+#include <pitstop/base/AtomicFile.h>
 #include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
 
@@ -20,50 +21,6 @@ namespace {
 std::string system_error(const std::string& what, const std::filesystem::path& path)
 {
     return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// Writes all of `text` to a new file at `path` with permissions `mode` (when given) and flushes it.
-std::optional<std::string> write_durably(
-    const std::filesystem::path& path, const std::string& text, std::optional<mode_t> mode)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0644));
-    if (fd < 0)
-        return system_error("cannot create", path);
-    // The creation mode passes through the umask; an existing file's own permissions are put back whole.
-    if (mode && ::fchmod(fd, *mode) != 0) {
-        auto error = system_error("cannot set the permissions of", path);
-        ::close(fd);
-        return error;
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            auto error = system_error("cannot write", path);
-            ::close(fd);
-            return error;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        auto error = system_error("cannot flush", path);
-        ::close(fd);
-        return error;
-    }
-    if (::close(fd) != 0)
-        return system_error("cannot close", path);
-    return std::nullopt;
-}
-
-void sync_directory(const std::filesystem::path& dir)
-{
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }
@@ -103,21 +60,7 @@ Result<void> write_chartboost_settings(const std::filesystem::path& file, Chartb
         return Error { std::string("cannot encode the settings: ") + e.what() };
     }
 
-    std::error_code ec;
-    auto temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    std::filesystem::remove(temporary, ec);
-    if (auto error = write_durably(temporary, text, settings.mode)) {
-        std::filesystem::remove(temporary, ec);
-        return Error { *error };
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        auto error = system_error("cannot replace", file);
-        std::filesystem::remove(temporary, ec);
-        return Error { error };
-    }
-    sync_directory(file.parent_path());
-    return {};
+    return write_file_atomically(file, text, { .mode = settings.mode });
 }
 
 Result<void> write_chartboost_settings(

@@ -3,10 +3,9 @@
 // 0.3 seconds of game clock later, so no loading panel outlives its flow for long.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class DestroyAdsLoadPannel : public Component {
 public:

@@ -25,7 +25,7 @@ void InternetConnectivityCheck::CheckPing(std::string address, Callback callback
     start_task(StartPing(std::move(address), std::move(callback)));
 }
 
-Task InternetConnectivityCheck::StartPing(std::string address, Callback callback)
+Task<> InternetConnectivityCheck::StartPing(std::string address, Callback callback)
 {
     auto ping = services().ping->start(address);
     while (!ping->done && tempTime < timeOut) {

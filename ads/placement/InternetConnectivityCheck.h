@@ -13,13 +13,12 @@
 #include <pitstop/services/Ping.h>
 #include <pitstop/engine/Ref.h>
 #include <pitstop/engine/Task.h>
+#include <pitstop/engine/Forward.h>
 
 #include <functional>
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class InternetConnectivityCheck;
 
@@ -47,7 +46,7 @@ public:
     void CheckPing(std::string address, Callback callback);
 
 private:
-    Task StartPing(std::string address, Callback callback);
+    Task<> StartPing(std::string address, Callback callback);
     void PingFinished(PingRequestRef ping, const Callback& callback);
 };
 

@@ -9,12 +9,11 @@
 // ignored while the device is offline. Main thread only.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 // Class-wide fields, one copy per app run.
 struct LovinGlobals {

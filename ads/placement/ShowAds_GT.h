@@ -10,10 +10,9 @@
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Ref.h>
 #include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class ShowAds_GT : public Component {
 public:

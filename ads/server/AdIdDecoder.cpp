@@ -1,9 +1,9 @@
 #include <pitstop/ads/server/AdIdDecoder.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/ads/server/AdIdScheme.h>
 #include <pitstop/base/Utf16Units.h>
 
-#include <charconv>
 #include <cstdint>
 
 namespace pitstop {
@@ -19,11 +19,8 @@ std::optional<std::int64_t> parse_int64(std::string_view piece)
     for (char c : digits)
         if (c < '0' || c > '9')
             return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (ec != std::errc() || end != piece.data() + piece.size())
-        return std::nullopt;
-    return value;
+    auto value = parse_whole<std::int64_t>(piece);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 }

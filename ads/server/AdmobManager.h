@@ -13,13 +13,12 @@
 
 #include <pitstop/services/ads/AdMobSdk.h>
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <memory>
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class AdmobManager;
 

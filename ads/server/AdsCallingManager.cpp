@@ -83,7 +83,7 @@ void AdsCallingManager::on_start()
     start_task(ReadJsonDataForAdIds());
 }
 
-Task AdsCallingManager::ReadJsonDataForAdIds()
+Task<> AdsCallingManager::ReadJsonDataForAdIds()
 {
     fetchState = FetchState::CheckingReachability;
     if (engine().reachability() == Reachability::NotReachable) {
@@ -94,18 +94,17 @@ Task AdsCallingManager::ReadJsonDataForAdIds()
 
     fetchState = FetchState::Downloading;
     // No time-out of our own: the platform's client has its own.
-    HttpRequestRef request = services().http->get(serverUrlForLinks);
-    auto completed = wait_until([request] { return request->done; });
-    co_await completed;
+    auto fetching = services().http->fetch(serverUrlForLinks);
+    auto response = co_await fetching;
 
     fetchState = FetchState::StoringAndApplying;
-    if (request->failed()) {
-        log_error(request->error);
+    if (!response) {
+        log_error(response.error());
         services().prefs->set_string(AdIdsConstants::BundleId, "");
         fetchState = FetchState::Ended;
         co_return;
     }
-    if (!ParseJsonToArrays(request) || !StoreEntries()) {
+    if (!ParseJsonToArrays(std::move(*response)) || !StoreEntries()) {
         fetchState = FetchState::Ended;
         co_return;
     }
@@ -133,16 +132,18 @@ Task AdsCallingManager::ReadJsonDataForAdIds()
     fetchState = FetchState::Ended;
 }
 
-bool AdsCallingManager::ParseJsonToArrays(HttpRequestRef download)
+bool AdsCallingManager::ParseJsonToArrays(HttpResponse download)
 {
-    auto scan = scan_ad_config(download->text());
+    // Kept before it is scanned: the texts are views into its body.
+    configDownload = std::move(download);
+    auto scan = scan_ad_config(configDownload.text());
     if (!scan) {
         log_error("Ad configuration document rejected: " + scan.error());
+        configDownload = {};
         return false;
     }
     initialAndFinalIndices = std::move(scan->indices);
     jsonAdIdsForGames = std::move(scan->texts);
-    configDownload = std::move(download);
     return true;
 }
 
@@ -379,7 +380,7 @@ void AdsCallingManager::ShowRewardedAd()
         request_.none("nobody ready");
 }
 
-Task AdsCallingManager::loadScreenDisplay()
+Task<> AdsCallingManager::loadScreenDisplay()
 {
     co_await wait_seconds(5);
     if (auto* admob = engine().find_component<AdmobManager>())

@@ -59,7 +59,7 @@ public:
     std::vector<JsonStringInitialAndFinalIndex> initialAndFinalIndices;
     // Views into the kept download.
     std::vector<std::string_view> jsonAdIdsForGames;
-    HttpRequestRef configDownload;
+    HttpResponse configDownload;
 
     bool isBannerAdPeriorityMatters = false;
     std::vector<BannerAdPeriority> bannerAdPeriority { BannerAdPeriority::Admob, BannerAdPeriority::Unity };
@@ -73,10 +73,10 @@ public:
     void on_create() override;
     void on_start() override;
 
-    Task ReadJsonDataForAdIds();
+    Task<> ReadJsonDataForAdIds();
 
     // Steps of the fetch task; each returns false when the task has to end there (the reason is logged).
-    bool ParseJsonToArrays(HttpRequestRef download);
+    bool ParseJsonToArrays(HttpResponse download);
     bool StoreEntries();
     void SettingGameAdIdsToDataBase() { StoreEntries(); }
     void SettingAdIdsInGame();
@@ -92,7 +92,7 @@ public:
     void ShowVideoAd();
     void ShowRewardedAd();
 
-    Task loadScreenDisplay();
+    Task<> loadScreenDisplay();
     void StartLoadScreenDisplay() { start_task(loadScreenDisplay()); }
 
 private:

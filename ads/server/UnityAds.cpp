@@ -44,7 +44,7 @@ void UnityAds::AdCallbackhandler(UnityShowResult result)
     }
 }
 
-Task UnityAds::WaitForAd()
+Task<> UnityAds::WaitForAd()
 {
     const double scale = engine().time_scale();
     engine().set_time_scale(0);

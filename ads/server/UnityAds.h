@@ -12,12 +12,11 @@
 
 #include <pitstop/engine/Component.h>
 #include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class UnityAds;
 
@@ -55,7 +54,7 @@ public:
 
     void AdCallbackhandler(UnityShowResult result);
 
-    Task WaitForAd();
+    Task<> WaitForAd();
     void StartWaitForAd() { start_task(WaitForAd()); }
 
 private:

@@ -4,12 +4,11 @@
 
 #include <pitstop/engine/Component.h>
 #include <pitstop/base/Picture.h>
+#include <pitstop/engine/Forward.h>
 
 #include <cstdint>
 
 namespace pitstop {
-
-class Registry;
 
 class AudioSource : public Component {
 public:

@@ -2,10 +2,9 @@
 // A 2D collider; only its enabled flag matters here.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class Collider2D : public Component {
 public:

@@ -3,10 +3,9 @@
 
 #include <pitstop/engine/Component.h>
 #include <pitstop/base/Picture.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class Image : public Component {
 public:

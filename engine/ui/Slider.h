@@ -2,10 +2,9 @@
 // A UI slider.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 namespace pitstop {
-
-class Registry;
 
 class Slider : public Component {
 public:

@@ -2,12 +2,11 @@
 // A UI text.
 
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Forward.h>
 
 #include <string>
 
 namespace pitstop {
-
-class Registry;
 
 class Text : public Component {
 public:

@@ -4,7 +4,7 @@
 #include <pitstop/data/GameData.h>
 #include <pitstop/engine/ui/Button.h>
 #include <pitstop/platform/sim/SimPlatform.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 #include <pitstop/scene/SceneLoader.h>
 
 #include <iostream>
@@ -15,7 +15,7 @@ int main()
 
     // The game's component types, by the names its scene files use.
     Registry types;
-    register_game_types(types);
+    register_game_components(types);
 
     // A device with every platform service in memory: a fresh install on a simulated network.
     SimPlatform device;
@@ -30,17 +30,22 @@ int main()
         std::cerr << started.error() << "\n";
         return 1;
     }
-    if (auto error = scenes.open(PITSTOP_GAME_DIR)) {
-        std::cerr << *error << "\n";
+    if (auto opened = scenes.open(PITSTOP_GAME_DIR); !opened) {
+        std::cerr << opened.error() << "\n";
         return 1;
     }
     scenes.install(*device.engine);
-    device.engine->load_scene_now(scenes.scenes().front());
+    if (auto loaded = device.engine->load_scene_now(scenes.scenes().front()); !loaded) {
+        std::cerr << loaded.error() << "\n";
+        return 1;
+    }
 
-    // The host's loop: sixty frames a game-second. The start-up scene hands over to the main menu.
+    // The host's loop: sixty frames a game-second. The start-up scene hands over to the main menu; a frame
+    // fails with a scene the game asked for that did not build.
     auto play = [&](double seconds) {
         for (int frame = 0; frame < seconds * 60; ++frame)
-            device.engine->frame();
+            if (auto framed = device.engine->frame(); !framed)
+                std::cerr << framed.error() << "\n";
     };
     play(3);
 

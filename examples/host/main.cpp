@@ -20,7 +20,7 @@
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/services/MemoryRemoteSettings.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 #include <pitstop/scene/SceneLoader.h>
 
 #include <poll.h>
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     SimAds ads([&engine] { return engine ? engine->unscaled_time() : 0.0; });
 
     Registry registry;
-    register_game_types(registry);
+    register_game_components(registry);
     RunSetup setup;
     setup.services.device = &device;
     setup.services.prefs = prefs.get();
@@ -135,14 +135,14 @@ int main(int argc, char** argv)
     }
 
     SceneLoader loader;
-    if (auto error = loader.open(options.game)) {
-        std::cerr << "pitstop-host: " << *error << "\n";
+    if (auto opened = loader.open(options.game); !opened) {
+        std::cerr << "pitstop-host: " << opened.error() << "\n";
         return 1;
     }
     loader.install(*engine);
     const std::string start_up = loader.scenes().front();
-    if (!engine->load_scene_now(start_up)) {
-        std::cerr << "pitstop-host: " << loader.take_error().value_or("scene " + start_up + " did not load") << "\n";
+    if (auto loaded = engine->load_scene_now(start_up); !loaded) {
+        std::cerr << "pitstop-host: " << loaded.error() << "\n";
         return 1;
     }
 
@@ -164,9 +164,8 @@ int main(int argc, char** argv)
                     std::cout << "host: no button " << *line << " to press\n";
             }
         }
-        engine->frame();
-        if (auto error = loader.take_error()) {
-            std::cerr << "pitstop-host: " << *error << "\n";
+        if (auto framed = engine->frame(); !framed) {
+            std::cerr << "pitstop-host: " << framed.error() << "\n";
             return 1;
         }
         ui.mirror(*engine);

@@ -69,7 +69,10 @@ int main(int argc, char** argv)
     // The host's own pace: the vendor answers in wall-clock time on its threads.
     auto next = std::chrono::steady_clock::now();
     for (long i = 0; i < frames && !offer.rewarded; ++i) {
-        engine.frame();
+        if (auto framed = engine.frame(); !framed) {
+            std::cerr << "pitstop-sdk-bridge: " << framed.error() << "\n";
+            return 1;
+        }
         next += std::chrono::milliseconds(16);
         std::this_thread::sleep_until(next);
     }

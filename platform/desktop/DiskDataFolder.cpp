@@ -1,5 +1,6 @@
 #include <pitstop/platform/desktop/DiskDataFolder.h>
 
+#include <pitstop/base/AtomicFile.h>
 #include <pitstop/base/ReadFile.h>
 
 #include <cerrno>
@@ -26,21 +27,6 @@ fs::path normal_absolute(const fs::path& p)
     if (!normal.empty() && normal.filename().empty())
         normal = normal.parent_path();
     return normal;
-}
-
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
 }
 
 }
@@ -84,7 +70,10 @@ std::optional<std::string> DiskDataFolder::read_text(std::string_view name) cons
     auto file = resolve(name);
     if (!file)
         return std::nullopt;
-    return read_whole_file(*file);
+    auto text = read_file(*file);
+    if (!text)
+        return std::nullopt;
+    return std::move(*text);
 }
 
 bool DiskDataFolder::write_text(std::string_view name, std::string_view text)
@@ -102,23 +91,10 @@ bool DiskDataFolder::write_file(std::string_view name, const char* data, std::si
     auto file = resolve(name);
     if (!file)
         return false;
-    std::string temp = (folder_ / ("." + file->filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), file->c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is made durable through the folder.
-    int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // Private to the user, and hidden while it is written (a listing of the folder skips it).
+    AtomicWriteOptions options { .mode = 0600,
+        .temporary = folder_ / ("." + file->filename().string() + ".tmp-" + std::to_string(::getpid())) };
+    return write_file_atomically(*file, std::string_view(data, size), options).ok();
 }
 
 bool DiskDataFolder::remove(std::string_view name)

@@ -15,16 +15,14 @@ Result<void> FileRemoteSettings::load()
     auto text = read_file(file_, max_text_file_bytes);
     if (!text)
         return Error { text.error() };
-    auto json = parse_json(*text);
+    auto json = parse_json_text(*text);
     if (!json || !json->is_object())
         return Error { file_ + " is not a JSON object" };
     for (const auto& [key, value] : json->items()) {
         if (value.is_boolean()) {
             values_.set_bool(key, value.get<bool>());
-        } else if (value.is_number_integer()) {
-            auto v = value.get<std::int64_t>();
-            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                values_.set_int(key, int(v));
+        } else if (int v = 0; json_whole(value, v) == JsonWhole::Whole) {
+            values_.set_int(key, v);
         }
     }
     return {};

@@ -109,23 +109,20 @@ void sync_folder_of(const std::string& file)
 
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, std::string& error,
-    StoreDurability durability)
+Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string& file, Durability durability)
 {
     // Nothing but a regular file, reached without a symbolic link, is opened: a link planted in the data
     // folder must not make the store write where it points, and a device or a pipe is no store.
     struct stat info;
     bool existed = ::lstat(file.c_str(), &info) == 0;
     if (existed) {
-        if (error = refuse_kind(info); !error.empty())
-            return nullptr;
+        if (auto why = refuse_kind(info); !why.empty())
+            return Error { why };
     }
     for (const char* suffix : side_suffixes) {
         if (::lstat((file + suffix).c_str(), &info) == 0) {
-            if (auto why = refuse_kind(info); !why.empty()) {
-                error = file + suffix + " is " + why;
-                return nullptr;
-            }
+            if (auto why = refuse_kind(info); !why.empty())
+                return Error { file + suffix + " is " + why };
         }
     }
     // A reader of an earlier version left side files with the read-only mode the store had then, which
@@ -142,25 +139,24 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
     // private to the user from the start.
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        error = errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno);
-        return nullptr;
-    }
+    if (fd < 0)
+        return Error { errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno) };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        error = "not a regular file";
-        return nullptr;
+        return Error { "not a regular file" };
     }
     ::close(fd);
-    if (!existed && durability == StoreDurability::Durable)
+    if (!existed && durability == Durability::PowerLoss)
         sync_folder_of(file); // a power cut must not take the new file's name away from under its data
 
     SideFiles sides(file);
+    std::string error;
     auto store = open_sound(file, error, durability);
     if (!store) {
         sides.remove_made();
         if (!existed)
             ::unlink(file.c_str());
+        return Error { error };
     }
     return store;
 }
@@ -192,48 +188,51 @@ bool copy_file_to(const std::string& from, const std::string& to)
 
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_read_only(const std::string& file, std::string& error)
+Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open_read_only(const std::string& file)
 {
     struct stat info;
-    if (::lstat(file.c_str(), &info) != 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    if (error = refuse_kind(info); !error.empty())
-        return nullptr;
+    if (::lstat(file.c_str(), &info) != 0)
+        return Error { std::strerror(errno) };
+    if (auto why = refuse_kind(info); !why.empty())
+        return Error { why };
+    std::string error;
+    // Null, with the reason in `error`, from each way of opening below.
+    auto opened = [&error](std::unique_ptr<SqlitePrefStore> store) -> Result<std::unique_ptr<SqlitePrefStore>> {
+        if (!store)
+            return Error { error };
+        return store;
+    };
     // A reader that may write the file and its folder opens it as the game does (never creating it), so that
     // closing tidies the WAL as the game's own close would.
     SideFiles sides(file);
     if (::access(file.c_str(), W_OK) == 0 && ::access(folder_of(file).c_str(), W_OK) == 0) {
-        auto store = open_sound(file, error, StoreDurability::Throwaway, ReadAccess::Writable);
+        auto store = open_sound(file, error, Durability::ProcessCrash, ReadAccess::Writable);
         if (!store)
             sides.remove_made();
-        return store;
+        return opened(std::move(store));
     }
     // Otherwise nothing may be made beside the file: a shared-memory file made here would carry the file's
     // read-only mode and refuse every later writer, and on a read-only mount none can be made at all.
     struct stat wal;
     bool wal_content = ::lstat((file + "-wal").c_str(), &wal) == 0 && S_ISREG(wal.st_mode) && wal.st_size > 0;
     if (!wal_content) // everything is in the file itself: read it as a file that cannot change
-        return open_sound(file, error, StoreDurability::Throwaway, ReadAccess::Immutable);
+        return opened(open_sound(file, error, Durability::ProcessCrash, ReadAccess::Immutable));
     if (::access((file + "-shm").c_str(), R_OK) == 0) // the WAL's index is there to share, read-only
-        return open_sound(file, error, StoreDurability::Throwaway, ReadAccess::ReadOnly);
+        return opened(open_sound(file, error, Durability::ProcessCrash, ReadAccess::ReadOnly));
     // A WAL without its index (a copied folder): read a private copy of the two, so that its batches count.
     std::string pattern = (std::filesystem::temp_directory_path() / "pitstop-read-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error = std::string("no private folder to read a copy in: ") + std::strerror(errno);
-        return nullptr;
-    }
+    if (!::mkdtemp(pattern.data()))
+        return Error { std::string("no private folder to read a copy in: ") + std::strerror(errno) };
     auto copy = pattern + "/prefs.sqlite";
     std::unique_ptr<SqlitePrefStore> store;
     if (copy_file_to(file, copy) && copy_file_to(file + "-wal", copy + "-wal"))
-        store = open_sound(copy, error, StoreDurability::Throwaway, ReadAccess::Writable);
+        store = open_sound(copy, error, Durability::ProcessCrash, ReadAccess::Writable);
     else
         error = "cannot be copied to be read: " + std::string(std::strerror(errno));
     if (!store) {
         std::error_code ec;
         std::filesystem::remove_all(pattern, ec);
-        return nullptr;
+        return Error { error };
     }
     store->file_ = file;
     store->scratch_folder_ = pattern;
@@ -241,11 +240,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_read_only(const std::stri
 }
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error,
-    StoreDurability durability, std::optional<ReadAccess> reading)
+    Durability durability, std::optional<ReadAccess> reading)
 {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
     store->file_ = file;
-    store->throwaway_ = durability == StoreDurability::Throwaway;
+    store->throwaway_ = durability == Durability::ProcessCrash;
     const bool read_only = reading.has_value();
     store->read_only_ = read_only;
     int flags = SQLITE_OPEN_READWRITE;
@@ -301,7 +300,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
     }
 
     // The sync level comes first, so that even switching a new file to WAL does not wait for a throwaway one.
-    const char* sync = durability == StoreDurability::Throwaway ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
+    const char* sync = durability == Durability::ProcessCrash ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
     if (!exec_rows(store->db_, sync, error)
         || !exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
         || !exec_rows(store->db_,
@@ -440,17 +439,9 @@ bool SqlitePrefStore::apply(const PrefWrite& write)
     return run(upsert_);
 }
 
-bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes)
+bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes, Durability durability)
 {
-    auto outcome = save(writes, false);
-    if (outcome != Outcome::Refused)
-        cache_.write_batch(writes);
-    return outcome == Outcome::Saved;
-}
-
-bool SqlitePrefStore::write_batch_synced(std::span<const PrefWrite> writes)
-{
-    auto outcome = save(writes, true);
+    auto outcome = save(writes, durability == Durability::PowerLoss);
     if (outcome != Outcome::Refused)
         cache_.write_batch(writes);
     return outcome == Outcome::Saved;
@@ -586,14 +577,14 @@ int SqlitePrefStore::persist(std::span<const PrefWrite> writes, bool synced)
     return code;
 }
 
-std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, StoreDurability durability)
+std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log, Durability durability)
 {
-    std::string error;
-    if (auto store = SqlitePrefStore::open(file, error, durability)) {
-        store->set_log(log);
-        return store;
+    auto store = SqlitePrefStore::open(file, durability);
+    if (store) {
+        (*store)->set_log(log);
+        return std::move(*store);
     }
-    log.error("Preference store " + file + " cannot be used (" + error
+    log.error("Preference store " + file + " cannot be used (" + store.error()
         + "); the file is kept as it is and this run keeps its preferences in memory only");
     return std::make_unique<MemoryPrefStore>();
 }

@@ -26,6 +26,7 @@
 // waits up to 100 ms and then fails.
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/Result.h>
 #include <pitstop/services/PrefStore.h>
 #include <pitstop/services/MemoryPrefStore.h>
 
@@ -37,30 +38,29 @@ struct sqlite3_stmt;
 
 namespace pitstop {
 
-// How much a store's writes owe the disk. A throwaway store (a run that deletes its files when it ends)
-// never waits for the disk: the file is written the same way but never synced, so a kill of the process
-// still keeps every write that returned and only a crash of the whole machine can lose them.
-enum class StoreDurability { Durable, Throwaway };
+// A store opened with `durability` makes no write more durable than that. A throwaway store (a run that
+// deletes its files when it ends) is opened with Durability::ProcessCrash and never waits for the disk: the
+// file is written the same way but never synced, so a kill of the process still keeps every write that
+// returned and only a crash of the whole machine can lose them.
 
 std::unique_ptr<PrefStore> open_pref_store(const std::string& file, Log& log,
-    StoreDurability durability = StoreDurability::Durable);
+    Durability durability = Durability::PowerLoss);
 
 class SqlitePrefStore : public PrefStore {
 public:
-    // Null, with the reason in `error`, when the file cannot be used as a preference store.
-    static std::unique_ptr<SqlitePrefStore> open(const std::string& file, std::string& error,
-        StoreDurability durability = StoreDurability::Durable);
+    // Fails with the reason when the file cannot be used as a preference store.
+    static Result<std::unique_ptr<SqlitePrefStore>> open(const std::string& file,
+        Durability durability = Durability::PowerLoss);
     ~SqlitePrefStore() override;
     // An existing store file opened for reading: it is never created or changed, a file the user may not
     // write (or on a read-only mount) is read all the same with nothing made beside it, and every write is
     // refused. The same refusals as open() otherwise.
-    static std::unique_ptr<SqlitePrefStore> open_read_only(const std::string& file, std::string& error);
+    static Result<std::unique_ptr<SqlitePrefStore>> open_read_only(const std::string& file);
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
     std::optional<PrefValue> get(std::string_view key) const override { return cache_.get(key); }
-    bool write_batch(std::span<const PrefWrite> writes) override;
-    bool write_batch_synced(std::span<const PrefWrite> writes) override;
+    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
     bool take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
@@ -78,7 +78,7 @@ private:
     // file that cannot change (no WAL to read, no side file made, no lock taken).
     enum class ReadAccess { Writable, ReadOnly, Immutable };
     static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
-        StoreDurability durability, std::optional<ReadAccess> reading = std::nullopt);
+        Durability durability, std::optional<ReadAccess> reading = std::nullopt);
     bool prepare(std::string& error);
     bool load(std::string& error);
     int step(sqlite3_stmt* statement);
@@ -108,7 +108,7 @@ private:
     std::size_t lost_reported_ = 0; // the count of kept changes that the last error line said are lost
     bool read_only_ = false;
     std::string last_refusal_; // why the latest write that did not reach the file did not
-    bool throwaway_ = false; // never synced: see StoreDurability
+    bool throwaway_ = false; // never synced: opened with Durability::ProcessCrash
     std::string scratch_folder_; // where a reader's private copy lives, removed with the store
 };
 

@@ -7,6 +7,7 @@
 
 #include <pitstop/services/ads/AdMobSdk.h>
 #include <pitstop/platform/sim/SimCounters.h>
+#include <pitstop/platform/sim/Forward.h>
 
 #include <cstdint>
 #include <map>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class SimEventQueue;
 
 struct SimLoadOutcome {
     bool fill = false;

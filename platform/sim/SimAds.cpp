@@ -1,6 +1,6 @@
 #include <pitstop/platform/sim/SimAds.h>
+#include <pitstop/base/StrictNumber.h>
 
-#include <charconv>
 #include <cmath>
 
 namespace pitstop {
@@ -18,11 +18,8 @@ using Words = std::span<const std::string>;
 
 std::optional<double> parse_number(const std::string& word)
 {
-    double value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (word.empty() || ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    auto value = parse_finite(word);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
 std::optional<double> parse_seconds(const std::string& word)

@@ -9,6 +9,8 @@
 
 #include <pitstop/services/ads/AppLovinSdk.h>
 #include <pitstop/platform/sim/SimCounters.h>
+#include <pitstop/engine/Forward.h>
+#include <pitstop/platform/sim/Forward.h>
 
 #include <cstdint>
 #include <optional>
@@ -17,9 +19,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Engine;
-class SimEventQueue;
 
 class SimAppLovin final : public AppLovinSdk {
 public:

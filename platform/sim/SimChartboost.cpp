@@ -1,9 +1,9 @@
 #include <pitstop/platform/sim/SimChartboost.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <pitstop/platform/sim/SimEventQueue.h>
 
 #include <array>
-#include <charconv>
 #include <memory>
 #include <variant>
 
@@ -191,16 +191,12 @@ Result<void> SimChartboost::event(ChartboostSdk* target, std::span<const std::st
                 return {};
             },
             [&](ChartboostEvent<void(Location, int)> ChartboostSdk::*m) -> Result<void> {
-                int reward = 0;
-                const std::string* amount = args.size() == 2 ? &args[1] : nullptr;
-                auto parsed = amount ? std::from_chars(amount->data(), amount->data() + amount->size(), reward)
-                                     : std::from_chars_result {};
                 // An amount beyond an int is refused, not handed over as 0.
-                if (!amount || amount->empty() || parsed.ec != std::errc()
-                    || parsed.ptr != amount->data() + amount->size())
+                auto reward = args.size() == 2 ? parse_whole<int>(args[1]) : Result<int>(Error { "no amount" });
+                if (!reward)
                     return arguments_error(name, "LOCATION and a whole reward amount");
                 if (target)
-                    (target->*m).raise(args[0], reward);
+                    (target->*m).raise(args[0], *reward);
                 return {};
             },
             [&](ChartboostEvent<void()> ChartboostSdk::*m) -> Result<void> {

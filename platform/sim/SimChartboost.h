@@ -9,6 +9,7 @@
 #include <pitstop/base/Result.h>
 #include <pitstop/services/ads/ChartboostSdk.h>
 #include <pitstop/platform/sim/SimCounters.h>
+#include <pitstop/platform/sim/Forward.h>
 
 #include <cstdint>
 #include <map>
@@ -18,8 +19,6 @@
 #include <string>
 
 namespace pitstop {
-
-class SimEventQueue;
 
 class SimChartboost final : public ChartboostSdk {
 public:

@@ -6,6 +6,7 @@
 // initialisation). Items due at the same time run in the order they were posted.
 
 #include <pitstop/services/Trace.h>
+#include <pitstop/base/Forward.h>
 
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace pitstop {
-
-class Log;
 
 class SimEventQueue {
 public:

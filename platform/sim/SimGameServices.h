@@ -4,14 +4,13 @@
 
 #include <pitstop/services/ads/GameServices.h>
 #include <pitstop/platform/sim/SimCounters.h>
+#include <pitstop/platform/sim/Forward.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace pitstop {
-
-class SimEventQueue;
 
 class SimGameServices final : public GameServices {
 public:

@@ -7,6 +7,7 @@
 
 #include <pitstop/services/ads/UnityAdsSdk.h>
 #include <pitstop/platform/sim/SimCounters.h>
+#include <pitstop/platform/sim/Forward.h>
 
 #include <cstdint>
 #include <map>
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace pitstop {
-
-class SimEventQueue;
 
 class SimUnityAds final : public UnityAdsSdk {
 public:

@@ -116,12 +116,12 @@ TEST(JsonRecord, ErrorNamesTheMember)
 
 TEST(JsonRecord, ReadsAParsedDocument)
 {
-    auto json = parse_json(R"({"Id":"com.c","Rank":2})");
+    auto json = parse_json_text(R"({"Id":"com.c","Rank":2})");
     ASSERT_TRUE(json);
     App a;
     EXPECT_TRUE(read_record(*json, a));
     EXPECT_EQ(a.Id, "com.c");
-    EXPECT_FALSE(parse_json("{nope}"));
+    EXPECT_FALSE(parse_json_text("{nope}"));
 }
 
 }

@@ -18,7 +18,6 @@ TEST(JsonText, FixturesHaveTheVerdictsOfAStandardReader)
         if (!parsed.ok())
             EXPECT_FALSE(parsed.error().empty()) << f.file;
         EXPECT_EQ(parse_ordered_json_text(text).ok(), f.valid) << f.file;
-        EXPECT_EQ(parse_json(text).has_value(), f.valid) << f.file;
     }
 }
 
@@ -73,6 +72,36 @@ TEST(JsonText, NumberOutOfRangeIsAnError)
         auto parsed = parse_json_text(text);
         ASSERT_FALSE(parsed) << text;
         EXPECT_NE(parsed.error().find("number overflow"), std::string::npos) << parsed.error();
+    }
+}
+
+
+// The one reading of integers: a server's document takes 7 but not 7.0; a scene file takes both.
+TEST(JsonWhole, ServerDocumentsTakeWrittenIntegersSceneFilesWholeValues)
+{
+    struct Case {
+        const char* json;
+        JsonWhole as_written, as_value;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        { "7", JsonWhole::Whole, JsonWhole::Whole, 7 },
+        { "-2147483648", JsonWhole::Whole, JsonWhole::Whole, -2147483648 },
+        { "7.0", JsonWhole::Fraction, JsonWhole::Whole, 7 },
+        { "1e2", JsonWhole::Fraction, JsonWhole::Whole, 100 },
+        { "3.5", JsonWhole::Fraction, JsonWhole::Fraction, 0 },
+        { "2147483648", JsonWhole::OutOfRange, JsonWhole::OutOfRange, 0 },
+        { "18446744073709551615", JsonWhole::OutOfRange, JsonWhole::OutOfRange, 0 },
+        { "1e40", JsonWhole::Fraction, JsonWhole::OutOfRange, 0 },
+        { "\"7\"", JsonWhole::NotANumber, JsonWhole::NotANumber, 0 },
+        { "true", JsonWhole::NotANumber, JsonWhole::NotANumber, 0 },
+    };
+    for (const auto& c : cases) {
+        auto j = nlohmann::json::parse(c.json);
+        std::int32_t written = 0, valued = 0;
+        EXPECT_EQ(json_whole(j, written), c.as_written) << c.json;
+        EXPECT_EQ(json_whole(j, valued, true), c.as_value) << c.json;
+        EXPECT_EQ(valued, c.value) << c.json;
     }
 }
 

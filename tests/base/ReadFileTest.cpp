@@ -60,9 +60,9 @@ TEST_F(ReadFile, RefusesWhatIsNotARegularFile)
             EXPECT_EQ(bytes.error(), c.error);
         }
     }
-    // The default limit is larger; the old helper refuses a folder as well.
+    // The default limit is larger, and a folder is refused all the same.
     EXPECT_TRUE(read_file(big));
-    EXPECT_FALSE(read_whole_file(dir));
+    EXPECT_FALSE(read_file(dir));
 }
 
 // No read is without a limit: a file past the default one is refused by its size before a byte is read, so
@@ -76,7 +76,6 @@ TEST_F(ReadFile, EveryReadHasALimit)
         auto bytes = read_file(huge);
         ASSERT_FALSE(bytes) << size;
         EXPECT_EQ(bytes.error(), huge.string() + ": " + std::to_string(size) + " bytes, more than the 64 MiB a file may hold here");
-        EXPECT_FALSE(read_whole_file(huge));
     }
 }
 

@@ -13,7 +13,7 @@
 #include <pitstop/cli/TreeCommand.h>
 #include <pitstop/cli/TypesCommand.h>
 #include <pitstop/engine/Registry.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 
 #include "ProgramRun.h"
 
@@ -258,7 +258,7 @@ TEST(Types, ListsEveryTypeAndOneInFull)
 TEST(Types, EveryRegisteredTypePrintsInFull)
 {
     Registry registry;
-    register_game_types(registry);
+    register_game_components(registry);
     for (const auto* type : registry.all()) {
         auto r = testing_cli::run_program("types " + type->name);
         EXPECT_EQ(r.status, 0) << type->name << "\n" << r.out << r.err;

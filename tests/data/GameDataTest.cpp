@@ -3,8 +3,8 @@
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
 #include <pitstop/services/SyncedPrefs.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/data/DataTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/data/DataRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -25,8 +25,8 @@ struct World {
 
     World()
     {
-        register_engine_types(registry);
-        register_data_types(registry);
+        register_engine_components(registry);
+        register_data_components(registry);
         fixture_started(platform, platform.setup(registry));
     }
 
@@ -204,18 +204,18 @@ TEST(GameData, SurvivesSceneChangesOnceStarted)
 {
     World w;
     w.engine->set_scene_list({ "A", "B" });
-    w.engine->set_scene_builder([](Engine& e, const std::string& name) {
+    w.engine->set_scene_builder([](Engine& e, const std::string& name) -> Result<void> {
         auto& root = e.new_object(name + "Root");
         root.add_component("GameData");
         e.place(root);
-        return true;
+        return {};
     });
     ASSERT_TRUE(w.engine->load_scene_now("A"));
     auto* first = GameData::Instance(*w.engine);
     ASSERT_NE(first, nullptr);
-    w.engine->frame(); // starts: kept from now on
+    EXPECT_TRUE(w.engine->frame()); // starts: kept from now on
     w.engine->load_scene(1);
-    w.engine->frame();
+    EXPECT_TRUE(w.engine->frame());
     EXPECT_EQ(GameData::Instance(*w.engine), first);
     EXPECT_NE(w.engine->find("ARoot"), nullptr);
     EXPECT_NE(w.engine->find("BRoot"), nullptr); // the reloaded copy lives on but is not the instance

@@ -31,7 +31,7 @@ struct Prefs {
 // A store whose writes never become durable.
 class RefusingStore : public MemoryPrefStore {
 public:
-    bool write_batch(std::span<const PrefWrite>) override { return false; }
+    bool write_batch(std::span<const PrefWrite>, Durability) override { return false; }
 };
 
 constexpr float inf = std::numeric_limits<float>::infinity();

@@ -62,14 +62,14 @@ TEST(AppRun, RestartContinuesTheClockAndTellsTheHooks)
     setup.frame_step = 0.5;
     Engine& first = fixture_started(platform, setup);
     EXPECT_EQ(hook.started_with, &first);
-    first.frame();
-    first.frame();
+    EXPECT_TRUE(first.frame());
+    EXPECT_TRUE(first.frame());
     Engine& second = fixture_restarted(platform);
     EXPECT_EQ(hook.started_with, &second);
     EXPECT_DOUBLE_EQ(second.unscaled_time(), 1.0);
     EXPECT_EQ(second.frame_count(), 2);
     EXPECT_DOUBLE_EQ(second.frame_step(), 0.5);
-    second.frame();
+    EXPECT_TRUE(second.frame());
     EXPECT_EQ(hook.boundaries, 3);
 }
 

@@ -11,11 +11,11 @@ namespace {
 void install_scenes(World& w)
 {
     w.engine->set_scene_list({ "A", "B" });
-    w.engine->set_scene_builder([&w](Engine& e, const std::string& name) {
+    w.engine->set_scene_builder([&w](Engine& e, const std::string& name) -> Result<void> {
         auto& root = e.new_object(name + "Root");
         w.recorder(root, name);
         e.place(root);
-        return true;
+        return {};
     });
 }
 
@@ -65,8 +65,8 @@ TEST(EngineScene, TemplateCopiesAreNamedCloneAndHaveNoParent)
     EXPECT_EQ(w.trace.joined(), "bullet:create bullet:enable");
 
     // A scene change takes the template and its copies with the old scene.
-    w.engine->set_scene_builder([](Engine&, const std::string&) { return true; });
-    w.engine->load_scene_now("Next");
+    w.engine->set_scene_builder([](Engine&, const std::string&) -> Result<void> { return {}; });
+    EXPECT_TRUE(w.engine->load_scene_now("Next"));
     EXPECT_EQ(w.engine->find("Bullet(Clone)"), nullptr);
 }
 

@@ -6,7 +6,7 @@
 #include <pitstop/engine/Registry.h>
 
 #include "tests/platform/sim/StartedRun.h"
-#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
 
 #include <string>
 #include <vector>
@@ -67,7 +67,7 @@ struct World {
 
     World()
     {
-        register_engine_types(registry);
+        register_engine_components(registry);
         TypeBuilder<Recorder>(registry, "Recorder").op("Ping", &Recorder::Ping);
         fixture_started(platform, platform.setup(registry));
     }
@@ -80,7 +80,7 @@ struct World {
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 };
 

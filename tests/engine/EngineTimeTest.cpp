@@ -12,12 +12,12 @@ namespace {
 class Waiter : public Component {
 public:
     std::vector<std::string>* out = nullptr;
-    Task sleeper(double seconds)
+    Task<> sleeper(double seconds)
     {
         co_await wait_seconds(seconds);
         out->push_back("slept " + std::to_string(engine().frame_count()));
     }
-    Task steps()
+    Task<> steps()
     {
         out->push_back("begin " + std::to_string(engine().frame_count()));
         co_await next_frame();
@@ -27,17 +27,17 @@ public:
         co_await inner();
         out->push_back("after inner " + std::to_string(engine().frame_count()));
     }
-    Task inner()
+    Task<> inner()
     {
         co_await next_frame();
         out->push_back("inner " + std::to_string(engine().frame_count()));
     }
-    Task thrower()
+    Task<> thrower()
     {
         co_await next_frame();
         throw std::runtime_error("boom");
     }
-    Task forever()
+    Task<> forever()
     {
         for (;;) {
             co_await next_frame();
@@ -83,7 +83,7 @@ TEST(EngineTime, WaitsAndTimedCallsFollowTheTimeScale)
         TimeWorld w;
         w.engine->set_time_scale(c.scale);
         w.waiter->start_task(w.waiter->sleeper(1.0));
-        w.waiter->invoke("Beep", 1.0);
+        w.waiter->schedule("Beep", 1.0);
         w.frames(c.frames_to_wait - 1);
         EXPECT_EQ(w.count("slept"), 0) << c.scale;
         EXPECT_EQ(w.count("beep"), 0) << c.scale;
@@ -94,7 +94,7 @@ TEST(EngineTime, WaitsAndTimedCallsFollowTheTimeScale)
     TimeWorld w;
     w.engine->set_time_scale(0);
     w.waiter->start_task(w.waiter->sleeper(1.0));
-    w.waiter->invoke_repeating("Beep", 0.5, 0.5);
+    w.waiter->schedule_repeating("Beep", 0.5, 0.5);
     w.frames(100);
     EXPECT_EQ(w.count("slept") + w.count("beep"), 0);
     EXPECT_EQ(w.count("update"), 100); // per-frame calls go on
@@ -104,7 +104,7 @@ TEST(EngineTime, RepeatingCallsRunAtFirstDelayThenEachPeriod)
 {
     TimeWorld w;
     w.engine->set_frame_step(1.0);
-    w.waiter->invoke_repeating("Beep", 5, 4);
+    w.waiter->schedule_repeating("Beep", 5, 4);
     w.frames(13);
     EXPECT_EQ(w.count("beep"), 3); // at 5, 9 and 13 seconds
 }
@@ -113,7 +113,7 @@ TEST(EngineTime, FrameOrderPerFrameThenTimersThenTasksThenEndOfFrame)
 {
     TimeWorld w;
     w.waiter->start_task(w.waiter->steps());
-    w.waiter->invoke("Beep", 0);
+    w.waiter->schedule("Beep", 0);
     w.frames(3);
     std::vector<std::string> expected = { "begin 1", "update 2", "beep 2", "frame 2", "end 2", "update 3",
         "inner 3", "after inner 3", "update 4" };
@@ -158,21 +158,21 @@ TEST(EngineTime, TimedCallsDueTogetherRunByDueTimeThenSchedulingOrder)
     Caller& gone = caller("gone");
     w.frames(1);
     calls.clear();
-    late.invoke("Call", 0.75);
-    gone.invoke("Call", 0.1);
-    early_first.invoke("Call", 0.5);
-    early_second.invoke("Call", 0.5);
-    repeating.invoke_repeating("Call", 0.25, 0.25); // due four times a frame, fires once
-    chained.invoke("Call", 0.6);
+    late.schedule("Call", 0.75);
+    gone.schedule("Call", 0.1);
+    early_first.schedule("Call", 0.5);
+    early_second.schedule("Call", 0.5);
+    repeating.schedule_repeating("Call", 0.25, 0.25); // due four times a frame, fires once
+    chained.schedule("Call", 0.6);
     chained.when_called = [](Caller& c) {
         c.when_called = nullptr;
-        c.invoke("Call", 0);
+        c.schedule("Call", 0);
     };
     auto& doomed = w.engine->create_object("Doomed");
     Caller& removed = doomed.add_component<Caller>();
     removed.out = &calls;
     removed.tag = "removed";
-    removed.invoke("Call", 0.2);
+    removed.schedule("Call", 0.2);
     w.engine->remove(doomed);
 
     w.frames(1);
@@ -216,12 +216,12 @@ TEST(EngineTime, TimedCallsOfMixedPeriodsFollowThePlainOrder)
             double delay = 0.25 * double(next(8));
             double period = next(3) == 0 ? 0.0 : 0.25 * double(1 + next(4));
             if (period > 0)
-                c.invoke_repeating("Call", delay, period);
+                c.schedule_repeating("Call", delay, period);
             else
-                c.invoke("Call", delay);
+                c.schedule("Call", delay);
             model.push_back({ time + delay, period, seq++, c.tag });
         }
-        w.engine->frame();
+        EXPECT_TRUE(w.engine->frame());
         time += 0.25;
         const std::uint64_t limit = seq;
         for (;;) {
@@ -264,10 +264,10 @@ TEST(EngineTime, MemberAndCallableTimedCallsShareTheOrderOfCallsByName)
     w.frames(1);
     calls.clear();
 
-    named.invoke("Call", 0.5);
+    named.schedule("Call", 0.5);
     w.engine->schedule(member, &Caller::Call, 0.5);
-    named.invoke([&] { calls.push_back("callable"); }, 0.25);
-    named.invoke_repeating([&] { calls.push_back("every frame"); }, 0.5, 1);
+    named.schedule([&] { calls.push_back("callable"); }, 0.25);
+    named.schedule_repeating([&] { calls.push_back("every frame"); }, 0.5, 1);
     w.engine->schedule(doomed, [&] { calls.push_back("doomed"); }, 0.5);
     w.engine->remove(doomed.object());
     w.frames(1);
@@ -294,7 +294,7 @@ TEST(EngineTime, TasksAndTimersEndWithTheirComponent)
 {
     TimeWorld w;
     w.waiter->start_task(w.waiter->forever());
-    w.waiter->invoke_repeating("Beep", 0, 0.25);
+    w.waiter->schedule_repeating("Beep", 0, 0.25);
     w.frames(2);
     EXPECT_EQ(w.count("tick"), 2);
     w.engine->remove(w.waiter->object());
@@ -307,14 +307,14 @@ namespace {
 class Holder : public Component {
 public:
     // The library's form: the condition is named before it is awaited (engine/Task.h).
-    Task waits_on(std::string name, std::shared_ptr<int> token)
+    Task<> waits_on(std::string name, std::shared_ptr<int> token)
     {
         auto arrived = wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
         co_await arrived;
     }
 #if !(defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13)
     // The same condition as a temporary of the co_await expression, which GCC 12 destroys twice.
-    Task waits_on_temporary(std::string name, std::shared_ptr<int> token)
+    Task<> waits_on_temporary(std::string name, std::shared_ptr<int> token)
     {
         co_await wait_until([this, name, token] { return engine().active_scene_name() == name && *token > 0; });
     }

@@ -2,7 +2,7 @@
 
 #include <pitstop/engine/AppRun.h>
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
-#include <pitstop/scene/GameTypes.h>
+#include <pitstop/scene/GameRegistration.h>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ FaultWorld::FaultWorld()
         ADD_FAILURE() << "cannot hold a port for refused connections";
     refused_port_ = ntohs(address.sin_port);
 
-    register_game_types(registry_);
+    register_game_components(registry_);
     prefs_ = open_pref_store((directory_ / "prefs.sqlite").string(), log_);
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
     http_ = std::make_unique<CurlHttp>(CurlHttpSettings {
@@ -133,7 +133,7 @@ bool FaultWorld::run_until(const std::function<bool()>& done, double seconds)
             return false;
         auto before = Clock::now();
         auto lines_before = log_.lines().size();
-        engine_->frame();
+        EXPECT_TRUE(engine_->frame());
         auto took = Clock::now() - before;
         if (took >= kFrameBound && !frame_bound_reported_) {
             frame_bound_reported_ = true;
@@ -201,13 +201,12 @@ std::string FaultWorld::lines_since_mark() const
 StoredValues FaultWorld::stored() const
 {
     StoredValues values;
-    std::string error;
-    auto fresh = SqlitePrefStore::open((directory_ / "prefs.sqlite").string(), error);
+    auto fresh = SqlitePrefStore::open((directory_ / "prefs.sqlite").string());
     if (!fresh) {
-        ADD_FAILURE() << "the store file does not open: " << error;
+        ADD_FAILURE() << "the store file does not open: " << fresh.error();
         return values;
     }
-    for (auto& entry : fresh->entries())
+    for (auto& entry : (*fresh)->entries())
         values.emplace(std::move(entry.key), std::move(entry.value));
     return values;
 }

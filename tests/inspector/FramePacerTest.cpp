@@ -13,7 +13,7 @@ namespace {
 TEST(FramePacerTest, FastRunsOneDueFrameAtATime)
 {
     Simulation sim;
-    ASSERT_FALSE(sim.setup_error());
+    ASSERT_TRUE(sim.setup()) << sim.setup().error();
     MainThreadQueue queue;
     FramePacer pacer;
     std::ostringstream err;

@@ -24,7 +24,7 @@ class InspectorSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(sim_.setup_error());
+        ASSERT_TRUE(sim_.setup()) << sim_.setup().error();
         ASSERT_TRUE(done(inspector_.play_line("game " + game.string(), fs::current_path())));
         std::ifstream setup(game / "inspect.scn");
         for (std::string line; std::getline(setup, line);)
@@ -36,7 +36,7 @@ protected:
     void run_frames(int n)
     {
         for (int i = 0; i < n; ++i) {
-            ASSERT_FALSE(sim_.frame());
+            ASSERT_TRUE(sim_.frame());
             inspector_.after_frames(1);
         }
     }
@@ -139,11 +139,10 @@ TEST_F(InspectorSessionTest, EveryControlCharacterInAWordIsRecordedSoItReplays)
     names.push_back(std::string("a\0b", 3));
 
     auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
-    Scenario replay;
-    auto error = parse_scenario("recorded.scn", recording, replay);
-    ASSERT_FALSE(error) << *error << "\n" << recording;
+    auto replay = parse_scenario("recorded.scn", recording);
+    ASSERT_TRUE(replay) << replay.error() << "\n" << recording;
     std::vector<std::string> phases;
-    for (const auto& command : replay.commands)
+    for (const auto& command : replay->commands)
         if (auto* phase = std::get_if<scenario::Phase>(&command.command))
             phases.push_back(phase->name);
     EXPECT_EQ(phases, names) << recording;

@@ -52,7 +52,7 @@ TEST(TimelineViewTest, AnAnswerFromAnOrderHoldsOnlyWhatCameSinceAndTheOpenReques
 TEST(TimelineViewTest, TheReportKeepsARunsTextsInsideItsData)
 {
     Simulation sim;
-    ASSERT_FALSE(sim.setup_error());
+    ASSERT_TRUE(sim.setup()) << sim.setup().error();
     sim.log().info("</script><script>alert(1)</script>");
     auto page = run_report_html(sim, "a <b>title</b>");
     EXPECT_EQ(page.find("alert(1)</script>"), std::string::npos);

@@ -24,7 +24,7 @@ struct World {
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            engine.frame();
+            EXPECT_TRUE(engine.frame());
     }
 };
 
@@ -35,7 +35,7 @@ std::optional<int> value_of(const TaskWithData& job)
     return std::nullopt;
 }
 
-Task reports_twice(TaskWithData::Yield yield)
+Task<> reports_twice(TaskWithData::Yield yield)
 {
     yield(1);
     co_await next_frame();
@@ -58,7 +58,7 @@ TEST(TaskWithData, KeepsTheLastReportedValueAndEndsWithItsTarget)
     EXPECT_EQ(value_of(job), 2);
 }
 
-Task reports_nothing(TaskWithData::Yield) { co_await next_frame(); }
+Task<> reports_nothing(TaskWithData::Yield) { co_await next_frame(); }
 
 TEST(TaskWithData, ResultIsEmptyUntilTheTargetReports)
 {
@@ -69,7 +69,7 @@ TEST(TaskWithData, ResultIsEmptyUntilTheTargetReports)
     EXPECT_FALSE(job.result().has_value());
 }
 
-Task fails_after_reporting(TaskWithData::Yield yield)
+Task<> fails_after_reporting(TaskWithData::Yield yield)
 {
     yield(5);
     co_await next_frame();

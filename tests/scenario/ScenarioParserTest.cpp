@@ -19,10 +19,9 @@ class ScenarioWords : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(ScenarioWords, Split)
 {
-    std::vector<std::string> words;
-    auto error = split_scenario_words(GetParam().line, words);
-    ASSERT_FALSE(error) << *error;
-    EXPECT_EQ(words, GetParam().words);
+    auto words = split_scenario_words(GetParam().line);
+    ASSERT_TRUE(words) << words.error();
+    EXPECT_EQ(*words, GetParam().words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ScenarioWords,
@@ -49,10 +48,9 @@ TEST(ScenarioWords, EveryWordSurvivesWritingAndReading)
     auto line = join_scenario_words(words);
     for (char c : line)
         EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << "a raw control character in " << line;
-    std::vector<std::string> read;
-    auto error = split_scenario_words(line, read);
-    ASSERT_FALSE(error) << *error;
-    EXPECT_EQ(read, words) << line;
+    auto read = split_scenario_words(line);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, words) << line;
     EXPECT_EQ(scenario_word("Canvas/Store#Store.price"), "Canvas/Store#Store.price");
     EXPECT_EQ(scenario_word("one\ntwo"), R"("one\ntwo")");
     EXPECT_EQ(scenario_word(std::string("\x01", 1)), R"("\x01")");
@@ -60,12 +58,11 @@ TEST(ScenarioWords, EveryWordSurvivesWritingAndReading)
 
 TEST(ScenarioWords, MalformedLines)
 {
-    std::vector<std::string> words;
-    EXPECT_TRUE(split_scenario_words("expect log \"open", words));
-    EXPECT_TRUE(split_scenario_words(R"(expect log "a\qb")", words));
-    EXPECT_TRUE(split_scenario_words(R"(expect log "a\x4")", words));
-    EXPECT_TRUE(split_scenario_words(R"(expect log "a\xg0")", words));
-    EXPECT_TRUE(split_scenario_words(R"(expect log "ends with \)", words));
+    EXPECT_FALSE(split_scenario_words("expect log \"open"));
+    EXPECT_FALSE(split_scenario_words(R"(expect log "a\qb")"));
+    EXPECT_FALSE(split_scenario_words(R"(expect log "a\x4")"));
+    EXPECT_FALSE(split_scenario_words(R"(expect log "a\xg0")"));
+    EXPECT_FALSE(split_scenario_words(R"(expect log "ends with \)"));
 }
 
 struct CommandCase {
@@ -77,13 +74,12 @@ class ScenarioCommands : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(ScenarioCommands, Check)
 {
-    Scenario scenario;
-    auto error = parse_scenario("s.scn", GetParam().text, scenario);
+    auto scenario = parse_scenario("s.scn", GetParam().text);
     if (!GetParam().error) {
-        EXPECT_FALSE(error) << *error;
+        EXPECT_TRUE(scenario) << scenario.error();
     } else {
-        ASSERT_TRUE(error) << GetParam().text;
-        EXPECT_EQ(*error, GetParam().error);
+        ASSERT_FALSE(scenario) << GetParam().text;
+        EXPECT_EQ(scenario.error(), GetParam().error);
     }
 }
 
@@ -122,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScenarioCommands,
 
 TEST(ScenarioParser, KeepsLineNumbersOfCommands)
 {
-    Scenario scenario;
-    ASSERT_FALSE(parse_scenario("s.scn", "# head\n\ngame g\r\n  # note\nframes 1", scenario));
-    ASSERT_EQ(scenario.commands.size(), 2u);
-    EXPECT_EQ(scenario.commands[0].line, 3);
-    EXPECT_EQ(scenario.commands[0].words, (std::vector<std::string> { "game", "g" }));
-    EXPECT_EQ(scenario.commands[1].line, 5);
+    auto scenario = parse_scenario("s.scn", "# head\n\ngame g\r\n  # note\nframes 1");
+    ASSERT_TRUE(scenario) << scenario.error();
+    ASSERT_EQ(scenario->commands.size(), 2u);
+    EXPECT_EQ(scenario->commands[0].line, 3);
+    EXPECT_EQ(scenario->commands[0].words, (std::vector<std::string> { "game", "g" }));
+    EXPECT_EQ(scenario->commands[1].line, 5);
 }
 
 // Each file alone is small; their includes multiply. The expansion stops at the include that takes the

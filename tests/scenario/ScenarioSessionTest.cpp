@@ -127,8 +127,9 @@ TEST(ScenarioSession, LinesRunAsTheFileRunsThem)
     for (auto* l : lines)
         text += std::string(l) + "\n";
 
-    Scenario scenario;
-    ASSERT_FALSE(parse_scenario("same.scn", text, scenario));
+    auto parsed = parse_scenario("same.scn", text);
+    ASSERT_TRUE(parsed) << parsed.error();
+    auto& scenario = *parsed;
     Simulation from_file;
     std::ostringstream out, err;
     ScenarioRunner runner(out, err);

@@ -23,12 +23,11 @@ TEST(StoreClose, ChangesLostAtTheEndFailTheRun)
     vfs.set_default(true);
     {
         Simulation sim(SimulationOptions { .data_dir = dir });
-        ASSERT_FALSE(sim.setup_error()) << *sim.setup_error();
+        ASSERT_TRUE(sim.setup()) << sim.setup().error();
         vfs.fail_writes(SQLITE_FULL);
-        Scenario scenario;
-        auto error = parse_scenario("full.scn", "pref set coins int 40\npref set Name string Ada\nexpect pref coins 40\n",
-            scenario);
-        ASSERT_FALSE(error) << *error;
+        auto parsed = parse_scenario("full.scn", "pref set coins int 40\npref set Name string Ada\nexpect pref coins 40\n");
+        ASSERT_TRUE(parsed) << parsed.error();
+        auto& scenario = *parsed;
         std::ostringstream out, err;
         auto outcome = ScenarioRunner(out, err).run(scenario, sim, dir, RunnerOptions { .quiet = true });
         EXPECT_EQ(out.str().find("full.scn:3:"), std::string::npos) << out.str() << "the session reads what it kept";

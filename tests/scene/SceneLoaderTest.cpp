@@ -7,7 +7,7 @@
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Text.h>
-#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
 
 #include "tests/base/JsonFixtures.h"
 #include "tests/platform/sim/StartedRun.h"
@@ -51,12 +51,17 @@ class SceneLoaderTest : public testing::Test {
 protected:
     SceneLoaderTest()
     {
-        register_engine_types(registry);
+        register_engine_components(registry);
         TypeBuilder<Probe>(registry, "Probe").field("other", &Probe::other).field("note", &Probe::note).field("mood", &Probe::mood);
         loader.set_server("http://127.0.0.1:9000");
     }
 
-    std::optional<std::string> build(std::string_view text) { return loader.build_text(engine, "s.json", text); }
+    // The build's error, if it has one.
+    std::optional<std::string> build(std::string_view text)
+    {
+        auto built = loader.build_text(engine, "s.json", text);
+        return built ? std::nullopt : std::optional(built.error());
+    }
     std::vector<std::string>& created() { return engine.globals<Seen>().created; }
 
     Registry registry;
@@ -225,10 +230,10 @@ TEST(SceneLoaderFolder, SceneNamesArePlainNames)
     for (const auto& c : cases) {
         std::ofstream(root / "game" / "scenes.json", std::ios::trunc) << R"({"scenes": [")" << c.name << "\"]}";
         SceneLoader loader;
-        auto error = loader.open(root / "game");
-        EXPECT_EQ(!error, c.plain) << c.name << ": " << error.value_or("");
-        if (error)
-            EXPECT_NE(error->find("is not a plain scene name"), std::string::npos) << *error;
+        auto opened = loader.open(root / "game");
+        EXPECT_EQ(opened.ok(), c.plain) << c.name << ": " << opened.error();
+        if (!opened)
+            EXPECT_NE(opened.error().find("is not a plain scene name"), std::string::npos) << opened.error();
     }
     fs::remove_all(root);
 }
@@ -247,9 +252,9 @@ TEST(SceneLoaderFolder, AnAssetTooLargeToHoldIsRefusedUnread)
     std::ofstream(root / "assets" / "Huge.png").close();
     fs::resize_file(root / "assets" / "Huge.png", max_file_bytes + 1); // sparse: no disk is used
     SceneLoader loader;
-    auto error = loader.open(root);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error, (root / "assets" / "Huge.png").string() + ": 67108865 bytes, more than the 64 MiB a file may hold here");
+    auto opened = loader.open(root);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), (root / "assets" / "Huge.png").string() + ": 67108865 bytes, more than the 64 MiB a file may hold here");
     fs::remove_all(root);
 }
 

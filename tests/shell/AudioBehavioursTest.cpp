@@ -6,8 +6,8 @@
 #include <pitstop/shell/PlayAudio.h>
 #include <pitstop/shell/Rotator.h>
 #include <pitstop/shell/SoundManager.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/shell/ShellTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/shell/ShellRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -28,18 +28,18 @@ struct AudioWorld {
 
     AudioWorld()
     {
-        register_engine_types(registry);
-        register_audio_types(registry);
+        register_engine_components(registry);
+        register_audio_components(registry);
         auto setup = platform.setup(registry);
         setup.frame_step = 0.5;
         fixture_started(platform, setup);
-        engine->set_scene_builder([](Engine&, const std::string&) { return true; });
+        engine->set_scene_builder([](Engine&, const std::string&) -> Result<void> { return {}; });
     }
 
     void seconds(double s)
     {
         for (int i = 0; i < static_cast<int>(s / 0.5 + 0.5); ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 };
 
@@ -56,13 +56,13 @@ TEST(Rotator, TurnsTenDegreesPerFrameOutsideTheMainMenuOnly)
     for (auto c : { Case { "MainMenu", 0 }, Case { "Garage", 40 }, Case { "mainmenu", 40 } }) {
         SCOPED_TRACE(c.scene);
         AudioWorld w;
-        w.engine->load_scene_now(c.scene);
+        EXPECT_TRUE(w.engine->load_scene_now(c.scene));
         auto& o = w.engine->create_object("Wheel");
         o.add_component<Rotator>();
-        w.engine->frame(); // starts, and turns in the same frame
+        EXPECT_TRUE(w.engine->frame()); // starts, and turns in the same frame
         w.engine->set_frame_step(2.0); // a slow frame turns it no further
         for (int i = 0; i < 3; ++i)
-            w.engine->frame();
+            EXPECT_TRUE(w.engine->frame());
         EXPECT_FLOAT_EQ(o.rotation.x, c.after_four_frames);
         EXPECT_FLOAT_EQ(o.rotation.y, 0);
         EXPECT_FLOAT_EQ(o.rotation.z, 0);

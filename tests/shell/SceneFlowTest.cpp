@@ -8,8 +8,8 @@
 #include <pitstop/shell/GamePlayTest_GT.h>
 #include <pitstop/shell/PauseMenu.h>
 #include <pitstop/shell/TempMainMenuScript.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/shell/ShellTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/shell/ShellRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -40,8 +40,8 @@ struct ShellWorld {
     std::unique_ptr<Engine>& engine = platform.engine;
     ShellWorld()
     {
-        register_engine_types(registry);
-        register_scene_flow_types(registry);
+        register_engine_components(registry);
+        register_scene_flow_components(registry);
         auto setup = platform.setup(registry);
         setup.services.games = &games;
         setup.frame_step = 0.25;
@@ -50,7 +50,7 @@ struct ShellWorld {
     void run_seconds(double s)
     {
         for (int i = 0; i < static_cast<int>(s / 0.25); ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 };
 
@@ -61,7 +61,7 @@ TEST(TempMainMenuScript, ReportsStoredScoreThenCountsEveryFourSecondsAfterFive)
     ShellWorld w;
     auto& o = w.engine->create_object("Menu");
     auto& script = o.add_component<TempMainMenuScript>();
-    w.engine->frame(); // it starts here; its 13 seconds count from now
+    EXPECT_TRUE(w.engine->frame()); // it starts here; its 13 seconds count from now
     w.run_seconds(13);
     EXPECT_EQ(w.games.scores, std::vector<std::int64_t>({ 10 })); // a fresh install reports 10
     EXPECT_EQ(w.prefs.get_int("Score"), 13);                     // updates at 5, 9 and 13 s
@@ -103,10 +103,10 @@ TEST(GamePlayTest_GT, SuccessThenBackLeavesOnlyTheGameShown)
 TEST(PauseMenu, ResumeLetsGameTimeRunAgainAtTheNormalPace)
 {
     ShellWorld w;
-    register_audio_types(w.registry); // the pause menu is registered there
+    register_audio_components(w.registry); // the pause menu is registered there
     auto& pause = w.engine->create_object("Pause");
     pause.add_component<PauseMenu>();
-    w.engine->frame();
+    EXPECT_TRUE(w.engine->frame());
     w.engine->set_time_scale(0);
     // Called by name, as the scene's Resume button calls it.
     const auto* type = w.registry.find("PauseMenu");

@@ -51,8 +51,8 @@ std::string unquoted(std::string s)
 // The rows of the "Events" table.
 std::vector<EventRule> documented_events()
 {
-    auto text = read_whole_file(PITSTOP_SOURCE_DIR "/docs/trace.md");
-    EXPECT_TRUE(text.has_value());
+    auto text = read_file(PITSTOP_SOURCE_DIR "/docs/trace.md");
+    EXPECT_TRUE(text) << text.error();
     std::vector<EventRule> rules;
     std::stringstream in(text.value_or(""));
     bool in_events = false;
@@ -146,9 +146,9 @@ json written(const Trace& trace)
     auto file = std::filesystem::temp_directory_path() / ("pitstop-trace-" + std::to_string(::getpid()) + ".json");
     auto result = write_chrome_trace(trace, file);
     EXPECT_TRUE(result) << result.error();
-    auto text = read_whole_file(file);
+    auto text = read_file(file);
     std::filesystem::remove(file);
-    EXPECT_TRUE(text.has_value());
+    EXPECT_TRUE(text) << text.error();
     return json::parse(text.value_or("{}"));
 }
 
@@ -262,8 +262,7 @@ TEST(ChromeTrace, TimesAndDurationsCarryNoFloatingPointNoise)
 
 TEST(ChromeTrace, APlayedScenarioIsWrittenAsDocumented)
 {
-    Scenario scenario;
-    ASSERT_FALSE(parse_scenario("played", R"(game game
+    auto parsed = parse_scenario("played", R"(game game
 sdk admob interstitial nofill
 sdk unity video ready
 serve /ads.json file docs/three_apps.json
@@ -276,8 +275,9 @@ phase again
 restart
 load StartUp
 frames 2
-)",
-        scenario));
+)");
+    ASSERT_TRUE(parsed) << parsed.error();
+    auto& scenario = *parsed;
     Simulation sim;
     std::ostringstream out, err;
     auto outcome = ScenarioRunner(out, err).run(scenario, sim, PITSTOP_SOURCE_DIR "/tests/scenarios/ads-server", {});

@@ -57,8 +57,9 @@ std::string describe_events(const Trace& trace, std::initializer_list<TraceKind>
 
 std::unique_ptr<Simulation> play(const std::string& folder, const std::string& script)
 {
-    Scenario scenario;
-    EXPECT_FALSE(parse_scenario(folder, script, scenario));
+    auto parsed = parse_scenario(folder, script);
+    EXPECT_TRUE(parsed) << parsed.error();
+    Scenario scenario = parsed ? *parsed : Scenario {};
     auto sim = std::make_unique<Simulation>();
     std::ostringstream out, err;
     auto outcome = ScenarioRunner(out, err).run(

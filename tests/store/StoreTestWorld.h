@@ -6,10 +6,10 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/MemoryPrefStore.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/shell/ShellTypes.h>
-#include <pitstop/data/DataTypes.h>
-#include <pitstop/store/StoreTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/shell/ShellRegistration.h>
+#include <pitstop/data/DataRegistration.h>
+#include <pitstop/store/StoreRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -27,7 +27,7 @@ public:
     bool fail = false;
     std::string refused_key;
     int batches = 0;
-    bool write_batch(std::span<const PrefWrite> writes) override
+    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
     {
         if (fail)
             return false;
@@ -35,7 +35,7 @@ public:
             if (!refused_key.empty() && w.key == refused_key)
                 return false;
         ++batches;
-        return MemoryPrefStore::write_batch(writes);
+        return MemoryPrefStore::write_batch(writes, durability);
     }
 };
 
@@ -48,10 +48,10 @@ struct StoreWorld {
 
     StoreWorld()
     {
-        register_engine_types(registry);
-        register_data_types(registry);
-        register_store_types(registry);
-        register_audio_types(registry);
+        register_engine_components(registry);
+        register_data_components(registry);
+        register_store_components(registry);
+        register_audio_components(registry);
         auto setup = platform.setup(registry);
         setup.services.prefs = &prefs;
         fixture_started(platform, setup);
@@ -61,7 +61,7 @@ struct StoreWorld {
     void frames(int n = 1)
     {
         for (int i = 0; i < n; ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 
     bool logged(const std::string& text, LogLevel level) const

@@ -17,6 +17,7 @@
 //   --ignore-syncs: the disk claims to sync and does not; the suite must then report losses (its self-test).
 
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 #include <pitstop/tools/vfs/RecordingVfs.h>
 
@@ -24,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -126,12 +128,10 @@ void write_image(const fs::path& folder, const Image& image)
     }
 }
 
-// The store in `folder`, opened as the game opens it; nullopt when it does not open.
-std::optional<State> open_state(const fs::path& folder, std::string& error)
+// The store in `folder`, opened as the game opens it, or why it does not open.
+Result<State> open_state(const fs::path& folder)
 {
-    auto store = SqlitePrefStore::open((folder / "prefs.sqlite").string(), error);
-    if (!store)
-        return std::nullopt;
+    auto store = PITSTOP_TRY(SqlitePrefStore::open((folder / "prefs.sqlite").string()));
     State state;
     for (auto& e : store->entries())
         state.emplace(std::move(e.key), std::move(e.value));
@@ -224,11 +224,17 @@ int main(int argc, char** argv)
     bool ignore_syncs = false;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--cuts" && i + 1 < argc)
-            target = std::stoi(argv[++i]);
-        else if (a == "--seed" && i + 1 < argc)
-            seed = unsigned(std::stoul(argv[++i]));
-        else if (a == "--ignore-syncs")
+        if ((a == "--cuts" || a == "--seed") && i + 1 < argc) {
+            auto n = parse_whole<unsigned>(argv[++i], 0, std::numeric_limits<int>::max());
+            if (!n) {
+                std::cerr << "pitstop-power-loss: " << a << ": " << n.error() << "\n";
+                return 2;
+            }
+            if (a == "--cuts")
+                target = int(*n);
+            else
+                seed = *n;
+        } else if (a == "--ignore-syncs")
             ignore_syncs = true;
         else {
             std::cerr << "pitstop-power-loss: unknown argument " << a << "\n";
@@ -328,12 +334,11 @@ int main(int argc, char** argv)
             }
 
             write_image(check_dir, after);
-            std::string error;
-            auto state = open_state(check_dir, error);
+            auto state = open_state(check_dir);
             if (!state) {
                 ++corrupt;
                 std::cerr << "cut " << cuts << " (session " << session << ", op " << at << (torn ? ", torn" : "")
-                          << "): the store does not open: " << error << "\n";
+                          << "): the store does not open: " << state.error() << "\n";
                 continue;
             }
             std::optional<std::size_t> match;
@@ -363,12 +368,11 @@ int main(int argc, char** argv)
             start = last_state;
         } else {
             image = read_folder(device_dir);
-            std::string error;
             write_image(check_dir, image);
-            auto state = open_state(check_dir, error);
+            auto state = open_state(check_dir);
             if (!state) {
                 ++corrupt;
-                std::cerr << "session " << session << ": the store does not open after a clean quit: " << error << "\n";
+                std::cerr << "session " << session << ": the store does not open after a clean quit: " << state.error() << "\n";
                 break;
             }
             start = *state;
@@ -419,11 +423,10 @@ int main(int argc, char** argv)
         }
         image = read_folder(device_dir);
         write_image(check_dir, image);
-        std::string error;
-        auto state = open_state(check_dir, error);
+        auto state = open_state(check_dir);
         if (!state) {
             ++disk_corrupt;
-            std::cerr << "failing disk, session " << session << ": the store does not open: " << error << "\n";
+            std::cerr << "failing disk, session " << session << ": the store does not open: " << state.error() << "\n";
             image.clear();
             start.clear();
             continue;

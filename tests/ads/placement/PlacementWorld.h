@@ -9,8 +9,8 @@
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/platform/sim/SimPing.h>
 #include <pitstop/services/MemoryRemoteSettings.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/ads/placement/AdsPlacementTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/ads/placement/AdsPlacementRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -34,8 +34,8 @@ struct PlacementWorld {
 
     PlacementWorld()
     {
-        register_engine_types(registry);
-        register_ads_placement_types(registry);
+        register_engine_components(registry);
+        register_ads_placement_components(registry);
     }
 
     void start_app() { fixture_started(platform, setup); }
@@ -43,7 +43,7 @@ struct PlacementWorld {
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 
     void seconds(double s) { frames(static_cast<int>(s / engine->frame_step()) + 1); }

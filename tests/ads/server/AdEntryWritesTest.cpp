@@ -148,7 +148,7 @@ TEST(ReadAdEntries, OnePassReadMatchesTheParsedRecord)
         auto records = read_ad_entries(texts);
         bool ok = records.ok();
 
-        auto json = parse_json(text);
+        auto json = parse_json_text(text);
         AdIdsFromServer expected;
         std::string expected_why = "not valid JSON";
         bool expected_ok = false;

@@ -2,8 +2,8 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimAds.h>
-#include <pitstop/engine/ui/EngineTypes.h>
-#include <pitstop/ads/server/AdsServerTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
+#include <pitstop/ads/server/AdsServerRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -23,12 +23,12 @@ struct UnityWorld {
 
     UnityWorld()
     {
-        register_engine_types(registry);
-        register_ads_server_types(registry);
+        register_engine_components(registry);
+        register_ads_server_components(registry);
         fixture_started(platform, platform.setup(registry));
         unity = &engine->create_object("Unity").add_component<UnityAds>();
         unity->CallAwake();
-        engine->frame();
+        EXPECT_TRUE(engine->frame());
     }
 };
 
@@ -37,7 +37,7 @@ TEST(UnityAdsWaitForAd, RestoresTheTimeScaleItFoundWhenTheAdCloses)
     UnityWorld w;
     w.ads->sim_unity().settings.ready["video"] = true;
     w.ads->sim_unity().settings.show_time = 0.5;
-    w.engine->frame();
+    EXPECT_TRUE(w.engine->frame());
     ASSERT_TRUE(w.unity->HaveUnityVideoAdd());
 
     w.engine->set_time_scale(0.5);
@@ -46,11 +46,11 @@ TEST(UnityAdsWaitForAd, RestoresTheTimeScaleItFoundWhenTheAdCloses)
     EXPECT_EQ(w.engine->time_scale(), 0);
     const double game_time = w.engine->time();
     for (int i = 0; i < 20; ++i)
-        w.engine->frame();
+        EXPECT_TRUE(w.engine->frame());
     EXPECT_EQ(w.engine->time_scale(), 0) << "the ad is still on screen";
     EXPECT_EQ(w.engine->time(), game_time);
     for (int i = 0; i < 20 && w.engine->time_scale() == 0; ++i)
-        w.engine->frame();
+        EXPECT_TRUE(w.engine->frame());
     EXPECT_EQ(w.engine->time_scale(), 0.5);
 }
 
@@ -60,10 +60,10 @@ TEST(UnityAdsWaitForAd, WithoutAnAdFreezesExactlyOneFrame)
     const double before = w.engine->time();
     w.unity->StartWaitForAd();
     EXPECT_EQ(w.engine->time_scale(), 0);
-    w.engine->frame();
+    EXPECT_TRUE(w.engine->frame());
     EXPECT_EQ(w.engine->time(), before);
     EXPECT_EQ(w.engine->time_scale(), 1);
-    w.engine->frame();
+    EXPECT_TRUE(w.engine->frame());
     EXPECT_GT(w.engine->time(), before);
 }
 

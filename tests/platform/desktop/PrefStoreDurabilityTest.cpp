@@ -41,9 +41,9 @@ TEST(SqlitePrefStoreDurability, OnlyASyncedBatchIsOnTheDeviceWhenItReturns)
     TempDir dir;
     RecordingVfs vfs;
     vfs.set_default(true);
-    std::string error;
-    auto store = SqlitePrefStore::open(dir.file("prefs.sqlite"), error);
-    ASSERT_TRUE(store) << error;
+    auto opened = SqlitePrefStore::open(dir.file("prefs.sqlite"));
+    ASSERT_TRUE(opened) << opened.error();
+    auto& store = *opened;
     vfs.take_ops();
 
     // Whether the last recorded call of a batch is a sync of the WAL, with the batch's frames before it.
@@ -80,7 +80,7 @@ TEST(SqlitePrefStoreDurability, RefusedWritesWaitInMemoryUntilTheFileTakesThemAg
 
             vfs.fail_writes(code);
             PrefWrite purchase[] = { { "coins", PrefValue(0) }, { "Guns", PrefValue(3) } };
-            EXPECT_FALSE(store->write_batch_synced(purchase));
+            EXPECT_FALSE(store->write_batch(purchase, Durability::PowerLoss));
             EXPECT_FALSE(store->set_string("Name", "Ada"));
             EXPECT_EQ(store->get_int("coins"), 0);
             EXPECT_EQ(store->get_int("Guns"), 3);
@@ -92,9 +92,9 @@ TEST(SqlitePrefStoreDurability, RefusedWritesWaitInMemoryUntilTheFileTakesThemAg
             EXPECT_EQ(errors(log), 1);
         }
         vfs.set_default(false);
-        std::string error;
-        auto reopened = SqlitePrefStore::open(dir.file("prefs.sqlite"), error);
-        ASSERT_TRUE(reopened) << error;
+        auto opened = SqlitePrefStore::open(dir.file("prefs.sqlite"));
+        ASSERT_TRUE(opened) << opened.error();
+        auto& reopened = *opened;
         EXPECT_EQ(reopened->get_int("coins"), 0);
         EXPECT_EQ(reopened->get_int("Guns"), 3);
         EXPECT_EQ(reopened->get_string("Name"), "Ada");
@@ -138,9 +138,9 @@ TEST(SqlitePrefStoreDurability, ClosingSavesWhatWasKeptInMemory)
                 std::string::npos)
                 << log.lines().back().text;
         }
-        std::string error;
-        auto reopened = SqlitePrefStore::open(dir.file("prefs.sqlite"), error);
-        ASSERT_TRUE(reopened) << error;
+        auto opened = SqlitePrefStore::open(dir.file("prefs.sqlite"));
+        ASSERT_TRUE(opened) << opened.error();
+        auto& reopened = *opened;
         EXPECT_EQ(reopened->get_int("coins"), freed ? 25 : 10);
         EXPECT_EQ(reopened->get_string("Name"), freed ? "Ada" : "");
     }
@@ -160,7 +160,7 @@ TEST(SqlitePrefStoreDurability, OnlyARegularFileIsOpened)
              fs::create_symlink(d.file("elsewhere.sqlite"), d.file("prefs.sqlite"));
              return d.file("prefs.sqlite"); }, "symbolic link" },
         { "link to a store", [](const TempDir& d) {
-             { std::string e; auto made = SqlitePrefStore::open(d.file("elsewhere.sqlite"), e); made.reset(); }
+             { auto made = SqlitePrefStore::open(d.file("elsewhere.sqlite")); }
              fs::create_symlink(d.file("elsewhere.sqlite"), d.file("prefs.sqlite"));
              return d.file("prefs.sqlite"); }, "symbolic link" },
         { "a directory", [](const TempDir& d) { fs::create_directory(d.file("prefs.sqlite")); return d.file("prefs.sqlite"); },
@@ -177,9 +177,9 @@ TEST(SqlitePrefStoreDurability, OnlyARegularFileIsOpened)
         TempDir dir;
         auto path = c.make(dir);
         auto before = fs::exists(dir.file("elsewhere.sqlite")) ? fs::file_size(dir.file("elsewhere.sqlite")) : 0;
-        std::string error;
-        EXPECT_FALSE(SqlitePrefStore::open(path, error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        auto opened = SqlitePrefStore::open(path);
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.error().find(c.reason), std::string::npos) << opened.error();
         for (const char* suffix : { "-wal", "-shm", "-journal" }) {
             if (std::string(c.name) != "a linked WAL" || std::string(suffix) != "-wal")
                 EXPECT_FALSE(fs::exists(fs::symlink_status(path + suffix))) << path + suffix;

@@ -72,12 +72,11 @@ std::string as_a_user_bound_by_modes(const fs::path& folder, const std::function
 // What is wrong when the game opens the store and writes it; empty when it does.
 std::string the_game_writes(const std::string& file)
 {
-    std::string error;
-    auto game = SqlitePrefStore::open(file, error);
+    auto game = SqlitePrefStore::open(file);
     if (!game)
-        return "the game cannot open the store: " + error;
-    if (!game->set_int("coins", 9))
-        return "the game's write is refused: " + game->refusal();
+        return "the game cannot open the store: " + game.error();
+    if (!(*game)->set_int("coins", 9))
+        return "the game's write is refused: " + (*game)->refusal();
     return "";
 }
 
@@ -104,9 +103,9 @@ protected:
     // that is still running (or was killed) leaves it, the batches in the WAL, with or without its index.
     void make_store(bool in_the_wal, bool with_index)
     {
-        std::string error;
-        auto store = SqlitePrefStore::open(in_the_wal ? (live / "prefs.sqlite").string() : file, error);
-        ASSERT_TRUE(store) << error;
+        auto opened = SqlitePrefStore::open(in_the_wal ? (live / "prefs.sqlite").string() : file);
+        ASSERT_TRUE(opened) << opened.error();
+        auto& store = *opened;
         ASSERT_TRUE(store->set_int("coins", 7));
         ASSERT_TRUE(store->set_string("Name", "Ada"));
         if (in_the_wal) {
@@ -146,11 +145,11 @@ TEST_F(PrefStoreReadOnly, ReadsEveryBatchAndLeavesNothingBeside)
             if (::access(file.c_str(), W_OK) == 0)
                 return "this user writes files whatever their mode";
             const auto before = names_in(dir);
-            std::string error;
             {
-                auto store = SqlitePrefStore::open_read_only(file, error);
-                if (!store)
-                    return "not opened: " + error;
+                auto opened = SqlitePrefStore::open_read_only(file);
+                if (!opened)
+                    return "not opened: " + opened.error();
+                auto& store = *opened;
                 if (store->get_int("coins") != 7 || store->get_string("Name") != "Ada")
                     return "read coins " + std::to_string(store->get_int("coins")) + ", Name " + store->get_string("Name");
                 if (store->set_int("coins", 8))
@@ -202,12 +201,11 @@ TEST_F(PrefStoreReadOnly, ReadsAStoreOnAReadOnlyMount)
         ::umount(mounted.c_str());
         GTEST_SKIP() << "cannot make the bind mount read-only: " << std::strerror(errno);
     }
-    std::string error;
     {
-        auto store = SqlitePrefStore::open_read_only((mounted / "prefs.sqlite").string(), error);
-        EXPECT_TRUE(store) << error;
+        auto store = SqlitePrefStore::open_read_only((mounted / "prefs.sqlite").string());
+        EXPECT_TRUE(store) << store.error();
         if (store)
-            EXPECT_EQ(store->get_int("coins"), 7);
+            EXPECT_EQ((*store)->get_int("coins"), 7);
     }
     ::umount(mounted.c_str());
     EXPECT_EQ(names_in(dir), std::set<std::string> { "prefs.sqlite" });

@@ -129,7 +129,7 @@ TEST(SqlitePrefStore, ValuesSurviveReopeningExactly)
 // A throwaway store is never synced, but what it wrote is in the file all the same.
 TEST(SqlitePrefStore, WriteSurvivesKillRightAfterItReturns)
 {
-    for (auto durability : { StoreDurability::Durable, StoreDurability::Throwaway }) {
+    for (auto durability : { Durability::PowerLoss, Durability::ProcessCrash }) {
         TempDir dir;
         std::string file = dir.file("prefs.sqlite");
         for (int round = 0; round < 3; ++round) {

@@ -5,7 +5,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimAds.h>
-#include <pitstop/engine/ui/EngineTypes.h>
+#include <pitstop/engine/ui/EngineRegistration.h>
 
 #include "tests/platform/sim/StartedRun.h"
 
@@ -24,7 +24,7 @@ struct SdkWorld {
 
     SdkWorld()
     {
-        register_engine_types(registry);
+        register_engine_components(registry);
         auto setup = platform.setup(registry);
         setup.frame_step = 0.1;
         fixture_started(platform, setup);
@@ -35,7 +35,7 @@ struct SdkWorld {
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            engine->frame();
+            EXPECT_TRUE(engine->frame());
     }
 
     // A handler that records `text` in `seen`.

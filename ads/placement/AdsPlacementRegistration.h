@@ -1,6 +1,6 @@
 #pragma once
-// The ad-placement folder's component types.
-// Each class registers itself (its register_type); this list names the folder's classes.
+// Registers the ad-placement folder's components with a registry.
+// Each class registers itself (its register_type); this calls each of the folder's classes.
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/ads/placement/AdMob_GT.h>
@@ -15,7 +15,7 @@
 
 namespace pitstop {
 
-inline void register_ads_placement_types(Registry& r)
+inline void register_ads_placement_components(Registry& r)
 {
     AdsIds_GT::register_type(r);
     AdMob_GT::register_type(r);

@@ -1,6 +1,6 @@
 #pragma once
-// The player-data folder's component types.
-// Each class registers itself (its register_type); this list names the folder's classes.
+// Registers the player-data folder's components with a registry.
+// Each class registers itself (its register_type); this calls each of the folder's classes.
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/data/CheckCoins.h>
@@ -10,7 +10,7 @@
 
 namespace pitstop {
 
-inline void register_data_types(Registry& r)
+inline void register_data_components(Registry& r)
 {
     Data_GT::register_type(r);
     GlobalConstant::register_type(r);

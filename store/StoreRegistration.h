@@ -1,6 +1,6 @@
 #pragma once
-// The gun store's component types.
-// Each class registers itself (its register_type); this list names the folder's classes.
+// Registers the gun store's components with a registry.
+// Each class registers itself (its register_type); this calls each of the folder's classes.
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/store/Store.h>
@@ -8,7 +8,7 @@
 
 namespace pitstop {
 
-inline void register_store_types(Registry& r)
+inline void register_store_components(Registry& r)
 {
     Store::register_type(r);
     WatchVideoStore::register_type(r);

@@ -1,6 +1,6 @@
 #pragma once
-// The shell's component types: the button sounds and small scene behaviours, and the scene flow and test
-// screens. Each class registers itself (its register_type); these lists name the folder's classes.
+// Registers the shell's components with a registry: the button sounds and small scene behaviours, and the
+// scene flow and test screens. Each class registers itself (its register_type); these call each of the folder's classes.
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/shell/AdsTest_GT.h>
@@ -17,7 +17,7 @@
 
 namespace pitstop {
 
-inline void register_audio_types(Registry& r)
+inline void register_audio_components(Registry& r)
 {
     SoundManager::register_type(r);
     PlayAudio::register_type(r);
@@ -27,7 +27,7 @@ inline void register_audio_types(Registry& r)
     TesterCS::register_type(r);
 }
 
-inline void register_scene_flow_types(Registry& r)
+inline void register_scene_flow_components(Registry& r)
 {
     LoadingScreen::register_type(r);
     SceneSwitch_GT::register_type(r);
@@ -36,10 +36,10 @@ inline void register_scene_flow_types(Registry& r)
     TempMainMenuScript::register_type(r);
 }
 
-inline void register_shell_types(Registry& r)
+inline void register_shell_components(Registry& r)
 {
-    register_audio_types(r);
-    register_scene_flow_types(r);
+    register_audio_components(r);
+    register_scene_flow_components(r);
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The cross-promotion folder's component types.
-// Each class registers itself (its register_type); this list names the folder's classes.
+// Registers the cross-promotion folder's components with a registry.
+// Each class registers itself (its register_type); this calls each of the folder's classes.
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/promo/ChartboostManager.h>
@@ -9,7 +9,7 @@
 
 namespace pitstop {
 
-inline void register_promo_types(Registry& r)
+inline void register_promo_components(Registry& r)
 {
     SelfCrossPromotionHandler::register_type(r);
     JsonParsing::register_type(r);

@@ -1,6 +1,6 @@
 #pragma once
-// The ad-configuration folder's component types.
-// Each class registers itself (its register_type); this list names the folder's classes.
+// Registers the ad-configuration folder's components with a registry.
+// Each class registers itself (its register_type); this calls each of the folder's classes.
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/ads/server/AdmobManager.h>
@@ -9,7 +9,7 @@
 
 namespace pitstop {
 
-inline void register_ads_server_types(Registry& r)
+inline void register_ads_server_components(Registry& r)
 {
     AdsCallingManager::register_type(r);
     AdmobManager::register_type(r);

@@ -5,6 +5,6 @@
 
 namespace pitstop {
 
-void register_game_types(Registry&);
+void register_game_components(Registry&);
 
 }

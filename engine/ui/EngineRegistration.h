@@ -1,7 +1,7 @@
 #pragma once
-// The engine's own component kinds (text, image, raw image, button, slider, sprite renderer, audio source,
-// 2D collider), as scene files and scenarios name them.
-// Each class registers itself (its register_type); this list names the folder's classes.
+// Registers the engine's own component kinds (text, image, raw image, button, slider, sprite renderer,
+// audio source, 2D collider), as scene files and scenarios name them.
+// Each class registers itself (its register_type); this calls each of the folder's classes.
 
 #include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/AudioSource.h>
@@ -15,7 +15,7 @@
 
 namespace pitstop {
 
-inline void register_engine_types(Registry& r)
+inline void register_engine_components(Registry& r)
 {
     Text::register_type(r);
     Image::register_type(r);
