@@ -149,7 +149,7 @@ bool AdsCallingManager::ParseJsonToArrays(HttpResponse download)
 
 bool AdsCallingManager::StoreEntries()
 {
-    auto records = read_ad_entries(jsonAdIdsForGames, configDownload ? configDownload->text() : std::string_view {});
+    auto records = read_ad_entries(jsonAdIdsForGames, configDownload.text());
     if (!records) {
         log_error("Ad configuration document rejected: " + records.error());
         return false;
