@@ -10,6 +10,8 @@
 #include <pitstop/services/Trace.h>
 #include <pitstop/simulation/Simulation.h>
 
+#include <algorithm>
+
 namespace pitstop {
 
 namespace {
@@ -43,10 +45,10 @@ const Trace* Inspector::trace() const { return &sim_.trace(); }
 Inspector::Step Inspector::run(const ScenarioCommand& command, const std::filesystem::path& base)
 {
     auto line = join_scenario_words(with_absolute_files(base, command.words));
-    const auto before = sim_.log().lines().size();
+    const auto before = sim_.log().lines().end_index();
     auto did = session_.run(command, base);
     if (std::holds_alternative<scenario::Mark>(command.command))
-        request_mark_ = sim_.trace().requests().size();
+        request_mark_ = sim_.trace().requests().end_index();
     if (std::holds_alternative<scenario::Restart>(command.command))
         marks_.emplace_back(before, "restart");
     else if (auto* phase = std::get_if<scenario::Phase>(&command.command))
@@ -77,28 +79,33 @@ void Inspector::after_frames(long long n)
 }
 
 // Each request that has ended gets its expectation right after the frame it ended in, when it is still the
-// latest of its label (what `expect request` looks at).
+// latest of its label (what `expect request` looks at). Only what is new since the last look and the
+// requests still open then are looked at, so the cost does not grow with the session.
 void Inspector::record_outcomes()
 {
     const auto* t = trace();
     if (!t || t->version() == trace_seen_)
         return;
     trace_seen_ = t->version();
-    const auto& requests = t->requests();
-    settled_.resize(requests.size(), false);
-    // A request left open (its app run quit under it) does not hold back the ones after it.
-    for (std::size_t i = first_open_request_; i < requests.size(); ++i) {
-        const auto& r = requests[i];
-        if (settled_[i] || !r.finished)
-            continue;
-        settled_[i] = true;
-        if (expect_requests_ && i >= request_mark_ && t->latest(r.label) == &r) {
-            auto outcome = r.shown_by ? "shown " + std::string(network_word(*r.shown_by)) : std::string("none");
-            recorder_.command(join_scenario_words({ "expect", "request", r.label }) + " " + outcome);
+    auto settle = [&](int id) {
+        const auto* r = t->request(id);
+        if (!r)
+            return true; // gone from the trace's window: nothing left to expect of it
+        if (!r->finished)
+            return false;
+        if (expect_requests_ && std::uint64_t(id) > request_mark_ && t->latest(r->label) == r) {
+            auto outcome = r->shown_by ? "shown " + std::string(network_word(*r->shown_by)) : std::string("none");
+            recorder_.command(join_scenario_words({ "expect", "request", r->label }) + " " + outcome);
         }
-    }
-    while (first_open_request_ < settled_.size() && settled_[first_open_request_])
-        ++first_open_request_;
+        return true;
+    };
+    // A request left open does not hold back the ones after it.
+    std::erase_if(waiting_, settle);
+    const auto& requests = t->requests();
+    for (auto i = std::max(requests_read_, requests.first_index()); i < requests.end_index(); ++i)
+        if (const int id = requests.at(i).id; !settle(id))
+            waiting_.insert(id);
+    requests_read_ = requests.end_index();
 }
 
 // The closing expectation of one preference, as `expect pref` reads it.
@@ -130,7 +137,7 @@ json Inspector::state() const
     auto& engine = sim_.engine();
     return { { "frame", engine.frame_count() }, { "gameTime", engine.time() }, { "realTime", engine.unscaled_time() },
         { "scene", engine.active_scene_name() }, { "paused", mode_ == ClockMode::Paused }, { "speed", mode_word(mode_) },
-        { "startScene", setup_.start_scene }, { "log", sim_.log().lines().size() },
+        { "startScene", setup_.start_scene }, { "log", sim_.log().lines().end_index() },
         { "trace", trace() ? trace()->version() : 0 }, { "recorded", recorder_.lines().size() } };
 }
 
@@ -217,9 +224,11 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         }
         auto page = log_json(sim_.log(), since, log_page);
         json marks = json::array();
-        for (const auto& [line, what] : marks_)
-            if (line >= since)
-                marks.push_back({ { "line", line }, { "text", what } });
+        // Marks are in line order: the page's new ones are found without a walk over the session's.
+        auto first = std::lower_bound(marks_.begin(), marks_.end(), since,
+            [](const auto& mark, std::size_t line) { return mark.first < line; });
+        for (auto it = first; it != marks_.end(); ++it)
+            marks.push_back({ { "line", it->first }, { "text", it->second } });
         page["marks"] = std::move(marks);
         return json_response(page);
     }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,9 @@ private:
     bool expect_requests_ = false; // the parser knows `expect request`
     std::vector<std::pair<std::size_t, std::string>> marks_;
     std::uint64_t trace_seen_ = 0;
-    std::vector<bool> settled_; // by request index: finished and looked at
-    std::size_t first_open_request_ = 0; // every request before it is settled
-    std::size_t request_mark_ = 0; // `expect request` sees only requests begun since the last `mark`
+    std::uint64_t requests_read_ = 0; // the trace's requests looked at once
+    std::set<int> waiting_;           // of those, the ones still open then
+    std::uint64_t request_mark_ = 0;  // `expect request` sees only requests begun since the last `mark`
 };
 
 }

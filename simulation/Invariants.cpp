@@ -113,13 +113,17 @@ void Invariants::check(Simulation& sim)
         check_store(sim);
     }
     check_panels(sim);
+    check_requests(sim);
 }
 
 void Invariants::read_trace(Simulation& sim)
 {
     const auto& events = sim.trace().events();
-    for (; events_seen_ < events.size() && !violation_; ++events_seen_) {
-        const auto& e = events[events_seen_];
+    // Read every frame, so nothing leaves the trace's window unread but in a frame that records more than
+    // the whole window; what did is skipped.
+    for (events_seen_ = std::max(events_seen_, events.first_index()); events_seen_ < events.end_index() && !violation_;
+         ++events_seen_) {
+        const auto& e = events.at(events_seen_);
         if (e.kind == TraceKind::Sdk && e.name == "reward" && pays_coins(sim.trace(), e)) {
             ++approvals_;
             unanswered_.push_back(e.at.real_time);
@@ -181,8 +185,8 @@ void Invariants::check_rewards(Simulation& sim)
 void Invariants::read_log(Simulation& sim)
 {
     const auto& lines = sim.log().lines();
-    for (; lines_seen_ < lines.size(); ++lines_seen_) {
-        const auto& line = lines[lines_seen_];
+    for (lines_seen_ = std::max(lines_seen_, lines.first_index()); lines_seen_ < lines.end_index(); ++lines_seen_) {
+        const auto& line = lines.at(lines_seen_);
         if (line.level == LogLevel::Error && line.text.starts_with("Exception in "))
             return fail(sim, "no error escapes", "the engine caught: " + line.text);
     }
@@ -231,6 +235,17 @@ void Invariants::check_store(Simulation& sim)
                     + ", neither granted at the start nor bought");
         }
     }
+}
+
+void Invariants::check_requests(Simulation& sim)
+{
+    const auto& trace = sim.trace();
+    if (trace.open_requests().empty())
+        return;
+    const auto* oldest = trace.request(*trace.open_requests().begin());
+    if (oldest && trace.now().real_time - oldest->start.real_time > request_bound)
+        fail(sim, "liveness", "ad request " + std::to_string(oldest->id) + " (" + oldest->label + ") begun at "
+            + format_number(oldest->start.real_time) + " s has no outcome");
 }
 
 void Invariants::check_panels(Simulation& sim)

@@ -14,7 +14,7 @@
 // within a bound, never more credits than approvals, the stored pending list matches the trace), "guns" (the
 // owned list holds each gun once, only guns granted at the start or bought), "stored data" (the typed arrays
 // and the JSON files written to the data folder decode), "liveness" (no loading panel stays up past a
-// bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
+// bound, no ad request stays without an outcome past a bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
 // retry is unbounded by design), "no error escapes" (nothing reached the engine's last-resort guard).
 
 #include <cstddef>
@@ -38,6 +38,9 @@ public:
     // Unscaled seconds an approved reward may wait to be credited or kept, and a loading panel may stay up.
     static constexpr double reward_bound = 5;
     static constexpr double panel_bound = 60;
+    // Unscaled seconds an ad request may stay without an outcome: a flow ends within its probe, its loads
+    // and the ad on screen.
+    static constexpr double request_bound = 120;
     // Failed loads of one network within a minute of simulated time beyond which it is retrying without end.
     static constexpr std::size_t failed_load_bound = 1000;
 
@@ -53,10 +56,11 @@ private:
     void read_log(Simulation& sim);
     void check_store(Simulation& sim);
     void check_panels(Simulation& sim);
+    void check_requests(Simulation& sim);
 
     bool started_ = false;
-    std::size_t events_seen_ = 0;
-    std::size_t lines_seen_ = 0;
+    std::uint64_t events_seen_ = 0;
+    std::uint64_t lines_seen_ = 0;
     std::uint64_t store_seen_ = 0;
     std::int64_t coins_start_ = 0;
     std::int64_t coins_net_ = 0;

@@ -193,6 +193,8 @@ std::optional<std::string> Simulation::frame()
 
 void Simulation::restart()
 {
+    // The flows of the app run that quits end with it; their requests would otherwise stay open forever.
+    trace_.close_open("app quit");
     traced_http_->cancel_all();
     ads_.app_restarted();
     start_app();

@@ -110,6 +110,8 @@ void AdsCallerGT::on_enable()
     invoke("WaitToAdLoad", kProbeDelay);
 }
 
+void AdsCallerGT::on_remove() { request_.none("scene left"); }
+
 void AdsCallerGT::WaitToAdLoad()
 {
     if (!online()) {
