@@ -103,7 +103,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         ->type_name("NET");
     app->add_option("--seconds", seconds_text, "stop after this much time (default: run until interrupted)")
         ->type_name("N");
-    app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON at the end")
+    app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON, as the run goes")
         ->type_name("FILE");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
@@ -154,6 +154,15 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     device.reachability = settings.reachability;
     auto prefs = open_pref_store((fs::path(settings.data_folder) / settings.pref_file).string(), log);
     Trace record;
+    std::unique_ptr<ChromeTraceWriter> trace_file;
+    if (!trace.empty()) {
+        auto opened = ChromeTraceWriter::open(record, trace);
+        if (!opened) {
+            err << "pitstop live: --trace: " << opened.error() << "\n";
+            return kExitUsage;
+        }
+        trace_file = std::move(*opened);
+    }
     DiskDataFolder disk(settings.data_folder);
     TracingDataFolder files(disk, record);
     CurlHttp curl(settings.http);
@@ -218,8 +227,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
                 std::chrono::duration<double>(engine->unscaled_time() + step)));
     }
     // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.
-    if (!trace.empty())
-        if (auto written = write_chrome_trace(record, trace); !written) {
+    if (trace_file)
+        if (auto written = trace_file->finish(); !written) {
             err << "pitstop live: --trace: " << written.error() << "\n";
             return kExitUsage;
         }

@@ -88,6 +88,17 @@ ScenarioOutcome ScenarioRunner::run(
             out_ << format_log_line(line) << std::endl;
         sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << std::endl; });
     }
+    // The trace file is written as the session goes (its size never in memory); a file that cannot be
+    // written stops the run before it starts.
+    std::unique_ptr<ChromeTraceWriter> trace_file;
+    if (options.trace) {
+        auto opened = ChromeTraceWriter::open(sim.trace(), *options.trace);
+        if (!opened) {
+            err_ << scenario.file << ": --trace: " << opened.error() << '\n';
+            return ScenarioOutcome { 0, true };
+        }
+        trace_file = std::move(*opened);
+    }
     ScenarioSession session(sim);
     session.set_base(base);
     bool invariants = options.invariants;
@@ -100,8 +111,8 @@ ScenarioOutcome ScenarioRunner::run(
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
     // A stopped run's trace is written too: it shows how far the session got.
-    if (options.trace)
-        if (auto written = write_chrome_trace(sim.trace(), *options.trace); !written) {
+    if (trace_file)
+        if (auto written = trace_file->finish(); !written) {
             err_ << scenario.file << ": --trace: " << written.error() << '\n';
             outcome.stopped = true;
         }

@@ -15,9 +15,46 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <iosfwd>
+#include <memory>
 
 namespace pitstop {
 
+// Writes the trace file as the session goes, so its memory does not grow with the file: each event as the
+// trace records it, each request as it leaves the trace's window, and at finish() the requests the trace
+// still holds (an open one spans to the end) and the closing spans. Events recorded before the writer was
+// made but still held are written first; those the trace had already dropped are not in the file.
+//
+//   auto writer = ChromeTraceWriter::open(sim.trace(), "session.json");   // checked before the run
+//   ... play ...
+//   if (auto done = (*writer)->finish(); !done) report(done.error());
+class ChromeTraceWriter : public TraceListener {
+public:
+    static Result<std::unique_ptr<ChromeTraceWriter>> open(Trace& trace, const std::filesystem::path& file);
+    // Writes to a stream the caller keeps.
+    ChromeTraceWriter(Trace& trace, std::ostream& out);
+    ~ChromeTraceWriter() override;
+    ChromeTraceWriter(const ChromeTraceWriter&) = delete;
+    ChromeTraceWriter& operator=(const ChromeTraceWriter&) = delete;
+
+    // Ends the file; the writer stops listening. Once only: later calls do nothing.
+    Result<void> finish();
+
+    void event_recorded(const TraceEvent& event) override;
+    void request_leaving(const AdRequest& request) override;
+
+    class Emitter;
+
+private:
+    Trace* trace_;
+    std::ostream* out_;
+    std::unique_ptr<std::ofstream> own_;
+    std::filesystem::path file_;
+    std::unique_ptr<Emitter> emitter_;
+};
+
+// The whole of what a trace holds, at once (tests, small traces).
 nlohmann::json chrome_trace_json(const Trace& trace);
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file);
 

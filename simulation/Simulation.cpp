@@ -35,6 +35,7 @@ Simulation::Simulation(SimulationOptions options)
     : options_(std::move(options))
     , ads_([this] { return engine_ ? engine_->unscaled_time() : 0.0; })
 {
+    trace_.add_listener(totals_);
     register_game_types(registry_);
     if (options_.data_dir) {
         directory_ = *options_.data_dir;

@@ -30,6 +30,7 @@
 #include <pitstop/services/MemoryRemoteSettings.h>
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/simulation/LedgerPrefStore.h>
+#include <pitstop/simulation/TraceTotals.h>
 #include <pitstop/scene/SceneLoader.h>
 
 #include <chrono>
@@ -79,6 +80,8 @@ public:
     Log& log() { return log_; }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
+    // The summary's running totals over the whole trace, what has left its window included.
+    const TraceTotals& totals() const { return totals_; }
     const std::filesystem::path& directory() const { return directory_; }
 
     // The game folder whose scenes `load` builds.
@@ -111,6 +114,7 @@ private:
 
     Log log_;
     Trace trace_;
+    TraceTotals totals_ { trace_ };
     Device device_;
     std::unique_ptr<LedgerPrefStore> prefs_;
     std::unique_ptr<DiskDataFolder> files_;
