@@ -212,7 +212,7 @@ ApiResponse Inspector::handle(const ApiRequest& request)
     if (p == "/api/prefs")
         return json_response(prefs_json(sim_.prefs()));
     if (p == "/api/downloads")
-        return json_response(downloads_json(trace(), sim_.files().path()));
+        return json_response(downloads_.view(trace(), sim_.files().path()));
     if (p == "/api/log") {
         std::size_t since = 0;
         if (auto it = request.params.find("since"); it != request.params.end()) {

@@ -12,6 +12,7 @@
 #include <pitstop/inspector/ApiMessage.h>
 #include <pitstop/inspector/CommandSession.h>
 #include <pitstop/inspector/Recorder.h>
+#include <pitstop/inspector/TraceViews.h>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,7 @@ private:
     InspectorSetup setup_;
     CommandSession session_;
     Recorder recorder_;
+    DownloadsView downloads_;
     ClockMode mode_ = ClockMode::RealTime;
     bool quit_ = false;
     bool expect_requests_ = false; // the parser knows `expect request`
