@@ -139,9 +139,10 @@ public:
     void Tick() { ++ticks; }
 };
 
-// Every component repeats a timed call each frame, so every timer comes due in every frame; nothing else
-// runs, and a frame's time over the calls it fired is the cost of one.
-void timer_rows(benchmark::State& state, int count)
+// Every component repeats a timed call. With one shared period, every timer comes due in every frame;
+// with mixed periods (one, two, three and five frame steps, a quarter of the timers each), a share of them
+// does. Nothing else runs, and a frame's time over the calls it fired is the cost of one.
+void timer_rows(benchmark::State& state, int count, bool mixed)
 {
     EngineWorld w;
     TypeBuilder<Ticker>(w.registry, "Ticker").op("Tick", &Ticker::Tick);
@@ -152,31 +153,43 @@ void timer_rows(benchmark::State& state, int count)
         for (int j = 0; j < 100; ++j)
             tickers.push_back(&w.engine->create_object("Ticker", &group).add_component<Ticker>());
     }
-    // Spread over the frame's step, so the heap holds many due times and not one.
+    constexpr int periods[] = { 1, 2, 3, 5 };
+    // Spread over the frame's step, so the queue holds many due times and not one.
     for (std::size_t i = 0; i < tickers.size(); ++i)
-        tickers[i]->invoke_repeating("Tick", step * double(i % 97) / 97.0, step);
+        tickers[i]->invoke_repeating("Tick", step * double(i % 97) / 97.0, step * (mixed ? periods[i % 4] : 1));
     w.engine->frame();
     w.engine->frame();
+    auto ticks = [&] {
+        long long n = 0;
+        for (auto* t : tickers)
+            n += t->ticks;
+        return n;
+    };
 
     std::vector<double> per_call;
     for (auto _ : state) {
         for (int sample = 0; sample < 15; ++sample) {
-            int before = tickers.front()->ticks + tickers.back()->ticks;
+            const long long before = ticks();
             auto t0 = Clock::now();
             w.engine->frame();
             auto t1 = Clock::now();
-            if (tickers.front()->ticks + tickers.back()->ticks != before + 2)
+            const long long fired = ticks() - before;
+            if (fired <= 0 || (!mixed && fired != count))
                 state.SkipWithError("a timed call did not fire once in its frame");
-            per_call.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / count);
+            per_call.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / double(fired));
         }
     }
     state.counters["ns_per_call"] = median(per_call);
 }
 
-void TimedCalls10k(benchmark::State& state) { timer_rows(state, 10'000); }
-void TimedCalls100k(benchmark::State& state) { timer_rows(state, 100'000); }
+void TimedCalls10k(benchmark::State& state) { timer_rows(state, 10'000, false); }
+void TimedCalls100k(benchmark::State& state) { timer_rows(state, 100'000, false); }
+void TimedCallsMixed10k(benchmark::State& state) { timer_rows(state, 10'000, true); }
+void TimedCallsMixed100k(benchmark::State& state) { timer_rows(state, 100'000, true); }
 BENCHMARK(TimedCalls10k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TimedCalls100k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TimedCallsMixed10k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TimedCallsMixed100k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }
 
