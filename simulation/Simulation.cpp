@@ -70,7 +70,9 @@ Simulation::Simulation(SimulationOptions options)
     if (!store)
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
-    files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
+    // As the store, a data folder that goes with the run's temporary directory is never synced.
+    files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string(),
+        own_directory_ ? DiskDataFolder::Durability::Throwaway : DiskDataFolder::Durability::Durable);
 
     auto clock = [this] { return engine_ ? engine_->unscaled_time() : 0.0; };
     if (options_.real_http) {

@@ -45,8 +45,8 @@ bool write_all(int fd, const char* data, std::size_t size)
 
 }
 
-DiskDataFolder::DiskDataFolder(std::string folder)
-    : folder_(normal_absolute(folder))
+DiskDataFolder::DiskDataFolder(std::string folder, Durability durability)
+    : folder_(normal_absolute(folder)), durability_(durability)
 {
     std::error_code ec;
     if (!fs::exists(folder_, ec)) {
@@ -106,15 +106,16 @@ bool DiskDataFolder::write_file(std::string_view name, const char* data, std::si
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
+    const bool durable = durability_ == Durability::Durable;
+    bool ok = write_all(fd, data, size) && (!durable || (++syncs_, ::fsync(fd) == 0));
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.c_str(), file->c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
     // The rename itself is made durable through the folder.
-    int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
+    if (int dir = durable ? ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1; dir >= 0) {
+        ++syncs_;
         ::fsync(dir);
         ::close(dir);
     }
