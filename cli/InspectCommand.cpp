@@ -28,7 +28,9 @@ int run_inspect_command(std::span<const std::string> args, std::ostream& out, st
     app->add_option("--port", port, "the port on 127.0.0.1 (default 0: a free one)")
         ->check(CLI::Validator(CLI::Range(0, 65535)).description(""))
         ->type_name("N");
-    app->add_option("--token", token, "the access token (default: a fresh random one)")->type_name("T");
+    app->add_option("--token", token,
+           "the access token: at least 16 printable ASCII characters, no space (default: a fresh random one)")
+        ->type_name("T");
     app->add_flag("--real-http", real_http, "a real loopback HTTP server and client, frames paced in real time");
     app->add_option("--data", data, "keep the store and data folder here (default: a temporary folder)")
         ->type_name("DIR");

@@ -26,7 +26,7 @@ namespace pitstop {
 struct RunSetup {
     Services services;
     const Registry* registry = nullptr;
-    Log* log = nullptr;             // the engine's own log when null
+    Log* log = nullptr;             // null: the engine's own log, written to standard error line by line
     std::vector<EngineHook*> hooks; // in the order they act at a frame boundary
     double frame_step = 1.0 / 60.0; // unscaled seconds per frame
 };

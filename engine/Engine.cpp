@@ -7,6 +7,7 @@
 #include <pitstop/services/UrlOpener.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace pitstop {
@@ -16,7 +17,12 @@ namespace {
 constexpr double time_epsilon = 1e-6;
 }
 
-Engine::Engine(Services services, const Registry& registry) : services_(services), registry_(registry) {}
+Engine::Engine(Services services, const Registry& registry) : services_(services), registry_(registry)
+{
+    // A host that hands the run no log of its own still sees the game's report, line by line, as it is
+    // written; one that does (RunSetup::log) routes it where it likes.
+    own_log_.set_sink([](const LogLine& line) { std::fprintf(stderr, "%s\n", format_log_line(line).c_str()); });
+}
 
 Engine::~Engine()
 {

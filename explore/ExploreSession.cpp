@@ -1,9 +1,9 @@
 #include <pitstop/explore/ExploreSession.h>
-#include <pitstop/explore/ScenarioWords.h>
 
 #include <pitstop/base/Log.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/engine/ui/Button.h>
+#include <pitstop/scenario/Scenario.h>
 #include <pitstop/scenario/ScenarioSession.h>
 
 #include <array>

@@ -1,7 +1,6 @@
 #include <pitstop/explore/Shrinker.h>
 
 #include <pitstop/explore/ExploreSession.h>
-#include <pitstop/explore/ScenarioWords.h>
 #include <pitstop/scenario/Scenario.h>
 
 #include <charconv>
@@ -117,10 +116,7 @@ std::string reproducer_text(const std::vector<std::string>& lines, const fs::pat
             if (kind == "file" || kind == "template")
                 words.back() = (rel / words.back()).lexically_normal().string();
         }
-        std::string out;
-        for (const auto& w : words)
-            out += (out.empty() ? "" : " ") + scenario_word(w);
-        text += out + "\n";
+        text += join_scenario_words(words) + "\n";
     }
     return text + "expect invariants\n";
 }

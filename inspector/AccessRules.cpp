@@ -1,6 +1,7 @@
 #include <pitstop/inspector/AccessRules.h>
 
 #include <random>
+#include <string>
 
 namespace pitstop {
 
@@ -68,6 +69,38 @@ std::string make_inspector_token()
             token += digits[word & 0xf];
     }
     return token;
+}
+
+Result<void> check_inspector_token(std::string_view token)
+{
+    // 16 characters of 94 are over 100 bits when chosen at random; a word a person picks has far less,
+    // but a short one falls to a few thousand guesses from any page the browser opens.
+    auto rule = "the token must be at least " + std::to_string(min_token_length)
+        + " characters, each a printable ASCII character other than a space";
+    if (token.size() < min_token_length)
+        return Error { rule + "; it has " + std::to_string(token.size()) };
+    for (std::size_t i = 0; i < token.size(); ++i)
+        if (auto c = static_cast<unsigned char>(token[i]); c <= 0x20 || c >= 0x7f)
+            return Error { rule + "; character " + std::to_string(i + 1) + " is not one" };
+    return {};
+}
+
+std::string token_in_url(std::string_view token)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : token) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+    }
+    return out;
 }
 
 }

@@ -10,6 +10,9 @@
 // that rebinds its name to 127.0.0.1 sends its own name). A POST whose Origin is present must be the page's
 // own; scripts (curl) send no Origin, browsers always do on a POST.
 
+#include <pitstop/base/Result.h>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +47,13 @@ struct AccessRules {
 
 // A fresh random token: 32 hex digits from the system's random device.
 std::string make_inspector_token();
+
+// A token given by hand must be hard to guess: at least `min_token_length` characters, each a printable
+// ASCII character other than the space (what a header and a shell word carry as they are).
+constexpr std::size_t min_token_length = 16;
+Result<void> check_inspector_token(std::string_view token);
+
+// The token as a URL's query value: every byte but letters, digits and -._~ as %XX.
+std::string token_in_url(std::string_view token);
 
 }

@@ -19,13 +19,11 @@ std::vector<std::size_t> command_file_words(const std::vector<std::string>& word
 
 // Every file the parsed command reads resolves (symbolic links followed) inside `folder`; `game` is
 // refused, as the game folder is chosen when the inspector starts. The files are those of the parsed
-// value and, for commands newer than that list (`include`), those its words name.
+// value and, for commands newer than that list (`include`), those its words name. An included file's
+// commands, and those of the files it includes, are held to the same rule, each from its own file's folder.
 Result<void> check_inside(const std::filesystem::path& folder, const ScenarioCommand& command);
 
 // The command with its file words made absolute against `base`.
 std::vector<std::string> with_absolute_files(const std::filesystem::path& base, std::vector<std::string> words);
-
-// One scenario line from words, quoting those that need it.
-std::string join_scenario_words(const std::vector<std::string>& words);
 
 }

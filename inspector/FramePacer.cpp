@@ -19,7 +19,8 @@ constexpr auto behind = std::chrono::milliseconds(250);
 
 void frame(Simulation& sim, std::ostream& err)
 {
-    if (auto error = sim.frame())
+    // An interrupted frame is the end the main loop is about to see, not an error of the game.
+    if (auto error = sim.frame(); error && !sim.interrupted())
         err << "pitstop inspect: " << *error << '\n';
 }
 
@@ -46,7 +47,7 @@ long long FramePacer::run(ClockMode mode, Simulation& sim, MainThreadQueue& queu
     }
     case ClockMode::Fast: {
         long long ran = 0;
-        for (auto until = now + fast_slice; Clock::now() < until && !queue.pending(); ++ran)
+        for (auto until = now + fast_slice; Clock::now() < until && !queue.pending() && !sim.interrupted(); ++ran)
             frame(sim, err);
         due_ = Clock::now();
         return ran;

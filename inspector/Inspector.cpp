@@ -1,5 +1,7 @@
 #include <pitstop/inspector/Inspector.h>
 
+#include <pitstop/base/JsonText.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/base/pictures/PictureEncoder.h>
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/inspector/CommandFiles.h>
@@ -11,6 +13,8 @@
 #include <pitstop/simulation/Simulation.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace pitstop {
 
@@ -19,6 +23,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t log_page = 5000;
+// The largest whole number the page's JavaScript holds exactly.
+constexpr std::uint64_t largest_page_number = (std::uint64_t { 1 } << 53) - 1;
 
 ApiResponse json_response(const json& body, int status = 200)
 {
@@ -145,10 +151,12 @@ std::string Inspector::change_message() const { return state().dump(); }
 
 ApiResponse Inspector::command(const std::string& body)
 {
-    auto parsed = json::parse(body, nullptr, false);
-    if (!parsed.is_object() || !parsed.contains("line") || !parsed["line"].is_string())
+    auto parsed = parse_json_text(body);
+    if (!parsed)
+        return error_response(400, "the body is not JSON: " + parsed.error());
+    if (!parsed->is_object() || !parsed->contains("line") || !(*parsed)["line"].is_string())
         return error_response(400, R"(the body must be {"line": "a scenario command"})");
-    auto command = CommandSession::parse(parsed["line"].get<std::string>());
+    auto command = CommandSession::parse((*parsed)["line"].get<std::string>());
     if (!command)
         return error_response(400, command.error());
     if (!*command)
@@ -165,8 +173,10 @@ ApiResponse Inspector::command(const std::string& body)
 
 ApiResponse Inspector::clock(const std::string& body)
 {
-    auto parsed = json::parse(body, nullptr, false);
-    auto mode = parsed.is_object() ? parsed.value("mode", "") : "";
+    auto parsed = parse_json_text(body);
+    if (!parsed)
+        return error_response(400, "the body is not JSON: " + parsed.error());
+    auto mode = parsed->is_object() && (*parsed)["mode"].is_string() ? (*parsed)["mode"].get<std::string>() : "";
     if (mode == "pause")
         mode_ = ClockMode::Paused;
     else if (mode == "1x")
@@ -199,15 +209,14 @@ ApiResponse Inspector::handle(const ApiRequest& request)
     if (p == "/api/networks")
         return json_response(networks_json(sim_.ads(), trace()));
     if (p == "/api/requests") {
-        int from = 1;
+        std::uint64_t from = 1;
         if (auto it = request.params.find("from"); it != request.params.end()) {
-            try {
-                from = std::stoi(it->second);
-            } catch (...) {
-                return error_response(400, "from takes a request id");
-            }
+            auto id = parse_whole<std::uint64_t>(it->second, 1, INT_MAX);
+            if (!id)
+                return error_response(400, "from takes a request id: " + id.error());
+            from = *id;
         }
-        return json_response(requests_json(trace(), from));
+        return json_response(requests_json(trace(), static_cast<int>(from)));
     }
     if (p == "/api/prefs")
         return json_response(prefs_json(sim_.prefs()));
@@ -216,11 +225,10 @@ ApiResponse Inspector::handle(const ApiRequest& request)
     if (p == "/api/log") {
         std::size_t since = 0;
         if (auto it = request.params.find("since"); it != request.params.end()) {
-            try {
-                since = std::stoul(it->second);
-            } catch (...) {
-                return error_response(400, "since takes a line number");
-            }
+            auto line = parse_whole<std::uint64_t>(it->second, 0, largest_page_number);
+            if (!line)
+                return error_response(400, "since takes a log line number: " + line.error());
+            since = *line;
         }
         auto page = log_json(sim_.log(), since, log_page);
         json marks = json::array();

@@ -1,5 +1,6 @@
 #include <pitstop/inspector/InspectorMain.h>
 
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/inspector/CommandFiles.h>
 #include <pitstop/inspector/EventFeed.h>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <ostream>
 #include <sstream>
@@ -22,8 +24,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void on_inspector_interrupt(int) { interrupted = 1; }
+// The one flag a signal handler may set: a lock-free atomic. The Simulation looks at it before each frame,
+// so a long command (`frames 1000000000000`) ends at its next frame; the main loop looks between requests.
+std::atomic<bool> interrupted { false };
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern "C" void on_inspector_interrupt(int) { interrupted.store(true); }
+
+// Ctrl-C and SIGTERM set the flag while the inspector runs; the handlers before it come back after.
+class InterruptHandlers {
+public:
+    InterruptHandlers()
+    {
+        interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = on_inspector_interrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous_int_);
+        ::sigaction(SIGTERM, &action, &previous_term_);
+    }
+    ~InterruptHandlers()
+    {
+        ::sigaction(SIGINT, &previous_int_, nullptr);
+        ::sigaction(SIGTERM, &previous_term_, nullptr);
+    }
+    InterruptHandlers(const InterruptHandlers&) = delete;
+    InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+
+private:
+    struct sigaction previous_int_ {};
+    struct sigaction previous_term_ {};
+};
 
 
 std::optional<std::string> first_scene(const fs::path& game)
@@ -31,11 +61,11 @@ std::optional<std::string> first_scene(const fs::path& game)
     auto text = read_whole_file(game / "scenes.json");
     if (!text)
         return std::nullopt;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (!parsed.is_object() || !parsed["scenes"].is_array() || parsed["scenes"].empty()
-        || !parsed["scenes"][0].is_string())
+    auto parsed = parse_json_text(*text);
+    if (!parsed || !parsed->is_object() || !(*parsed)["scenes"].is_array() || (*parsed)["scenes"].empty()
+        || !(*parsed)["scenes"][0].is_string())
         return std::nullopt;
-    return parsed["scenes"][0].get<std::string>();
+    return (*parsed)["scenes"][0].get<std::string>();
 }
 
 // Plays a file's lines one by one, so the session records each of them. A failed expectation or action is
@@ -136,8 +166,10 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
         err << "pitstop inspect: " << port.error() << '\n';
         return 2;
     }
-    out << "inspector: http://127.0.0.1:" << *port << "/?token=" << server.token() << std::endl;
+    out << "inspector: http://127.0.0.1:" << *port << "/?token=" << token_in_url(server.token()) << std::endl;
 
+    InterruptHandlers handlers;
+    sim.set_interrupt(&interrupted);
     // The session starts as a scenario would, so that its recording replays from a fresh install; a scenario
     // or set-up that names its own game folder keeps it.
     bool ready = true;
@@ -160,11 +192,10 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
     printer.flush();
     if (!ready) {
         server.stop();
-        return 2;
+        // Interrupted during the set-up: ended as asked, not failed.
+        return interrupted ? 0 : 2;
     }
 
-    std::signal(SIGINT, on_inspector_interrupt);
-    std::signal(SIGTERM, on_inspector_interrupt);
     auto handler = [&](const ApiRequest& request) { return inspector.handle(request); };
     FramePacer pacer;
     while (!interrupted && !inspector.quit_requested()) {

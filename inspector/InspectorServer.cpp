@@ -1,9 +1,14 @@
 #include <pitstop/inspector/InspectorServer.h>
 
+#include <pitstop/base/StrictNumber.h>
+#include <pitstop/inspector/BoundedHttpServer.h>
 #include <pitstop/inspector/WebAssets.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace pitstop {
 
@@ -23,18 +28,22 @@ std::optional<std::string_view> header(const httplib::Request& request, const ch
 
 }
 
-InspectorServer::InspectorServer(MainThreadQueue& queue, EventFeed& feed)
-    : queue_(queue), feed_(feed), http_(std::make_unique<httplib::Server>())
+InspectorServer::InspectorServer(MainThreadQueue& queue, EventFeed& feed, std::chrono::milliseconds request_time)
+    : queue_(queue), feed_(feed),
+      http_(std::make_unique<BoundedHttpServer>(ConnectionLimits { request_time, max_head + max_body }))
 {
+    // What the Keep-Alive header tells a client: an idle connection lasts as long as a request may take.
+    http_->set_keep_alive_timeout(std::max<long long>(1, (request_time.count() + 999) / 1000));
 }
 
 InspectorServer::~InspectorServer() { stop(); }
 
 Result<int> InspectorServer::start(int port, std::string token)
 {
+    if (auto checked = check_inspector_token(token); !checked)
+        return Error { checked.error() };
     rules_.token = std::move(token);
-    // Eight event streams hold a thread each; the API keeps threads of its own beside them.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(EventFeed::max_clients + 8); };
+    http_->new_task_queue = [] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(max_body);
     add_routes();
     if (port == 0) {
@@ -62,6 +71,7 @@ void InspectorServer::stop()
         while (!http_->is_running() && !listened_)
             std::this_thread::yield();
         http_->stop();
+        http_->close_connections();
         thread_.join();
     }
 }
@@ -69,6 +79,25 @@ void InspectorServer::stop()
 void InspectorServer::add_routes()
 {
     http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        auto refuse = [&](int status, const std::string& reason) {
+            response.status = status;
+            response.set_content(error_body(reason), "application/json");
+            http_->close_after_response(request);
+            return httplib::Server::HandlerResponse::Handled;
+        };
+        // Only a body whose size is said up front is read, and only up to the limit: httplib would read a
+        // chunked body whole, and a POST without a length until the client closes.
+        if (request.has_header("Transfer-Encoding"))
+            return refuse(411, "a request body must be sent with a Content-Length, not chunked");
+        if (auto length = header(request, "Content-Length")) {
+            auto size = parse_whole<std::uint64_t>(*length);
+            if (!size)
+                return refuse(400, "Content-Length: " + size.error());
+            if (*size > max_body)
+                return refuse(413, "a request body may hold at most " + std::to_string(max_body) + " bytes");
+        } else if (request.method == "POST") {
+            return refuse(411, "a POST needs a Content-Length (0 for no body)");
+        }
         AccessRequest access;
         access.method = request.method;
         access.host = header(request, "Host").value_or("");
@@ -76,11 +105,8 @@ void InspectorServer::add_routes()
         access.authorization = header(request, "Authorization");
         if (request.has_param("token"))
             access.query_token = request.params.find("token")->second;
-        if (auto refusal = rules_.check(access)) {
-            response.status = refusal->status;
-            response.set_content(error_body(refusal->reason), "application/json");
-            return httplib::Server::HandlerResponse::Handled;
-        }
+        if (auto refusal = rules_.check(access))
+            return refuse(refusal->status, refusal->reason);
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
@@ -96,7 +122,7 @@ void InspectorServer::add_routes()
         // The page asks for its own files with the token it was opened with.
         if (path == "/index.html")
             for (auto at = body.find(token_placeholder); at != std::string::npos; at = body.find(token_placeholder))
-                body.replace(at, std::string_view(token_placeholder).size(), rules_.token);
+                body.replace(at, std::string_view(token_placeholder).size(), token_in_url(rules_.token));
         response.set_header("Cache-Control", "no-store");
         response.set_content(body, std::string(asset->content_type));
     };

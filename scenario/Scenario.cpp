@@ -3,6 +3,7 @@
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/platform/sim/SimAds.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -38,6 +39,23 @@ std::optional<long long> scenario_integer(std::string_view word)
     return value;
 }
 
+namespace {
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+}
+
 std::optional<std::string> split_scenario_words(std::string_view line, std::vector<std::string>& words)
 {
     words.clear();
@@ -67,9 +85,20 @@ std::optional<std::string> split_scenario_words(std::string_view line, std::vect
                     if (i >= n)
                         break;
                     char e = line[i++];
-                    if (e != '"' && e != '\\')
-                        return "unknown escape \"\\" + std::string(1, e) + "\" in a quoted string (only \\\" and \\\\)";
-                    word += e;
+                    if (e == '"' || e == '\\')
+                        word += e;
+                    else if (e == 'n')
+                        word += '\n';
+                    else if (e == 'r')
+                        word += '\r';
+                    else if (e == 't')
+                        word += '\t';
+                    else if (e == 'x' && i + 2 <= n && hex_digit(line[i]) >= 0 && hex_digit(line[i + 1]) >= 0) {
+                        word += static_cast<char>(hex_digit(line[i]) * 16 + hex_digit(line[i + 1]));
+                        i += 2;
+                    } else
+                        return "unknown escape \"\\" + std::string(1, e) + "\" in a quoted string (only \\\", \\\\, "
+                               "\\n, \\r, \\t and \\xHH)";
                     continue;
                 }
                 word += c;
@@ -80,6 +109,42 @@ std::optional<std::string> split_scenario_words(std::string_view line, std::vect
         words.push_back(std::move(word));
     }
     return std::nullopt;
+}
+
+std::string scenario_word(std::string_view word)
+{
+    bool bare = !word.empty() && word[0] != '#'
+        && std::none_of(word.begin(), word.end(), [](char c) {
+               return c == ' ' || c == '"' || c == '\\' || is_control(static_cast<unsigned char>(c));
+           });
+    if (bare)
+        return std::string(word);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : word) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            out += { '\\', c };
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (is_control(u))
+            out += { '\\', 'x', hex[u >> 4], hex[u & 0xf] };
+        else
+            out += c;
+    }
+    return out + '"';
+}
+
+std::string join_scenario_words(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const auto& word : words)
+        line += (line.empty() ? "" : " ") + scenario_word(word);
+    return line;
 }
 
 namespace {

@@ -10,7 +10,8 @@
 //   auto one = parse_scenario_line("press Canvas/Buy"); // a single line, as the session runs it
 //   auto whole = read_scenario_file("tests/x.scn");     // read, includes and all
 //
-// Word rules: words are separated by spaces or tabs; a double-quoted part may hold spaces, `\"` and `\\`;
+// Word rules: words are separated by spaces or tabs; a double-quoted part may hold spaces and the escapes
+// `\"`, `\\`, `\n`, `\r`, `\t` and `\xHH` (any byte, two hex digits), so every word can be written on one line;
 // a `#` at the start of a word outside quotes starts a comment to the end of the line (so `PATH#Type`
 // stays one word); `""` is an empty word. Every command is checked here for its shape (word count, numbers,
 // keywords) and turned into its struct, so a run never stops half-way on a typing mistake and the runner
@@ -183,6 +184,13 @@ struct Scenario {
 
 // Splits one line into words; nullopt when the line is well formed, else what is wrong with it.
 std::optional<std::string> split_scenario_words(std::string_view line, std::vector<std::string>& words);
+
+// A word as a line writes it, read back by split_scenario_words as the same word: bare when it can be, else
+// in double quotes with every quote, backslash and control character escaped. The one writer of scenario
+// words (recordings, found scenarios).
+std::string scenario_word(std::string_view word);
+// Words joined into one line, each as scenario_word writes it.
+std::string join_scenario_words(const std::vector<std::string>& words);
 
 // Reads one command from its words (never empty); the error says what is wrong, without a place.
 Result<ScenarioCommandValue> parse_scenario_command(const std::vector<std::string>& words);

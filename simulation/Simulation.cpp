@@ -175,6 +175,8 @@ std::optional<std::string> Simulation::load(const std::string& scene)
 
 std::optional<std::string> Simulation::frame()
 {
+    if (interrupted())
+        return "interrupted";
     engine_->frame();
     if (loopback_) {
         // The real server answers in wall-clock time, so the unscaled clock must not run ahead of it.

@@ -33,6 +33,7 @@
 #include <pitstop/simulation/TraceTotals.h>
 #include <pitstop/scene/SceneLoader.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -95,8 +96,12 @@ public:
 
     // Loads a scene at once, replacing the loaded one; the error names the file, object and member.
     std::optional<std::string> load(const std::string& scene);
-    // Runs one frame; the error is a scene the game asked for that did not load.
+    // Runs one frame; the error is a scene the game asked for that did not load, or "interrupted".
     std::optional<std::string> frame();
+    // A flag set from outside the game (a signal handler): once it is set, frame() runs no frame and says
+    // "interrupted", so a long command ends at its next frame.
+    void set_interrupt(const std::atomic<bool>* flag) { interrupt_ = flag; }
+    bool interrupted() const { return interrupt_ && interrupt_->load(); }
     void restart();
     // Records a step of the run's structure in the trace: "command", "phase" (the runner's), "app start",
     // "restart" (the simulation's own).
@@ -138,6 +143,7 @@ private:
     double frame_step_ = 0.016667;
     std::unique_ptr<Engine> engine_;
     std::function<void()> frame_observer_;
+    const std::atomic<bool>* interrupt_ = nullptr;
 };
 
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace pitstop {
 namespace {
 
@@ -21,6 +24,38 @@ TEST(AccessRulesTest, AnEmptyTokenLetsNobodyIn)
     AccessRules rules { 80, "" };
     AccessRequest r { "GET", "127.0.0.1:80", std::nullopt, std::nullopt, std::string_view("") };
     EXPECT_TRUE(rules.check(r));
+}
+
+TEST(AccessRulesTest, AGivenTokenMustBeLongAndPlain)
+{
+    struct Case {
+        std::string token;
+        bool ok;
+    };
+    for (const auto& c : std::vector<Case> {
+             { "0123456789abcdef", true },
+             { "a&b+c%d#e/f?g=h;\"'<>", true },
+             { "0123456789abcde", false }, // 15
+             { "t", false },
+             { "", false },
+             { "0123456789abcdef ghij", false },
+             { "0123456789abcdef\n", false },
+             { "0123456789abcdef\x7f", false },
+             { "0123456789abcdef\xc3\xa9", false },
+         }) {
+        auto checked = check_inspector_token(c.token);
+        EXPECT_EQ(checked.ok(), c.ok) << c.token;
+        if (!c.ok)
+            EXPECT_NE(checked.error().find("at least 16 characters"), std::string::npos) << checked.error();
+    }
+    EXPECT_TRUE(check_inspector_token(make_inspector_token()));
+}
+
+TEST(AccessRulesTest, TheTokenInAUrlIsPercentEscaped)
+{
+    EXPECT_EQ(token_in_url("0123456789abcdef"), "0123456789abcdef");
+    EXPECT_EQ(token_in_url("a&b c+d%e#f/g?h=i-j.k_l~m"), "a%26b%20c%2Bd%25e%23f%2Fg%3Fh%3Di-j.k_l~m");
+    EXPECT_EQ(token_in_url("\"<>"), "%22%3C%3E");
 }
 
 TEST(AccessRulesTest, FreshTokensDiffer)

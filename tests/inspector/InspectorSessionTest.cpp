@@ -115,6 +115,31 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     EXPECT_EQ(std::regex_replace(printed, folder, "DATA"), std::regex_replace(expected, folder, "DATA"));
 }
 
+TEST_F(InspectorSessionTest, EveryControlCharacterInAWordIsRecordedSoItReplays)
+{
+    std::vector<std::string> names;
+    for (int c = 1; c < 0x20; ++c)
+        names.push_back("a" + std::string(1, static_cast<char>(c)) + "b");
+    names.push_back("a\x7f" "b");
+    for (const auto& name : names) {
+        auto response = post("/api/command", { { "line", "phase \"" + name + "\"" } });
+        ASSERT_EQ(response.status, 200) << response.body;
+    }
+    // A line with a raw NUL is refused; the escape says it.
+    ASSERT_EQ(post("/api/command", { { "line", R"(phase "a\x00b")" } }).status, 200);
+    names.push_back(std::string("a\0b", 3));
+
+    auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
+    Scenario replay;
+    auto error = parse_scenario("recorded.scn", recording, replay);
+    ASSERT_FALSE(error) << *error << "\n" << recording;
+    std::vector<std::string> phases;
+    for (const auto& command : replay.commands)
+        if (auto* phase = std::get_if<scenario::Phase>(&command.command))
+            phases.push_back(phase->name);
+    EXPECT_EQ(phases, names) << recording;
+}
+
 TEST_F(InspectorSessionTest, TheApiNeverReachesOutsideTheGameAndDataFolders)
 {
     auto outside = fs::path(PITSTOP_SOURCE_DIR) / "CMakeLists.txt";
@@ -133,25 +158,45 @@ TEST_F(InspectorSessionTest, TheApiNeverReachesOutsideTheGameAndDataFolders)
 
 TEST_F(InspectorSessionTest, BadRequestsGetClearAnswers)
 {
+    using namespace std::string_literals;
     struct Case {
         std::string method, path, body;
         int status;
+        std::map<std::string, std::string> params = {};
     };
     for (const auto& c : std::vector<Case> {
              { "POST", "/api/command", "not json", 400 },
              { "POST", "/api/command", R"({"line": 5})", 400 },
              { "POST", "/api/command", R"({"line": "presss Canvas"})", 400 },
              { "POST", "/api/command", R"({"line": "# only a comment"})", 400 },
+             // A standard reader stops at nothing: the whole body is the one JSON value.
+             { "POST", "/api/command", R"({"line": "phase a"})"s + '\0' + "junk", 400 },
+             { "POST", "/api/command", R"({"line": "phase a"} {"line": "phase b"})", 400 },
              { "POST", "/api/clock", R"({"mode": "slow"})", 400 },
+             { "POST", "/api/clock", R"({"mode": 5})", 400 },
+             { "POST", "/api/clock", R"({"mode": "pause"})"s + '\0' + "junk", 400 },
              { "GET", "/api/nothing", "", 404 },
              { "GET", "/api/picture", "", 404 },
+             { "GET", "/api/log", "", 400, { { "since", "x" } } },
+             { "GET", "/api/log", "", 400, { { "since", "-1" } } },
+             { "GET", "/api/log", "", 400, { { "since", "1e3" } } },
+             { "GET", "/api/log", "", 400, { { "since", "" } } },
+             { "GET", "/api/log", "", 400, { { "since", "9007199254740992" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "1e3" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "0" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "-1" } } },
+             { "GET", "/api/requests", "", 400, { { "from", "2147483648" } } },
          }) {
-        auto response = inspector_.handle(ApiRequest { c.method, c.path, {}, c.body });
-        EXPECT_EQ(response.status, c.status) << c.method << " " << c.path << " " << c.body;
-        EXPECT_TRUE(json::parse(response.body, nullptr, false).contains("error")) << response.body;
+        auto response = inspector_.handle(ApiRequest { c.method, c.path, c.params, c.body });
+        auto what = c.method + " " + c.path + " " + c.body + (c.params.empty() ? "" : " " + c.params.begin()->second);
+        EXPECT_EQ(response.status, c.status) << what;
+        EXPECT_TRUE(json::parse(response.body, nullptr, false).contains("error")) << what << ": " << response.body;
     }
-    auto log = inspector_.handle(ApiRequest { "GET", "/api/log", { { "since", "x" } }, "" });
-    EXPECT_EQ(log.status, 400);
+    auto refused = inspector_.handle(ApiRequest { "GET", "/api/requests", { { "from", "1e3" } }, "" });
+    EXPECT_NE(refused.body.find(R"(from takes a request id: \"1e3\" is not a whole number)"), std::string::npos)
+        << refused.body;
+    EXPECT_EQ(get("/api/log", { { "since", "9007199254740991" } })["lines"].size(), 0u);
+    EXPECT_EQ(get("/api/requests", { { "from", "2147483647" } })["requests"].size(), 0u);
 }
 
 TEST_F(InspectorSessionTest, ViewsShowTheRunningGame)

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,14 +22,14 @@ struct RawResponse {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port)
+    explicit RawConnection(int port, int timeout_seconds = 5)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval timeout { 5, 0 };
+        timeval timeout { timeout_seconds, 0 };
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             ::close(fd_);
@@ -98,6 +99,21 @@ public:
         }
         response.body = data;
         return response;
+    }
+
+    // Whether the server closes the connection within the receive timeout (after whatever it still sends).
+    bool closed_by_server()
+    {
+        char buffer[4096];
+        for (;;) {
+            if (fd_ < 0)
+                return true;
+            auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                return true;
+            if (n < 0)
+                return false;
+        }
     }
 
 private:

@@ -9,6 +9,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <cstdio>
+#include <future>
 #include <cerrno>
 #include <memory>
 #include <thread>
@@ -62,7 +64,9 @@ protected:
 
     MainThreadQueue queue_;
     EventFeed feed_;
-    InspectorServer server_ { queue_, feed_ };
+    // Short, so that slow clients are cut soon; a test's whole request takes a fraction of it.
+    static constexpr std::chrono::milliseconds request_time { 400 };
+    InspectorServer server_ { queue_, feed_, request_time };
     int port_ = 0;
     std::atomic<bool> stop_ { false };
     std::thread main_;
@@ -139,6 +143,118 @@ TEST_F(ServerRefusalTest, BodiesOverSixtyFourKibibytesAreRefused)
     auto over = exchange(port_, post);
     EXPECT_EQ(over.status, 413);
     EXPECT_EQ(over.body.find("\"path\""), std::string::npos);
+}
+
+TEST_F(ServerRefusalTest, OnlyBodiesSizedUpFrontAreRead)
+{
+    const std::string head = "POST /api/command?token=" + std::string(token) + " HTTP/1.1\r\nHost: " + host() + "\r\n";
+    // Two chunks that together pass the limit, as a client streaming a body would send them.
+    std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t part : { InspectorServer::max_body / 2, InspectorServer::max_body / 2 + 1 }) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", part);
+        chunked += size + std::string(part, 'x') + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    };
+    for (const auto& c : std::vector<Case> {
+             { "a chunked body over the limit", chunked, 411 },
+             { "a small chunked body", head + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 411 },
+             { "a POST without a length", head + "\r\n{\"line\": \"phase a\"}", 411 },
+             { "a length that is not a number", head + "Content-Length: 1e3\r\n\r\n", 400 },
+             { "a length over the limit", head + "Content-Length: 65537\r\n\r\n", 413 },
+             { "a length past 64 bits", head + "Content-Length: 99999999999999999999\r\n\r\n", 400 },
+         }) {
+        RawConnection connection(port_);
+        ASSERT_TRUE(connection.send(c.bytes)) << c.what;
+        auto response = connection.read();
+        EXPECT_EQ(response.status, c.status) << c.what;
+        EXPECT_EQ(response.body.find("\"path\""), std::string::npos) << c.what << ": the main thread saw it";
+        EXPECT_NE(response.body.find("\"error\""), std::string::npos) << c.what << ": " << response.body;
+        // What is left of the body is never read as a next request: the connection ends.
+        EXPECT_TRUE(connection.closed_by_server()) << c.what;
+    }
+}
+
+TEST_F(ServerRefusalTest, AnEndlessHeadIsCutNotRead)
+{
+    // httplib reads a header line whole before it looks at its length; the connection's byte bound stops it
+    // at once, long before any read timeout.
+    RawConnection connection(port_, 2);
+    connection.send("GET /api/state?token=" + std::string(token) + " HTTP/1.1\r\nHost: " + host() + "\r\nX-Long: ");
+    connection.send(std::string(4 * InspectorServer::max_head + InspectorServer::max_body, 'a')); // may fail half-way
+    EXPECT_TRUE(connection.closed_by_server());
+}
+
+// Sends one byte at a time to each of its connections until told to stop, as slow clients would.
+class Trickle {
+public:
+    Trickle(int port, int connections, const std::vector<std::string>& starts)
+    {
+        for (int i = 0; i < connections; ++i) {
+            open_.push_back(std::make_unique<RawConnection>(port));
+            open_.back()->send(starts[static_cast<std::size_t>(i) % starts.size()]);
+            // The server's accept queue is short; a burst of connections would wait a second for a retry.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                for (auto& c : open_)
+                    c->send("x");
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        });
+    }
+    ~Trickle() { stop(); }
+    void stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    std::vector<std::unique_ptr<RawConnection>>& connections() { return open_; }
+
+private:
+    std::vector<std::unique_ptr<RawConnection>> open_;
+    std::atomic<bool> stop_ { false };
+    std::thread thread_;
+};
+
+TEST_F(ServerRefusalTest, SlowClientsAreCutSoOthersAreAnswered)
+{
+    // As many slow clients as the server has threads: some trickle a header line, some a body.
+    const std::string api = "GET /api/state?token=" + std::string(token) + " HTTP/1.1\r\nHost: " + host() + "\r\n";
+    const std::string post = "POST /api/command?token=" + std::string(token) + " HTTP/1.1\r\nHost: " + host()
+        + "\r\nContent-Length: 60000\r\n\r\n{\"line\": \"";
+    Trickle slow(port_, InspectorServer::threads, { api + "X-Slow: ", post });
+    auto answer = exchange(port_, request("GET", std::string("/api/state?token=") + token));
+    EXPECT_EQ(answer.status, 200);
+    slow.stop();
+    for (auto& c : slow.connections())
+        EXPECT_TRUE(c->closed_by_server());
+}
+
+TEST_F(ServerRefusalTest, StopDoesNotWaitForSlowClients)
+{
+    // A bound far longer than the test: only stop() can end these connections in time.
+    MainThreadQueue queue;
+    EventFeed feed;
+    InspectorServer patient(queue, feed, std::chrono::minutes(10));
+    auto port = patient.start(0, token);
+    ASSERT_TRUE(port);
+    const std::string api = "GET /api/state?token=" + std::string(token) + " HTTP/1.1\r\nHost: 127.0.0.1:"
+        + std::to_string(*port) + "\r\nX-Slow: ";
+    Trickle slow(*port, 4, { api });
+    // Every trickling connection is being served before the stop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto stopped = std::async(std::launch::async, [&] { patient.stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    slow.stop();
+    stopped.wait();
 }
 
 TEST_F(ServerRefusalTest, AtMostEightEventStreams)

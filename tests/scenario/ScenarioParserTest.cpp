@@ -30,13 +30,38 @@ INSTANTIATE_TEST_SUITE_P(Rules, ScenarioWords,
         WordsCase { "expect log \"Coins: 10 # not a comment\"", { "expect", "log", "Coins: 10 # not a comment" } },
         WordsCase { R"(text "say \"hi\" \\ bye")", { "text", R"(say "hi" \ bye)" } },
         WordsCase { "expect opened \"\"", { "expect", "opened", "" } },
-        WordsCase { "a\"b c\"d", { "ab cd" } }));
+        WordsCase { "a\"b c\"d", { "ab cd" } },
+        WordsCase { R"(phase "one\ntwo\r\tthree" "\x00\x1B\x7f\xC3\xA9")", { "phase", "one\ntwo\r\tthree", std::string("\0\x1b\x7f\xc3\xa9", 5) } }));
+
+// Whatever a word holds, the one writer puts it on one line that reads back as the same word.
+TEST(ScenarioWords, EveryWordSurvivesWritingAndReading)
+{
+    std::vector<std::string> samples { "plain", "", "two words", "#hash", "a#b", R"(q"uo\te)", "\xc3\xa9t\xc3\xa9" };
+    for (int c = 0; c < 0x20; ++c)
+        samples.push_back("a" + std::string(1, static_cast<char>(c)) + "b");
+    samples.push_back("a\x7f" "b");
+    samples.push_back(std::string(1, '\0'));
+    std::vector<std::string> words { "phase" };
+    words.insert(words.end(), samples.begin(), samples.end());
+    auto line = join_scenario_words(words);
+    for (char c : line)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << "a raw control character in " << line;
+    std::vector<std::string> read;
+    auto error = split_scenario_words(line, read);
+    ASSERT_FALSE(error) << *error;
+    EXPECT_EQ(read, words) << line;
+    EXPECT_EQ(scenario_word("Canvas/Store#Store.price"), "Canvas/Store#Store.price");
+    EXPECT_EQ(scenario_word("one\ntwo"), R"("one\ntwo")");
+    EXPECT_EQ(scenario_word(std::string("\x01", 1)), R"("\x01")");
+}
 
 TEST(ScenarioWords, MalformedLines)
 {
     std::vector<std::string> words;
     EXPECT_TRUE(split_scenario_words("expect log \"open", words));
-    EXPECT_TRUE(split_scenario_words(R"(expect log "a\nb")", words));
+    EXPECT_TRUE(split_scenario_words(R"(expect log "a\qb")", words));
+    EXPECT_TRUE(split_scenario_words(R"(expect log "a\x4")", words));
+    EXPECT_TRUE(split_scenario_words(R"(expect log "a\xg0")", words));
     EXPECT_TRUE(split_scenario_words(R"(expect log "ends with \)", words));
 }
 
