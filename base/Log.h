@@ -26,7 +26,7 @@ struct LogLine {
 class Log {
 public:
     using Sink = std::function<void(const LogLine&)>;
-    static constexpr std::size_t default_capacity = 10'000;
+    static constexpr std::size_t default_capacity = 5'000;
 
     explicit Log(std::size_t capacity = default_capacity) : lines_(capacity) { }
     // The lines kept from now on; a host with little memory keeps fewer.

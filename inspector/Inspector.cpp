@@ -144,7 +144,7 @@ json Inspector::state() const
     return { { "frame", engine.frame_count() }, { "gameTime", engine.time() }, { "realTime", engine.unscaled_time() },
         { "scene", engine.active_scene_name() }, { "paused", mode_ == ClockMode::Paused }, { "speed", mode_word(mode_) },
         { "startScene", setup_.start_scene }, { "log", sim_.log().lines().end_index() },
-        { "trace", trace() ? trace()->version() : 0 }, { "recorded", recorder_.lines().size() } };
+        { "trace", trace() ? trace()->version() : 0 }, { "recorded", recorder_.count() } };
 }
 
 std::string Inspector::change_message() const { return state().dump(); }

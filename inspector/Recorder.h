@@ -17,14 +17,17 @@ public:
     void ran_frames(long long n) { pending_frames_ += n; }
     void command(std::string line);
     long long pending_frames() const { return pending_frames_; }
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The lines recorded so far.
+    std::size_t count() const { return count_; }
 
     std::string text(const std::vector<std::string>& closing) const;
 
 private:
     void flush_frames();
 
-    std::vector<std::string> lines_;
+    // One text rather than a string per line: a day's session is a few hundred thousand short lines.
+    std::string lines_;
+    std::size_t count_ = 0;
     long long pending_frames_ = 0;
 };
 

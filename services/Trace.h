@@ -101,8 +101,8 @@ struct TraceEvent {
 };
 
 struct TraceLimits {
-    std::size_t requests = 2'000; // requests held in memory
-    std::size_t events = 10'000;  // events held in memory
+    std::size_t requests = 500;   // requests held in memory
+    std::size_t events = 5'000;   // events held in memory
 };
 
 // Told of what the trace records, as it records it (the streamed trace file, running totals). A listener
