@@ -96,10 +96,13 @@ void frame_rows(benchmark::State& state, int count, int frames_per_sample)
         holders.push_back(std::make_shared<Holder>());
         plain.push_back(std::make_shared<PlainObject>());
     }
+    // The same components' state packed in one array, as a data-oriented engine would keep it: the counter
+    // alone, updated in a loop the compiler may vectorise.
+    std::vector<int> packed(std::size_t(count), 0);
     w.engine->frame(); // starts
     w.engine->frame();
 
-    std::vector<double> engine_ns, plain_ns;
+    std::vector<double> engine_ns, plain_ns, packed_ns;
     long allocated = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -116,13 +119,22 @@ void frame_rows(benchmark::State& state, int count, int frames_per_sample)
                     o->on_update();
             benchmark::ClobberMemory();
             auto t2 = Clock::now();
+            for (int f = 0; f < frames_per_sample; ++f) {
+                for (auto& turns : packed)
+                    ++turns;
+                benchmark::DoNotOptimize(packed.data());
+                benchmark::ClobberMemory();
+            }
+            auto t3 = Clock::now();
             const double per = double(count) * frames_per_sample;
             engine_ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / per);
             plain_ns.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / per);
+            packed_ns.push_back(std::chrono::duration<double, std::nano>(t3 - t2).count() / per);
         }
     }
     state.counters["ns_per_component"] = median(engine_ns);
     state.counters["plain_ns_per_object"] = median(plain_ns);
+    state.counters["packed_ns_per_object"] = median(packed_ns);
     state.counters["allocations_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
 }
 

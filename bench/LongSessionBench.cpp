@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -49,8 +51,11 @@ const char* const cycle[] = {
     "wait 25",
 };
 
+// The resident size once the allocator has handed back what it holds free, so the figure is what the
+// session keeps and not what an earlier repetition left in the allocator's free lists.
 double rss_mb()
 {
+    ::malloc_trim(0);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0)
@@ -219,7 +224,7 @@ void LongSession(benchmark::State& state)
         early.play_until(3600);
         early.begin_probe();
         late->begin_probe();
-        for (int turn = 0; turn < 7; ++turn) {
+        for (int turn = 0; turn < 11; ++turn) {
             early.probe_turn();
             late->probe_turn();
         }
@@ -229,6 +234,12 @@ void LongSession(benchmark::State& state)
         state.counters["requests"] = double(late->sim().trace().requests().end_index());
         state.counters["log_lines"] = double(late->sim().log().lines().end_index());
         state.counters["events"] = double(late->sim().trace().events().end_index());
+        std::size_t stored = 0;
+        for (const auto& entry : late->sim().prefs().entries())
+            if (auto* text = std::get_if<std::string>(&entry.value))
+                stored += text->size();
+        state.counters["store_keys"] = double(late->sim().prefs().entries().size());
+        state.counters["store_text_bytes"] = double(stored);
     }
 }
 BENCHMARK(LongSession)->Iterations(1)->Unit(benchmark::kSecond);

@@ -14,7 +14,7 @@
 // The trace outlives an app restart, as the log does; request ids keep counting across restarts.
 //
 // Memory is bounded: the trace holds the newest `TraceLimits::requests` requests and `TraceLimits::events`
-// events (a host sets them; the defaults hold a few game-minutes of busy play, a couple of megabytes). What
+// events (a host sets them; the defaults hold about an hour of the bundled game's play, a megabyte or two). What
 // leaves the window is handed to the listeners first (the trace file's writer, the summary's running
 // totals), then counted in `requests().dropped()` and `events().dropped()`. A host that wants no trace at
 // all gives its components none (`Services::trace` null): every recording call then does nothing.
