@@ -1,5 +1,7 @@
 #include <pitstop/cli/ChartboostSettingsCommand.h>
 
+#include <filesystem>
+
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/ads/placement/ChartboostSettingsFile.h>
 #include <pitstop/base/JsonText.h>
@@ -55,6 +57,15 @@ int run_chartboost_settings_command(std::span<const std::string> args, std::ostr
     app->add_option("SETTINGS_FILE", settings_file, "the Chartboost settings file to write")->required();
     if (auto status = parse_command(*app, args, out, err))
         return *status;
+    // The settings file is replaced: it must be neither empty nor the scene file (compared as files).
+    if (settings_file.empty())
+        return usage_error(*app, "SETTINGS_FILE: the path is empty", err);
+    std::error_code same_error;
+    if (std::filesystem::equivalent(scene_file, settings_file, same_error)) {
+        err << "pitstop chartboost-settings: " << settings_file << ": is also the scene file (" << scene_file
+            << "); it would be overwritten\n";
+        return kExitUsage;
+    }
     // The steps below read the two files by position.
     const std::string files[] = { scene_file, settings_file };
     args = files;

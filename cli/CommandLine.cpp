@@ -68,6 +68,22 @@ std::string unknown_word_message(const CLI::App& app, const std::string& word)
 
 }
 
+std::optional<OutputFile> open_output(const CLI::App& app, const std::string& option, const std::string& path,
+    std::span<const std::filesystem::path> inputs, std::ostream& err, OutputFile::Mode mode, int permissions)
+{
+    auto file = OutputFile::open(option, path, inputs, mode, permissions);
+    if (!file) {
+        err << full_name(app) << ": " << file.error() << "\n";
+        return std::nullopt;
+    }
+    return std::move(*file);
+}
+
+std::vector<std::filesystem::path> store_files(const std::string& store)
+{
+    return { store, store + "-wal", store + "-shm", store + "-journal" };
+}
+
 int usage_error(const CLI::App& app, const std::string& message, std::ostream& err)
 {
     auto name = full_name(app);

@@ -10,7 +10,11 @@
 // Exit status of every command: 0 done; 1 an expectation failed or a thing looked up is not there; 2 bad
 // usage or input that cannot be read. Errors go to the error stream.
 
+#include <pitstop/base/OutputFile.h>
+
 #include <CLI/CLI.hpp>
+
+#include <filesystem>
 
 #include <memory>
 #include <optional>
@@ -40,6 +44,15 @@ std::optional<int> parse_command(CLI::App& app, std::span<const std::string> arg
 
 // A command word of `app` (a subcommand), listed under "Command words" in the help.
 CLI::App* add_word(CLI::App& app, const std::string& name, const std::string& description);
+
+// The output file that `option` of `app` names, opened before the command runs (see OutputFile); nullopt
+// after "NAME: OPTION PATH: why" on `err`, for an exit status of 2. `inputs` are the files the command reads.
+std::optional<OutputFile> open_output(const CLI::App& app, const std::string& option, const std::string& path,
+    std::span<const std::filesystem::path> inputs, std::ostream& err, OutputFile::Mode mode = OutputFile::Mode::Replace,
+    int permissions = 0644);
+
+// A store file with the side files SQLite keeps beside it: inputs that no output may overwrite.
+std::vector<std::filesystem::path> store_files(const std::string& store);
 
 // A usage error outside CLI11's checks: "NAME: MESSAGE" and the pointer to --help on `err`; returns 2.
 int usage_error(const CLI::App& app, const std::string& message, std::ostream& err);

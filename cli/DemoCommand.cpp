@@ -32,16 +32,39 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
     options.real_http = !simulated;
     if (!data.empty())
         options.data_dir = data;
-    if (!journal.empty())
-        options.journal = journal;
-    if (!trace.empty())
-        options.trace = trace;
     auto game = bundled_game("demo.scn");
     if (!game) {
         err << "pitstop demo: the bundled game folder (game/demo.scn) was not found\n";
         return kExitUsage;
     }
     std::vector<std::string> files { (*game / "demo.scn").string() };
+
+    // The outputs are opened before anything plays; neither may be the session's file, the store, or the other.
+    std::vector<fs::path> inputs { files.front() };
+    if (!data.empty()) {
+        // Made first, so that an output may be named inside it.
+        std::error_code ec;
+        if (fs::create_directories(data, ec); ec) {
+            err << "pitstop demo: --data " << data << ": cannot be made: " << ec.message() << "\n";
+            return kExitUsage;
+        }
+        for (auto& file : store_files((fs::path(data) / "prefs.sqlite").string()))
+            inputs.push_back(std::move(file));
+    }
+    if (app->count("--journal")) {
+        // Checked here, then opened by the session's store: its lines go on after a former run's, private as
+        // the store is.
+        if (!open_output(*app, "--journal", journal, inputs, err, OutputFile::Mode::Append, 0600))
+            return kExitUsage;
+        options.journal = journal;
+        inputs.push_back(journal);
+    }
+    std::optional<OutputFile> trace_file;
+    if (app->count("--trace")) {
+        if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
+            return kExitUsage;
+        options.trace = &*trace_file;
+    }
     return run_scenario_files(files, options, out, err);
 }
 

@@ -99,6 +99,10 @@ int run_explore_command(std::span<const std::string> args, std::ostream& out, st
     options.shrink = !no_shrink;
 
     auto summary = explore(options, err);
+    if (!summary.output_error.empty()) {
+        err << "pitstop explore: " << summary.output_error << "\n";
+        return kExitUsage;
+    }
     if (summary.stopped > 0)
         err << "explore: " << summary.stopped << " sessions could not run; see the results' \"stopped\"\n";
     return summary.violations > 0 ? 1 : summary.stopped > 0 ? kExitUsage : 0;

@@ -145,24 +145,43 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
                 << " uses ${server}, and neither --server nor --serve is given; it becomes an empty text\n";
     }
 
+    // The outputs are opened before the run: a data folder or trace file that cannot be written is reported
+    // now, not after the whole session.
+    std::error_code ec;
+    if (fs::create_directories(settings.data_folder, ec); ec) {
+        err << "pitstop live: --data " << settings.data_folder << ": cannot be made: " << ec.message() << "\n";
+        return kExitUsage;
+    }
+    const auto store_file = (fs::path(settings.data_folder) / settings.pref_file).string();
+    std::string why;
+    auto store = SqlitePrefStore::open(store_file, why);
+    if (!store) {
+        err << "pitstop live: --data " << settings.data_folder << ": the preference store " << store_file
+            << " cannot be used (" << why << "); it is kept as it is\n";
+        return kExitUsage;
+    }
+    std::optional<OutputFile> trace_file;
+    if (app->count("--trace")) {
+        auto inputs = store_files(store_file);
+        for (const auto& file : { settings.remote_settings_file, sdk })
+            if (!file.empty())
+                inputs.push_back(file);
+        if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
+            return kExitUsage;
+    }
+
     Log log;
     log.set_sink([&out](const LogLine& line) { out << format_log_line(line) << std::endl; });
-    std::error_code ec;
-    fs::create_directories(settings.data_folder, ec);
+    store->set_log(log);
+    std::unique_ptr<PrefStore> prefs = std::move(store);
     Device device;
     device.app_id = app_id;
     device.reachability = settings.reachability;
-    auto prefs = open_pref_store((fs::path(settings.data_folder) / settings.pref_file).string(), log);
     Trace record;
-    std::unique_ptr<ChromeTraceWriter> trace_file;
-    if (!trace.empty()) {
-        auto opened = ChromeTraceWriter::open(record, trace);
-        if (!opened) {
-            err << "pitstop live: --trace: " << opened.error() << "\n";
-            return kExitUsage;
-        }
-        trace_file = std::move(*opened);
-    }
+    // Written as the session goes, so a session of any length keeps only a window of its trace in memory.
+    std::optional<ChromeTraceWriter> trace_writer;
+    if (trace_file)
+        trace_writer.emplace(record, *trace_file);
     DiskDataFolder disk(settings.data_folder);
     TracingDataFolder files(disk, record);
     CurlHttp curl(settings.http);
@@ -214,6 +233,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
 
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
+    int status = kExitDone;
     const auto origin = std::chrono::steady_clock::now();
     const double step = engine->frame_step();
     while (!interrupted && (!seconds || engine->unscaled_time() < *seconds)) {
@@ -226,13 +246,18 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(engine->unscaled_time() + step)));
     }
+    if (auto lost = prefs->save_unsaved()) {
+        err << "pitstop live: the preference store " << store_file << " cannot be written (" << prefs->refusal()
+            << "); " << lost << " changes kept in memory are lost\n";
+        status = kExitUsage;
+    }
     // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.
-    if (trace_file)
-        if (auto written = trace_file->finish(); !written) {
-            err << "pitstop live: --trace: " << written.error() << "\n";
+    if (trace_writer)
+        if (auto written = trace_writer->finish(); !written) {
+            err << "pitstop live: " << written.error() << "\n";
             return kExitUsage;
         }
-    return kExitDone;
+    return status;
 }
 
 }

@@ -22,12 +22,17 @@ int run_run_command(std::span<const std::string> args, std::ostream& out, std::o
     app->add_option("FILE", files, "scenario files")->required();
     if (auto status = parse_command(*app, args, out, err))
         return *status;
-    if (!trace.empty() && files.size() != 1)
+    if (app->count("--trace") && files.size() != 1)
         return usage_error(*app, "--trace records one scenario; " + std::to_string(files.size()) + " were given", err);
     if (!game.empty())
         options.game = game;
-    if (!trace.empty())
-        options.trace = trace;
+    std::optional<OutputFile> trace_file;
+    if (app->count("--trace")) {
+        std::vector<std::filesystem::path> inputs(files.begin(), files.end());
+        if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
+            return kExitUsage;
+        options.trace = &*trace_file;
+    }
     return run_scenario_files(files, options, out, err);
 }
 

@@ -10,6 +10,7 @@
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsStoreCommand.h>
 #include <pitstop/cli/RunCommand.h>
+#include <pitstop/cli/StandardOutput.h>
 #include <pitstop/cli/TreeCommand.h>
 #include <pitstop/cli/TypesCommand.h>
 
@@ -43,11 +44,10 @@ constexpr Command commands[] = {
 
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int run_command(const std::vector<std::string>& args)
 {
-    // Every line reaches a pipe as it is written (`pitstop demo | tee`).
-    std::cout.setf(std::ios::unitbuf);
-    std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty())
         for (const auto& c : commands)
             if (args[0] == c.name)
@@ -62,4 +62,19 @@ int main(int argc, char** argv)
     if (auto status = pitstop::parse_command(*app, args, std::cout, std::cerr))
         return *status;
     return pitstop::kExitUsage; // a command word that parse_command accepted was dispatched above
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    // A closed or failing standard output ends the program (see StandardOutput.h): nobody reads the rest.
+    pitstop::StandardOutput output;
+    auto* previous = std::cout.rdbuf(&output);
+    // Every line reaches a pipe as it is written (`pitstop demo | tee`).
+    std::cout.setf(std::ios::unitbuf);
+    int status = run_command(std::vector<std::string>(argv + 1, argv + argc));
+    std::cout.flush();
+    std::cout.rdbuf(previous);
+    return status;
 }

@@ -1,6 +1,7 @@
 #include <pitstop/explore/Exploration.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/OutputFile.h>
 #include <pitstop/explore/Shrinker.h>
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -52,9 +52,23 @@ std::string result_line(const SessionResult& r, const std::string& reproducer)
 
 ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
 {
+    // The results file is opened before any session plays, so that a folder that cannot be written is found
+    // before the work, not after it.
+    std::optional<OutputFile> results;
     if (options.out) {
         std::error_code ec;
         fs::create_directories(*options.out, ec);
+        auto name = options.shards > 1
+            ? "results-" + std::to_string(options.shard) + "-of-" + std::to_string(options.shards) + ".jsonl"
+            : std::string("results.jsonl");
+        auto opened = OutputFile::open("--out", *options.out / name);
+        if (!opened) {
+            ExplorationSummary refused;
+            refused.output_error = ec ? "--out " + options.out->string() + ": cannot be made: " + ec.message()
+                                      : opened.error();
+            return refused;
+        }
+        results.emplace(std::move(*opened));
     }
     const auto seeds = shard_seeds(options.first, options.last, options.shard, options.shards);
     const auto started = std::chrono::steady_clock::now();
@@ -73,9 +87,12 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
     std::size_t finished = 0;
     int running = 0;
 
+    std::string output_error; // under `mutex`
     auto work = [&] {
         for (;;) {
             if (options.budget_seconds && elapsed() >= *options.budget_seconds)
+                break;
+            if (std::lock_guard lock(mutex); !output_error.empty())
                 break;
             auto i = next.fetch_add(1);
             if (i >= seeds.size())
@@ -91,8 +108,17 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
                             { .max_replays = options.shrink_replays })
                         : result.lines;
                     reproducer = "seed-" + std::to_string(result.seed) + ".scn";
-                    std::ofstream(*options.out / reproducer)
-                        << reproducer_text(lines, options.session.game, *options.out, result.seed, *result.violation);
+                    auto file = OutputFile::open("--out", *options.out / reproducer);
+                    auto written = file ? file->write(reproducer_text(lines, options.session.game, *options.out,
+                                              result.seed, *result.violation))
+                                        : Result<void>(Error { file.error() });
+                    if (written && file)
+                        written = file->close();
+                    if (!written) {
+                        std::lock_guard lock(mutex);
+                        if (output_error.empty())
+                            output_error = written.error();
+                    }
                     finding += " (reproducer " + (*options.out / reproducer).string() + ", "
                         + std::to_string(lines.size() + 1) + " lines)";
                 }
@@ -151,13 +177,7 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
     for (auto& t : threads)
         t.join();
 
-    std::ofstream results;
-    if (options.out) {
-        auto name = options.shards > 1
-            ? "results-" + std::to_string(options.shard) + "-of-" + std::to_string(options.shards) + ".jsonl"
-            : std::string("results.jsonl");
-        results.open(*options.out / name);
-    }
+    summary.output_error = output_error;
     for (const auto& d : done) {
         if (!d.finished)
             continue;
@@ -165,9 +185,14 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
         summary.game_seconds += d.result.game_seconds;
         summary.violations += d.result.violation ? 1 : 0;
         summary.stopped += d.result.stopped.empty() ? 0 : 1;
-        if (results.is_open())
-            results << result_line(d.result, d.reproducer) << '\n';
+        if (results)
+            if (auto written = results->write(result_line(d.result, d.reproducer) + '\n');
+                !written && summary.output_error.empty())
+                summary.output_error = written.error();
     }
+    if (results)
+        if (auto closed = results->close(); !closed && summary.output_error.empty())
+            summary.output_error = closed.error();
     err << "explore: " << summary.sessions << " sessions, " << format_number(double(std::int64_t(summary.game_seconds)))
         << " game-seconds, " << summary.violations << " violations" << std::endl;
     return summary;

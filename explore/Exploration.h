@@ -37,6 +37,9 @@ struct ExplorationSummary {
     double game_seconds = 0;
     std::int64_t violations = 0;
     std::int64_t stopped = 0; // sessions that could not run (the game folder's scenes do not load)
+    // The first file of `out` that could not be written ("--out DIR/results.jsonl: cannot be written: ...");
+    // no session starts after it, and none at all when the results file cannot be opened.
+    std::string output_error;
 };
 
 // The seeds of one shard, in order.

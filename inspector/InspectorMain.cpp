@@ -217,6 +217,10 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
     queue.serve(handler);
     server.stop();
     printer.flush();
+    if (auto lost = sim.save_store()) {
+        err << "pitstop inspect: " << *lost << '\n';
+        return 2;
+    }
     return 0;
 }
 

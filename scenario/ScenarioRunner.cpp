@@ -7,6 +7,7 @@
 #include <pitstop/simulation/SessionSummary.h>
 
 #include <iostream>
+#include <optional>
 
 namespace pitstop {
 
@@ -46,6 +47,13 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
         auto step = session.run(command);
         if (!quiet)
             out << step.output;
+        // The journal is the record the crash suite checks the store against: a run that cannot keep it
+        // stops at the write that failed.
+        if (const auto& journal = session.simulation().ledger().journal_error(); !journal.empty()) {
+            err << journal << '\n';
+            outcome.stopped = true;
+            break;
+        }
         if (step.kind == ScenarioSession::Step::Kind::Failed) {
             // A failure quotes what it found, which may be a server's text: one line, controls escaped.
             out << where(scenario, command) << printable_text(step.text) << std::endl;
@@ -88,17 +96,11 @@ ScenarioOutcome ScenarioRunner::run(
             out_ << format_log_line(line) << std::endl;
         sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << std::endl; });
     }
-    // The trace file is written as the session goes (its size never in memory); a file that cannot be
-    // written stops the run before it starts.
-    std::unique_ptr<ChromeTraceWriter> trace_file;
-    if (options.trace) {
-        auto opened = ChromeTraceWriter::open(sim.trace(), *options.trace);
-        if (!opened) {
-            err_ << scenario.file << ": --trace: " << opened.error() << '\n';
-            return ScenarioOutcome { 0, true };
-        }
-        trace_file = std::move(*opened);
-    }
+    // The trace file (opened by the caller before the run) is written as the session goes: its size is never
+    // in memory.
+    std::optional<ChromeTraceWriter> trace_file;
+    if (options.trace)
+        trace_file.emplace(sim.trace(), *options.trace);
     ScenarioSession session(sim);
     session.set_base(base);
     bool invariants = options.invariants;
@@ -110,10 +112,15 @@ ScenarioOutcome ScenarioRunner::run(
     sim.log().set_sink({});
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
+    // A session that ends with changes its store could not write has lost them: not a pass.
+    if (auto lost = sim.save_store()) {
+        err_ << scenario.file << ": " << *lost << '\n';
+        outcome.stopped = true;
+    }
     // A stopped run's trace is written too: it shows how far the session got.
     if (trace_file)
         if (auto written = trace_file->finish(); !written) {
-            err_ << scenario.file << ": --trace: " << written.error() << '\n';
+            err_ << written.error() << '\n';
             outcome.stopped = true;
         }
     out_.flush();

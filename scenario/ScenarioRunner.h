@@ -11,6 +11,7 @@
 // stops its scenario ("FILE:LINE: message" on the error stream). Each scenario ends with "PASS FILE" or
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
+#include <pitstop/base/OutputFile.h>
 #include <pitstop/scenario/Scenario.h>
 #include <pitstop/simulation/Simulation.h>
 
@@ -30,7 +31,9 @@ struct RunnerOptions {
     bool summary = false;                          // end with the session's summary (the demo)
     bool invariants = false;                       // check the explorer's invariants throughout
     bool quiet = false; // print only failures, stops and the closing line (no header, log, marks or PASS)
-    std::optional<std::filesystem::path> trace; // write the run's trace here as Chrome trace-event JSON
+    // The run's trace is written here as Chrome trace-event JSON; the caller opens it before the run (so that a
+    // path that cannot be written stops nothing halfway) and the run closes it.
+    OutputFile* trace = nullptr;
 };
 
 struct ScenarioOutcome {

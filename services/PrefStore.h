@@ -10,6 +10,7 @@
 // batches made.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -60,6 +61,12 @@ public:
     // Why the latest refused write was refused, when the store can tell ("attempt to write a readonly
     // database"); empty otherwise.
     virtual std::string refusal() const { return {}; }
+
+    // The close path: tries once more to write what the store keeps in memory only (writes that a full or
+    // failing disk refused) and returns how many of those changes are still not in the file, 0 when none
+    // are. The store stays usable. A store that keeps nothing apart from its file keeps this default; a
+    // store that wraps another passes it on.
+    virtual std::size_t save_unsaved() { return 0; }
 
     bool write(std::span<const PrefWrite> writes, Durability durability)
     {

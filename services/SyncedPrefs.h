@@ -18,6 +18,8 @@ public:
     bool write_batch_synced(std::span<const PrefWrite> writes) override { return base_.write_batch_synced(writes); }
     std::vector<PrefEntry> entries() const override { return base_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return base_.peek_string(key); }
+    std::string refusal() const override { return base_.refusal(); }
+    std::size_t save_unsaved() override { return base_.save_unsaved(); }
 
 private:
     PrefStore& base_;

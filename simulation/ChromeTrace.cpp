@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -63,16 +62,16 @@ json span(std::string cat, std::string name, double ts, double end, int pid, int
 // is ever held: each event as it is recorded, each request once it has everything it will hold.
 class ChromeTraceWriter::Emitter {
 public:
-    explicit Emitter(std::ostream& out) : out_(out)
+    explicit Emitter(std::string& out) : out_(out)
     {
-        out_ << "{\"traceEvents\":[";
+        out_ += "{\"traceEvents\":[";
         lanes();
     }
 
     void close(double end_of_trace)
     {
         close_phase(end_of_trace);
-        out_ << "\n],\"displayTimeUnit\":\"ms\"}\n";
+        out_ += "\n],\"displayTimeUnit\":\"ms\"}\n";
     }
 
 private:
@@ -80,7 +79,8 @@ private:
     {
         // Texts from the outside world (URLs, error messages) may hold invalid UTF-8; they are replaced, not
         // fatal.
-        out_ << (first_ ? "\n" : ",\n") << e.dump(-1, ' ', false, json::error_handler_t::replace);
+        out_ += first_ ? "\n" : ",\n";
+        out_ += e.dump(-1, ' ', false, json::error_handler_t::replace);
         first_ = false;
     }
 
@@ -215,7 +215,7 @@ private:
         phase_.reset();
     }
 
-    std::ostream& out_;
+    std::string& out_;
     bool first_ = true;
     std::map<std::string, int> labels_;
     std::map<std::pair<int, std::string>, std::pair<int, double>> opened_;
@@ -225,21 +225,34 @@ private:
 
 namespace {
 
-Error cannot_write(const std::filesystem::path& file)
-{
-    return Error { file.string() + ": cannot be written: " + std::strerror(errno) };
 }
 
-}
-
-ChromeTraceWriter::ChromeTraceWriter(Trace& trace, std::ostream& out)
-    : trace_(&trace), out_(&out), emitter_(std::make_unique<Emitter>(out))
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, Sink sink, OutputFile* file)
+    : trace_(&trace), sink_(std::move(sink)), file_(file), emitter_(std::make_unique<Emitter>(buffer_))
 {
     // What the trace recorded before the writer came is written first; the requests it holds wait, as every
     // request does, until they leave the window or the writer finishes.
     for (const auto& e : trace.events())
         emitter_->event(e);
+    flush(false);
     trace.add_listener(*this);
+}
+
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, OutputFile& file)
+    : ChromeTraceWriter(trace, [&file](std::string_view bytes) { return file.write(bytes); }, &file)
+{
+}
+
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, std::ostream& out)
+    : ChromeTraceWriter(
+        trace,
+        [&out](std::string_view bytes) -> Result<void> {
+            if (!out.write(bytes.data(), std::streamsize(bytes.size())))
+                return Error { "the trace could not be written" };
+            return {};
+        },
+        nullptr)
+{
 }
 
 ChromeTraceWriter::~ChromeTraceWriter()
@@ -248,20 +261,29 @@ ChromeTraceWriter::~ChromeTraceWriter()
         trace_->remove_listener(*this);
 }
 
-Result<std::unique_ptr<ChromeTraceWriter>> ChromeTraceWriter::open(Trace& trace, const std::filesystem::path& file)
+// The text goes out in pieces of a bounded size; the first failure is kept for finish() to report.
+void ChromeTraceWriter::flush(bool all)
 {
-    auto out = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
-    if (!*out)
-        return cannot_write(file);
-    auto writer = std::unique_ptr<ChromeTraceWriter>(new ChromeTraceWriter(trace, *out));
-    writer->file_ = file;
-    writer->own_ = std::move(out);
-    return writer;
+    constexpr std::size_t piece = 64 * 1024;
+    if (buffer_.empty() || (!all && buffer_.size() < piece))
+        return;
+    if (failure_.empty())
+        if (auto written = sink_(buffer_); !written)
+            failure_ = written.error();
+    buffer_.clear();
 }
 
-void ChromeTraceWriter::event_recorded(const TraceEvent& e) { emitter_->event(e); }
+void ChromeTraceWriter::event_recorded(const TraceEvent& e)
+{
+    emitter_->event(e);
+    flush(false);
+}
 
-void ChromeTraceWriter::request_leaving(const AdRequest& r) { emitter_->request(r, micros(trace_->now())); }
+void ChromeTraceWriter::request_leaving(const AdRequest& r)
+{
+    emitter_->request(r, micros(trace_->now()));
+    flush(false);
+}
 
 Result<void> ChromeTraceWriter::finish()
 {
@@ -269,18 +291,18 @@ Result<void> ChromeTraceWriter::finish()
         return {};
     trace_->remove_listener(*this);
     const double end = micros(trace_->now());
-    for (const auto& r : trace_->requests())
+    for (const auto& r : trace_->requests()) {
         emitter_->request(r, end);
-    emitter_->close(end);
-    trace_ = nullptr;
-    out_->flush();
-    if (own_) {
-        own_->close();
-        if (!*own_)
-            return cannot_write(file_);
+        flush(false);
     }
-    if (!*out_)
-        return Error { "the trace could not be written" };
+    emitter_->close(end);
+    flush(true);
+    trace_ = nullptr;
+    if (file_)
+        if (auto closed = file_->close(); !closed && failure_.empty())
+            failure_ = closed.error();
+    if (!failure_.empty())
+        return Error { failure_ };
     return {};
 }
 
@@ -292,12 +314,18 @@ json chrome_trace_json(const Trace& trace)
     return json::parse(text.str());
 }
 
+Result<void> write_chrome_trace(const Trace& trace, OutputFile& file)
+{
+    ChromeTraceWriter writer(const_cast<Trace&>(trace), file);
+    return writer.finish();
+}
+
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file)
 {
-    auto writer = ChromeTraceWriter::open(const_cast<Trace&>(trace), file);
-    if (!writer)
-        return Error { writer.error() };
-    return (*writer)->finish();
+    auto out = OutputFile::open("trace", file);
+    if (!out)
+        return Error { out.error() };
+    return write_chrome_trace(trace, *out);
 }
 
 }

@@ -9,15 +9,18 @@
 // Times are the unscaled clock (real seconds since the first app start) in microseconds, so the same session
 // writes the same file.
 
+#include <pitstop/base/OutputFile.h>
 #include <pitstop/base/Result.h>
 #include <pitstop/services/Trace.h>
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace pitstop {
 
@@ -26,19 +29,21 @@ namespace pitstop {
 // still holds (an open one spans to the end) and the closing spans. Events recorded before the writer was
 // made but still held are written first; those the trace had already dropped are not in the file.
 //
-//   auto writer = ChromeTraceWriter::open(sim.trace(), "session.json");   // checked before the run
+//   ChromeTraceWriter writer(sim.trace(), trace_file);   // an OutputFile opened before the run
 //   ... play ...
-//   if (auto done = (*writer)->finish(); !done) report(done.error());
+//   if (auto done = writer.finish(); !done) report(done.error());
 class ChromeTraceWriter : public TraceListener {
 public:
-    static Result<std::unique_ptr<ChromeTraceWriter>> open(Trace& trace, const std::filesystem::path& file);
-    // Writes to a stream the caller keeps.
+    // Into a file the user named, opened before the run; finish() closes it.
+    ChromeTraceWriter(Trace& trace, OutputFile& file);
+    // Into a stream the caller keeps.
     ChromeTraceWriter(Trace& trace, std::ostream& out);
     ~ChromeTraceWriter() override;
     ChromeTraceWriter(const ChromeTraceWriter&) = delete;
     ChromeTraceWriter& operator=(const ChromeTraceWriter&) = delete;
 
-    // Ends the file; the writer stops listening. Once only: later calls do nothing.
+    // Ends the file; the writer stops listening. The first failure of any write is reported here. Once
+    // only: later calls do nothing.
     Result<void> finish();
 
     void event_recorded(const TraceEvent& event) override;
@@ -47,15 +52,24 @@ public:
     class Emitter;
 
 private:
+    using Sink = std::function<Result<void>(std::string_view)>;
+    ChromeTraceWriter(Trace& trace, Sink sink, OutputFile* file);
+    void flush(bool all);
+
     Trace* trace_;
-    std::ostream* out_;
-    std::unique_ptr<std::ofstream> own_;
-    std::filesystem::path file_;
+    Sink sink_;
+    OutputFile* file_;
+    std::string buffer_; // the text not yet handed on, a bounded piece
+    std::string failure_;
     std::unique_ptr<Emitter> emitter_;
 };
 
 // The whole of what a trace holds, at once (tests, small traces).
 nlohmann::json chrome_trace_json(const Trace& trace);
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file);
+// Into a file the user named, opened before the run; the file is closed afterwards.
+Result<void> write_chrome_trace(const Trace& trace, OutputFile& file);
+// Into a file the user named, opened before the run; the file is closed afterwards.
+Result<void> write_chrome_trace(const Trace& trace, OutputFile& file);
 
 }

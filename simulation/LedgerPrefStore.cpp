@@ -2,9 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 
 namespace pitstop {
 
@@ -30,33 +28,30 @@ LedgerPrefStore::LedgerPrefStore(std::unique_ptr<PrefStore> inner, std::optional
 {
     if (!journal)
         return;
-    // Batch numbers go on from the last run that wrote this journal.
-    std::ifstream existing(*journal);
+    // Batch numbers go on from the last run that wrote this journal (a pipe has none to read).
+    std::error_code ec;
+    std::ifstream existing;
+    if (std::filesystem::is_regular_file(*journal, ec))
+        existing.open(*journal);
     for (std::string line; std::getline(existing, line);) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_object() && j.contains("begin") && j["begin"].is_number_integer())
             next_batch_ = std::max(next_batch_, j["begin"].get<std::int64_t>() + 1);
     }
-    journal_fd_ = ::open(journal->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    auto opened = OutputFile::open("--journal", *journal, {}, OutputFile::Mode::Append, 0600);
+    if (opened)
+        journal_.emplace(std::move(*opened));
+    else
+        journal_error_ = opened.error();
 }
 
-LedgerPrefStore::~LedgerPrefStore()
-{
-    if (journal_fd_ >= 0)
-        ::close(journal_fd_);
-}
+LedgerPrefStore::~LedgerPrefStore() = default;
 
 void LedgerPrefStore::journal_line(const std::string& line)
 {
     // One write() per line: a kill leaves whole lines only, and what was written is in the file at once.
-    std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        auto n = ::write(journal_fd_, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    if (auto written = journal_->write(line + "\n"); !written && journal_error_.empty())
+        journal_error_ = written.error();
 }
 
 bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
@@ -75,7 +70,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
         coins_before = inner_->find_int("coins");
 
     const auto batch = next_batch_++;
-    if (journal_fd_ >= 0) {
+    if (journal_) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& w : writes)
             list.push_back(describe(w));
@@ -86,7 +81,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
     }
     if (!(synced ? inner_->write_batch_synced(writes) : inner_->write_batch(writes)))
         return false;
-    if (journal_fd_ >= 0)
+    if (journal_)
         journal_line(nlohmann::json { { "ack", batch } }.dump());
 
     if (touches_coins) {

@@ -7,6 +7,7 @@
 // Journal lines, JSON each: {"begin":N,"writes":[[KEY,"int"|"float"|"string"|"delete",VALUE],...]} (with
 // "synced":true for a batch made durable against power loss) and {"ack":N}. An N is unique across the runs that share a journal (it starts after the last one found).
 
+#include <pitstop/base/OutputFile.h>
 #include <pitstop/services/PrefStore.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ public:
     std::vector<PrefEntry> entries() const override { return inner_->entries(); }
     const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
     std::string refusal() const override { return inner_->refusal(); }
+    std::size_t save_unsaved() override { return inner_->save_unsaved(); }
 
     std::int64_t coins_earned() const { return earned_; }
     std::int64_t coins_spent() const { return spent_; }
@@ -35,13 +37,17 @@ public:
     // The next `count` batches are refused as a full or failing disk would refuse them (nothing is written).
     void refuse_batches(int count) { refusals_ = count > 0 ? count : 0; }
     std::uint64_t refused() const { return refused_; }
+    // Why the journal could not be opened or a line of it written ("--journal PATH: cannot be written: ..."),
+    // empty while it is kept; the batches go on reaching the store either way.
+    const std::string& journal_error() const { return journal_error_; }
 
 private:
     bool record(std::span<const PrefWrite> writes, bool synced);
     void journal_line(const std::string& line);
 
     std::unique_ptr<PrefStore> inner_;
-    int journal_fd_ = -1;
+    std::optional<OutputFile> journal_;
+    std::string journal_error_;
     std::int64_t next_batch_ = 1;
     std::int64_t earned_ = 0;
     std::int64_t spent_ = 0;

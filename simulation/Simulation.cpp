@@ -70,6 +70,8 @@ Simulation::Simulation(SimulationOptions options)
     if (!store)
         store = std::make_unique<MemoryPrefStore>();
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
+    if (!prefs_->journal_error().empty() && !setup_error_)
+        setup_error_ = prefs_->journal_error();
     // As the store, a data folder that goes with the run's temporary directory is never synced.
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string(),
         own_directory_ ? DiskDataFolder::Durability::Throwaway : DiskDataFolder::Durability::Durable);
@@ -111,6 +113,15 @@ Simulation::~Simulation()
         std::error_code ec;
         fs::remove_all(directory_, ec);
     }
+}
+
+std::optional<std::string> Simulation::save_store()
+{
+    auto lost = prefs_->save_unsaved();
+    if (lost == 0)
+        return std::nullopt;
+    return "the preference store " + (directory_ / "prefs.sqlite").string() + " cannot be written ("
+        + prefs_->refusal() + "); " + std::to_string(lost) + " changes kept in memory are lost";
 }
 
 void Simulation::start_app()

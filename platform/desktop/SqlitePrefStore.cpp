@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 #include <cerrno>
 #include <cmath>
@@ -90,11 +92,15 @@ struct SideFiles {
     }
 };
 
-void sync_folder_of(const std::string& file)
+std::string folder_of(const std::string& file)
 {
     auto slash = file.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+void sync_folder_of(const std::string& file)
+{
+    int dir = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -122,6 +128,17 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
             }
         }
     }
+    // A reader of an earlier version left side files with the read-only mode the store had then, which
+    // refuse every write now that the store may be written again: this user's own get the store's mode back.
+    struct stat store_info;
+    if (existed && ::access(file.c_str(), W_OK) == 0 && ::lstat(file.c_str(), &store_info) == 0)
+        for (const char* suffix : { "-wal", "-shm" }) {
+            auto side = file + suffix;
+            struct stat side_info;
+            if (::lstat(side.c_str(), &side_info) == 0 && S_ISREG(side_info.st_mode)
+                && side_info.st_uid == ::geteuid() && (side_info.st_mode & S_IWUSR) == 0)
+                ::chmod(side.c_str(), (store_info.st_mode | S_IWUSR) & 0666);
+        }
     // Made here first so that the file (and the WAL and shared-memory files SQLite makes to match it) is
     // private to the user from the start.
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
@@ -148,6 +165,33 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& file, 
     return store;
 }
 
+namespace {
+
+// A file: URI for sqlite3_open_v2, the path's bytes outside the unreserved set percent-encoded.
+std::string file_uri(const std::string& file, const char* parameters)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + parameters;
+}
+
+bool copy_file_to(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec) && !ec;
+}
+
+}
+
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_read_only(const std::string& file, std::string& error)
 {
     struct stat info;
@@ -157,24 +201,62 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_read_only(const std::stri
     }
     if (error = refuse_kind(info); !error.empty())
         return nullptr;
+    // A reader that may write the file and its folder opens it as the game does (never creating it), so that
+    // closing tidies the WAL as the game's own close would.
     SideFiles sides(file);
-    auto store = open_sound(file, error, StoreDurability::Throwaway, true);
-    if (!store)
-        sides.remove_made();
+    if (::access(file.c_str(), W_OK) == 0 && ::access(folder_of(file).c_str(), W_OK) == 0) {
+        auto store = open_sound(file, error, StoreDurability::Throwaway, ReadAccess::Writable);
+        if (!store)
+            sides.remove_made();
+        return store;
+    }
+    // Otherwise nothing may be made beside the file: a shared-memory file made here would carry the file's
+    // read-only mode and refuse every later writer, and on a read-only mount none can be made at all.
+    struct stat wal;
+    bool wal_content = ::lstat((file + "-wal").c_str(), &wal) == 0 && S_ISREG(wal.st_mode) && wal.st_size > 0;
+    if (!wal_content) // everything is in the file itself: read it as a file that cannot change
+        return open_sound(file, error, StoreDurability::Throwaway, ReadAccess::Immutable);
+    if (::access((file + "-shm").c_str(), R_OK) == 0) // the WAL's index is there to share, read-only
+        return open_sound(file, error, StoreDurability::Throwaway, ReadAccess::ReadOnly);
+    // A WAL without its index (a copied folder): read a private copy of the two, so that its batches count.
+    std::string pattern = (std::filesystem::temp_directory_path() / "pitstop-read-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error = std::string("no private folder to read a copy in: ") + std::strerror(errno);
+        return nullptr;
+    }
+    auto copy = pattern + "/prefs.sqlite";
+    std::unique_ptr<SqlitePrefStore> store;
+    if (copy_file_to(file, copy) && copy_file_to(file + "-wal", copy + "-wal"))
+        store = open_sound(copy, error, StoreDurability::Throwaway, ReadAccess::Writable);
+    else
+        error = "cannot be copied to be read: " + std::string(std::strerror(errno));
+    if (!store) {
+        std::error_code ec;
+        std::filesystem::remove_all(pattern, ec);
+        return nullptr;
+    }
+    store->file_ = file;
+    store->scratch_folder_ = pattern;
     return store;
 }
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error,
-    StoreDurability durability, bool read_only)
+    StoreDurability durability, std::optional<ReadAccess> reading)
 {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
     store->file_ = file;
     store->throwaway_ = durability == StoreDurability::Throwaway;
+    const bool read_only = reading.has_value();
     store->read_only_ = read_only;
-    // A reader of a file it may write opens it as the game does (never creating it), so that closing tidies
-    // the WAL as the game's own close would; only a file it may not write is opened read-only.
-    int access = read_only && ::access(file.c_str(), W_OK) != 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    int rc = sqlite3_open_v2(file.c_str(), &store->db_, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    int flags = SQLITE_OPEN_READWRITE;
+    std::string name = file;
+    if (reading == ReadAccess::ReadOnly) {
+        flags = SQLITE_OPEN_READONLY;
+    } else if (reading == ReadAccess::Immutable) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = file_uri(file, "immutable=1");
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &store->db_, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         error = sqlite_message(store->db_, rc);
         return nullptr;
@@ -308,9 +390,15 @@ bool SqlitePrefStore::prepare(std::string& error)
 
 SqlitePrefStore::~SqlitePrefStore()
 {
+    // A store that is never closed by hand still makes its last try: the program is ending.
+    save_unsaved();
     for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_, sync_full_, sync_normal_ })
         sqlite3_finalize(statement);
     sqlite3_close(db_);
+    if (!scratch_folder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch_folder_, ec);
+    }
 }
 
 int SqlitePrefStore::step(sqlite3_stmt* statement)
@@ -377,6 +465,34 @@ bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
     return outcome == Outcome::Saved;
 }
 
+std::size_t SqlitePrefStore::save_unsaved()
+{
+    if (unsaved_.empty())
+        return 0;
+    int code = persist({}, unsaved_synced_);
+    if (code == SQLITE_OK) {
+        saved_again();
+        return 0;
+    }
+    last_refusal_ = sqlite3_errstr(code);
+    if (log_ && lost_reported_ != unsaved_.size())
+        log_->error("Preference store " + file_ + " cannot be written (" + last_refusal_ + "); "
+            + std::to_string(unsaved_.size()) + " changes kept in memory are lost when the program ends");
+    lost_reported_ = unsaved_.size();
+    return unsaved_.size();
+}
+
+void SqlitePrefStore::saved_again()
+{
+    if (!unsaved_.empty() && log_)
+        log_->info("Preference store " + file_ + " can be written again; the " + std::to_string(unsaved_.size())
+            + " changes kept in memory are saved");
+    unsaved_.clear();
+    unsaved_synced_ = false;
+    failing_ = false;
+    lost_reported_ = 0;
+}
+
 namespace {
 
 // Failures of the device rather than of the batch: the disk is full, read-only or failing.
@@ -409,12 +525,7 @@ SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes
     if (code != SQLITE_OK)
         last_refusal_ = sqlite3_errstr(code);
     if (code == SQLITE_OK) {
-        if (!unsaved_.empty() && log_)
-            log_->info("Preference store " + file_ + " can be written again; the " + std::to_string(unsaved_.size())
-                + " changes kept in memory are saved");
-        unsaved_.clear();
-        unsaved_synced_ = false;
-        failing_ = false;
+        saved_again();
         return Outcome::Saved;
     }
     if (!device_failure(code))

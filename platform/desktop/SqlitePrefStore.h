@@ -13,7 +13,8 @@
 //
 // A write that fails for want of space, on a read-only file or with an I/O error returns false but is kept
 // in memory (reads see it) and saved together with the next write that reaches the file; the first such
-// failure logs one error line, the recovery one info line. Any other failure (the file locked by another
+// failure logs one error line, the recovery one info line. Closing (save_unsaved, and the destructor) tries
+// once more to save what is kept; what still cannot be written is logged at error level with its count. Any other failure (the file locked by another
 // process, a value too large) leaves both the file and the in-memory copy as they were.
 //
 // Only a regular file reached without a symbolic link is opened (nor may its -wal, -shm or -journal be
@@ -51,7 +52,8 @@ public:
         StoreDurability durability = StoreDurability::Durable);
     ~SqlitePrefStore() override;
     // An existing store file opened for reading: it is never created or changed, a file the user may not
-    // write is read all the same, and every write is refused. The same refusals as open() otherwise.
+    // write (or on a read-only mount) is read all the same with nothing made beside it, and every write is
+    // refused. The same refusals as open() otherwise.
     static std::unique_ptr<SqlitePrefStore> open_read_only(const std::string& file, std::string& error);
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -64,14 +66,19 @@ public:
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
     std::string refusal() const override { return last_refusal_; }
     std::string reusable_text() override { return cache_.reusable_text(); }
+    std::size_t save_unsaved() override;
 
-    // Where the error line of a file that cannot be written, and the line when it can again, go.
+    // Where the error line of a file that cannot be written, and the line when it can again, go; the log must
+    // outlive the store (its destructor may write there).
     void set_log(Log& log) { log_ = &log; }
 
 private:
     SqlitePrefStore() = default;
+    // How a reader opens the file: as the game does; read-only, sharing the WAL index that is there; or as a
+    // file that cannot change (no WAL to read, no side file made, no lock taken).
+    enum class ReadAccess { Writable, ReadOnly, Immutable };
     static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
-        StoreDurability durability, bool read_only = false);
+        StoreDurability durability, std::optional<ReadAccess> reading = std::nullopt);
     bool prepare(std::string& error);
     bool load(std::string& error);
     int step(sqlite3_stmt* statement);
@@ -80,6 +87,7 @@ private:
     enum class Outcome { Saved, KeptInMemory, Refused };
     Outcome save(std::span<const PrefWrite> writes, bool synced);
     int persist(std::span<const PrefWrite> writes, bool synced);
+    void saved_again();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
@@ -97,9 +105,11 @@ private:
     std::vector<PrefWrite> unsaved_;
     bool unsaved_synced_ = false;
     bool failing_ = false;
+    std::size_t lost_reported_ = 0; // the count of kept changes that the last error line said are lost
     bool read_only_ = false;
     std::string last_refusal_; // why the latest write that did not reach the file did not
     bool throwaway_ = false; // never synced: see StoreDurability
+    std::string scratch_folder_; // where a reader's private copy lives, removed with the store
 };
 
 }

@@ -75,6 +75,24 @@ TEST(ChartboostSettingsCommand, RefusesScenesWithoutTheIdsAndLeavesTheFile)
     }
 }
 
+// The settings file named as the scene itself (or a link to it), or an empty path: refused before anything
+// is read or written, the scene byte for byte as it was.
+TEST(ChartboostSettingsCommand, RefusesTheSceneAsItsOwnSettingsFile)
+{
+    Files f;
+    const std::string text = R"({"objects":[{"name":"Ids","components":[{"type":"AdsIds_GT",)"
+                             R"("chartboostId":"cb-id","chartboostSignature":"cb-sig"}]}]})";
+    auto scene = f.write("S.json", text);
+    fs::create_symlink("S.json", f.dir / "link.json");
+    for (const auto& settings : { scene.string(), (f.dir / "link.json").string(), std::string() }) {
+        std::string err;
+        EXPECT_EQ(run({ scene.string(), settings }, err), 2) << settings;
+        EXPECT_NE(err.find(settings.empty() ? "the path is empty" : "is also the scene file"), std::string::npos)
+            << err;
+        EXPECT_EQ(slurp(scene), text);
+    }
+}
+
 // Nesting that the scene walk or the writing back would follow level by level is refused before either
 // recurses: exit 2, the file named, the settings file as it was.
 TEST(ChartboostSettingsCommand, RefusesDeepNestingAndLeavesTheFile)

@@ -305,7 +305,7 @@ TEST(ChromeTrace, AFileThatCannotBeWrittenIsAnError)
 {
     auto result = write_chrome_trace(Trace {}, "/nonexistent-folder/trace.json");
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().find("/nonexistent-folder/trace.json: cannot be written"), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find("/nonexistent-folder/trace.json: cannot be opened: No such file or directory"), std::string::npos) << result.error();
 }
 
 }

@@ -102,6 +102,50 @@ TEST(SqlitePrefStoreDurability, RefusedWritesWaitInMemoryUntilTheFileTakesThemAg
     }
 }
 
+// The disk is freed after the last write, before the program ends: closing the store saves what it kept in
+// memory. A disk still full at the close loses it, and one error line says so with the count.
+TEST(SqlitePrefStoreDurability, ClosingSavesWhatWasKeptInMemory)
+{
+    for (bool freed : { true, false }) {
+        SCOPED_TRACE(freed ? "freed before the close" : "still full at the close");
+        TempDir dir;
+        RecordingVfs vfs;
+        vfs.set_default(true);
+        Log log;
+        {
+            auto store = open_pref_store(dir.file("prefs.sqlite"), log);
+            ASSERT_TRUE(store->set_int("coins", 10));
+            vfs.fail_writes(SQLITE_FULL);
+            EXPECT_FALSE(store->set_int("coins", 25, Durability::PowerLoss));
+            EXPECT_FALSE(store->set_string("Name", "Ada"));
+            if (freed) {
+                vfs.fail_writes(0);
+            } else {
+                EXPECT_EQ(store->save_unsaved(), 2u);
+                EXPECT_EQ(store->get_int("coins"), 25) << "the store stays usable";
+            }
+        }
+        vfs.set_default(false);
+        if (freed) {
+            EXPECT_EQ(errors(log), 1);
+            EXPECT_NE(log.lines().back().text.find("can be written again; the 2 changes kept in memory are saved"),
+                std::string::npos)
+                << log.lines().back().text;
+        } else {
+            EXPECT_EQ(errors(log), 2) << "the loss is told once, not again by the destructor";
+            EXPECT_NE(log.lines().back().text.find("cannot be written (database or disk is full); 2 changes kept in "
+                                                   "memory are lost when the program ends"),
+                std::string::npos)
+                << log.lines().back().text;
+        }
+        std::string error;
+        auto reopened = SqlitePrefStore::open(dir.file("prefs.sqlite"), error);
+        ASSERT_TRUE(reopened) << error;
+        EXPECT_EQ(reopened->get_int("coins"), freed ? 25 : 10);
+        EXPECT_EQ(reopened->get_string("Name"), freed ? "Ada" : "");
+    }
+}
+
 // A link planted where the store lives, a device, a directory or a pipe: refused with the reason, the link's
 // target neither made nor written, and no side file left behind.
 TEST(SqlitePrefStoreDurability, OnlyARegularFileIsOpened)
