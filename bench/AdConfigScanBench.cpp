@@ -10,7 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+#if PITSTOP_HAS_SIMDJSON
+#include <simdjson.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -73,12 +79,178 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The record's members by name: text members, then the three flags.
+using TextMember = std::string AdIdsFromServer::*;
+using FlagMember = bool AdIdsFromServer::*;
+const std::array<std::pair<std::string_view, TextMember>, 9> text_members { {
+    { "BundleId", &AdIdsFromServer::BundleId }, { "StaticAdPeriority", &AdIdsFromServer::StaticAdPeriority },
+    { "BannerAdPeriority", &AdIdsFromServer::BannerAdPeriority },
+    { "RewardedAdPeriority", &AdIdsFromServer::RewardedAdPeriority }, { "UnityAdIds", &AdIdsFromServer::UnityAdIds },
+    { "AdmobBannerAdIds", &AdIdsFromServer::AdmobBannerAdIds },
+    { "AdmobInsterstitialAdIds", &AdIdsFromServer::AdmobInsterstitialAdIds },
+    { "AdmobRewardedAdIds", &AdIdsFromServer::AdmobRewardedAdIds }, { "AdmobAppId", &AdIdsFromServer::AdmobAppId } } };
+const std::array<std::pair<std::string_view, FlagMember>, 3> flag_members { {
+    { "isStaticAdPeriorityMatters", &AdIdsFromServer::isStaticAdPeriorityMatters },
+    { "isBannerAdPeriorityMatters", &AdIdsFromServer::isBannerAdPeriorityMatters },
+    { "isRewardedAdPeriorityMatters", &AdIdsFromServer::isRewardedAdPeriorityMatters } } };
+
+// A member value into the record: false when it is of the wrong kind (the entry is refused).
+bool put_text(AdIdsFromServer& r, std::string_view key, std::string_view value, bool& known)
+{
+    for (const auto& [name, member] : text_members)
+        if (name == key) {
+            r.*member = std::string(value);
+            known = true;
+            return true;
+        }
+    for (const auto& [name, member] : flag_members)
+        if (name == key)
+            return false;
+    return true;
+}
+bool put_flag(AdIdsFromServer& r, std::string_view key, bool value)
+{
+    for (const auto& [name, member] : flag_members)
+        if (name == key) {
+            r.*member = value;
+            return true;
+        }
+    for (const auto& [name, member] : text_members)
+        if (name == key)
+            return false;
+    return true;
+}
+
+// Reference one: nlohmann's SAX over the whole document, straight into the same records, each member's kind
+// checked; no scan first and no tree.
+class WholeSax : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::vector<AdIdsFromServer> records;
+    bool refused = false;
+
+    bool null() override { return true; }
+    bool boolean(bool value) override { return depth_ != 3 || put_flag(records.back(), key_, value) || refuse(); }
+    bool number_integer(number_integer_t) override { return depth_ != 3 || !known(key_) || refuse(); }
+    bool number_unsigned(number_unsigned_t) override { return depth_ != 3 || !known(key_) || refuse(); }
+    bool number_float(number_float_t, const string_t&) override { return depth_ != 3 || !known(key_) || refuse(); }
+    bool string(string_t& value) override
+    {
+        bool ignored = false;
+        return depth_ != 3 || put_text(records.back(), key_, value, ignored) || refuse();
+    }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override
+    {
+        if (++depth_ == 3)
+            records.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        key_ = name;
+        return true;
+    }
+    bool end_object() override
+    {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        ++depth_;
+        return true;
+    }
+    bool end_array() override
+    {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return refuse(); }
+
+private:
+    static bool known(std::string_view key)
+    {
+        for (const auto& [name, member] : text_members)
+            if (name == key)
+                return true;
+        for (const auto& [name, member] : flag_members)
+            if (name == key)
+                return true;
+        return false;
+    }
+    bool refuse()
+    {
+        refused = true;
+        return false;
+    }
+    int depth_ = 0;
+    std::string key_;
+};
+
+std::size_t sax_read(const std::string& doc)
+{
+    WholeSax sax;
+    if (!nlohmann::json::sax_parse(doc, &sax) || sax.refused)
+        return 0;
+    benchmark::DoNotOptimize(sax.records.data());
+    return sax.records.size();
+}
+
+#if PITSTOP_HAS_SIMDJSON
+// Reference two: simdjson's on-demand parser over the whole document into the same records, each member's
+// kind checked.
+std::size_t simdjson_read(const simdjson::padded_string& doc)
+{
+    simdjson::ondemand::parser parser;
+    std::vector<AdIdsFromServer> records;
+    auto document = parser.iterate(doc);
+    if (document.error())
+        return 0;
+    auto apps = document["apps"].get_array();
+    if (apps.error())
+        return 0;
+    for (auto app : apps) {
+        auto object = app.get_object();
+        if (object.error())
+            return 0;
+        auto& record = records.emplace_back();
+        for (auto field : object) {
+            std::string_view key;
+            if (field.unescaped_key().get(key))
+                return 0;
+            auto value = field.value();
+            simdjson::ondemand::json_type type;
+            if (value.type().get(type))
+                return 0;
+            bool ok = true;
+            if (type == simdjson::ondemand::json_type::string) {
+                std::string_view text;
+                bool ignored = false;
+                ok = !value.get_string().get(text) && put_text(record, key, text, ignored);
+            } else if (type == simdjson::ondemand::json_type::boolean) {
+                bool flag = false;
+                ok = !value.get_bool().get(flag) && put_flag(record, key, flag);
+            } else if (type != simdjson::ondemand::json_type::null) {
+                ok = false;
+            }
+            if (!ok)
+                return 0;
+        }
+    }
+    benchmark::DoNotOptimize(records.data());
+    return records.size();
+}
+#endif
+
 // 100 MB of 200,000 entries of their natural size (about 500 bytes each).
 void AdConfigRead200k(benchmark::State& state)
 {
     const std::string doc = make_document(200'000, 100 * 1024 * 1024);
     using Clock = std::chrono::steady_clock;
-    std::vector<double> read_ms, parse_ms;
+    std::vector<double> read_ms, parse_ms, sax_ms, simdjson_ms;
+#if PITSTOP_HAS_SIMDJSON
+    const simdjson::padded_string padded(doc);
+#endif
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             auto t0 = Clock::now();
@@ -95,12 +267,29 @@ void AdConfigRead200k(benchmark::State& state)
             benchmark::DoNotOptimize(tree);
             tree = nullptr;
             auto t2 = Clock::now();
+            if (sax_read(doc) != 200'000)
+                state.SkipWithError("the SAX reference did not read 200,000 records");
+            auto t3 = Clock::now();
+#if PITSTOP_HAS_SIMDJSON
+            if (simdjson_read(padded) != 200'000)
+                state.SkipWithError("the simdjson reference did not read 200,000 records");
+#endif
+            auto t4 = Clock::now();
             read_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             parse_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+            sax_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+            simdjson_ms.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
         }
     }
     state.counters["read_ms"] = median(read_ms);
     state.counters["parse_ms"] = median(parse_ms);
+    state.counters["sax_ms"] = median(sax_ms);
+#if PITSTOP_HAS_SIMDJSON
+    state.counters["simdjson_ms"] = median(simdjson_ms);
+    state.counters["faster_ms"] = std::min(median(sax_ms), median(simdjson_ms));
+#else
+    state.counters["faster_ms"] = median(sax_ms);
+#endif
 }
 BENCHMARK(AdConfigRead200k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 

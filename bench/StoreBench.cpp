@@ -215,6 +215,42 @@ std::size_t select_into_map(const fs::path& file)
     return n;
 }
 
+// The closer reference: what the store must do on top of reading the rows, done by hand. The same
+// integrity check (`PRAGMA quick_check`), a count of the rows, the map sized to it up front, then every row.
+std::size_t checked_into_sized_map(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto single = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        std::string first;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            if (auto* text = sqlite3_column_text(statement, 0))
+                first = reinterpret_cast<const char*>(text);
+        sqlite3_finalize(statement);
+        return first;
+    };
+    if (single("PRAGMA quick_check") != "ok") {
+        sqlite3_close(db);
+        return 0;
+    }
+    Map map;
+    map.reserve(std::size_t(std::stoll(single("SELECT count(*) FROM prefs"))));
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+            std::size_t(sqlite3_column_bytes(select, 0)));
+        map.insert_or_assign(std::move(key), PrefValue(std::int32_t(sqlite3_column_int(select, 2))));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    std::size_t n = map.size();
+    benchmark::DoNotOptimize(map);
+    return n;
+}
+
 std::size_t open_store(const fs::path& file)
 {
     Log log;
@@ -276,7 +312,7 @@ void StoreOpen1M(benchmark::State& state)
 {
     TempDir dir;
     copy_store_file(million_keys(), dir.path / "open.sqlite");
-    std::vector<double> store_ms, select_ms, store_kb, select_kb;
+    std::vector<double> store_ms, select_ms, sized_ms, store_kb, select_kb;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             auto t0 = Clock::now();
@@ -286,8 +322,12 @@ void StoreOpen1M(benchmark::State& state)
             if (select_into_map(dir.path / "open.sqlite") != 1'000'000)
                 state.SkipWithError("the SELECT did not read every row");
             auto t2 = Clock::now();
+            if (checked_into_sized_map(dir.path / "open.sqlite") != 1'000'000)
+                state.SkipWithError("the checked SELECT did not read every row");
+            auto t3 = Clock::now();
             store_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             select_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+            sized_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
         }
         for (int i = 0; i < 3; ++i) {
             store_kb.push_back(child_peak_kb("store", dir.path / "open.sqlite"));
@@ -296,6 +336,7 @@ void StoreOpen1M(benchmark::State& state)
     }
     state.counters["open_ms"] = median(store_ms);
     state.counters["select_ms"] = median(select_ms);
+    state.counters["checked_sized_ms"] = median(sized_ms);
     state.counters["open_peak_mb"] = median(store_kb) / 1024;
     state.counters["select_peak_mb"] = median(select_kb) / 1024;
 }
