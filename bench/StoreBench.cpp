@@ -195,14 +195,11 @@ BENCHMARK(StoreSetPowerLoss10k)->Iterations(1)->Repetitions(1);
 
 using Map = std::unordered_map<std::string, PrefValue>;
 
-// The reference open: every row into a hash map, nothing else.
-std::size_t select_into_map(const fs::path& file)
+// Every row of the store's table into the map, and the database closed; the rows read.
+std::size_t select_rows(sqlite3* db, Map& map)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
-    Map map;
     while (sqlite3_step(select) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
             std::size_t(sqlite3_column_bytes(select, 0)));
@@ -213,6 +210,15 @@ std::size_t select_into_map(const fs::path& file)
     std::size_t n = map.size();
     benchmark::DoNotOptimize(map);
     return n;
+}
+
+// The reference open: every row into a hash map, nothing else.
+std::size_t select_into_map(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Map map;
+    return select_rows(db, map);
 }
 
 // The closer reference: what the store must do on top of reading the rows, done by hand. The same
@@ -237,18 +243,7 @@ std::size_t checked_into_sized_map(const fs::path& file)
     }
     Map map;
     map.reserve(std::size_t(std::stoll(single("SELECT count(*) FROM prefs"))));
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
-    while (sqlite3_step(select) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-            std::size_t(sqlite3_column_bytes(select, 0)));
-        map.insert_or_assign(std::move(key), PrefValue(std::int32_t(sqlite3_column_int(select, 2))));
-    }
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    std::size_t n = map.size();
-    benchmark::DoNotOptimize(map);
-    return n;
+    return select_rows(db, map);
 }
 
 std::size_t open_store(const fs::path& file)
