@@ -104,6 +104,8 @@ public:
             r.params["from"] = std::to_string(requests_from());
         if (std::string_view(panel.name) == "log")
             r.params["since"] = std::to_string(log_seen_);
+        if (std::string_view(panel.name) == "recording")
+            r.params["from"] = std::to_string(recorded_seen_);
         return r;
     }
     // The page's bookkeeping after an answer, outside the timings.
@@ -111,9 +113,14 @@ public:
     {
         if (std::string_view(panel.name) == "log")
             log_seen_ = sim_.log().lines().end_index();
-        if (std::string_view(panel.name) != "requests")
+        if (std::string_view(panel.name) != "requests" && std::string_view(panel.name) != "recording")
             return;
         auto body = nlohmann::json::parse(response.body, nullptr, false);
+        if (std::string_view(panel.name) == "recording") {
+            if (body.is_object())
+                recorded_seen_ = body["end"].get<std::uint64_t>();
+            return;
+        }
         if (!body.is_object())
             return;
         for (const auto& r : body["requests"])
@@ -172,6 +179,13 @@ public:
             page_[panel.name].push_back((1e6 / 60 + std::max(0.0, with_page_us - frame_us)) / (1e6 / 60));
         }
     }
+    void forget_turns()
+    {
+        plain_.clear();
+        idle_.clear();
+        refresh_.clear();
+        page_.clear();
+    }
     void report(benchmark::State& state, const std::string& when)
     {
         state.counters["frame_us_" + when] = median(plain_);
@@ -197,6 +211,7 @@ private:
     Inspector inspector_;
     bool ok_ = false;
     std::uint64_t log_seen_ = 0;
+    std::uint64_t recorded_seen_ = 0;
     std::map<int, bool> finished_;
     EventFeed feed_;
     std::vector<double> plain_, idle_;
@@ -224,9 +239,15 @@ void LongSession(benchmark::State& state)
         early.play_until(3600);
         early.begin_probe();
         late->begin_probe();
-        for (int turn = 0; turn < 11; ++turn) {
+        // The first turn is a warm-up, not counted: the page's first look at each panel catches up with the
+        // whole session (the recording from its start, every request still held).
+        for (int turn = 0; turn < 12; ++turn) {
             early.probe_turn();
             late->probe_turn();
+            if (turn == 0) {
+                early.forget_turns();
+                late->forget_turns();
+            }
         }
         early.report(state, "early");
         late->report(state, "late");

@@ -130,13 +130,15 @@ static std::string expect_pref_line(const PrefStore& prefs, const std::string& k
     return join_scenario_words({ "expect", "pref", key, want });
 }
 
-std::string Inspector::recording() const
+std::vector<std::string> Inspector::closing_lines() const
 {
     std::vector<std::string> closing;
     for (const char* key : { "coins", "Guns", "PurchasedItem" })
         closing.push_back(expect_pref_line(sim_.prefs(), key));
-    return recorder_.text(closing);
+    return closing;
 }
+
+std::string Inspector::recording() const { return recorder_.text(closing_lines()); }
 
 json Inspector::state() const
 {
@@ -240,8 +242,18 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         page["marks"] = std::move(marks);
         return json_response(page);
     }
-    if (p == "/api/recording")
-        return ApiResponse { 200, "text/plain; charset=utf-8", recording() };
+    if (p == "/api/recording") {
+        auto it = request.params.find("from");
+        if (it == request.params.end())
+            return ApiResponse { 200, "text/plain; charset=utf-8", recording() };
+        // A page that follows the recording asks only for what was recorded since its last look.
+        const auto& recorded = recorder_.recorded();
+        auto from = parse_whole<std::uint64_t>(it->second, 0, recorded.size());
+        if (!from)
+            return error_response(400, "from takes a byte offset into the recording: " + from.error());
+        return json_response({ { "header", Recorder::header() }, { "from", *from }, { "end", recorded.size() },
+            { "lines", recorded.substr(std::size_t(*from)) }, { "tail", recorder_.tail(closing_lines()) } });
+    }
     if (p == "/api/picture") {
         auto it = request.params.find("path");
         auto picture = it == request.params.end() ? nullptr : picture_at(sim_.engine(), it->second);

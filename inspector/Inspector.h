@@ -65,6 +65,7 @@ private:
     ApiResponse clock(const std::string& body);
     Step run(const ScenarioCommand& command, const std::filesystem::path& base);
     void record_outcomes();
+    std::vector<std::string> closing_lines() const;
     nlohmann::json state() const;
     const Trace* trace() const;
 

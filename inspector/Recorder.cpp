@@ -19,14 +19,26 @@ void Recorder::command(std::string line)
     ++count_;
 }
 
-std::string Recorder::text(const std::vector<std::string>& closing) const
+std::string_view Recorder::header()
 {
-    std::string out = "# Recorded by pitstop inspect; `pitstop run` on this file replays the session.\n";
-    out += lines_;
+    return "# Recorded by pitstop inspect; `pitstop run` on this file replays the session.\n";
+}
+
+std::string Recorder::tail(const std::vector<std::string>& closing) const
+{
+    std::string out;
     if (pending_frames_ > 0)
         out += "frames " + std::to_string(pending_frames_) + '\n';
     for (const auto& line : closing)
         out += line + '\n';
+    return out;
+}
+
+std::string Recorder::text(const std::vector<std::string>& closing) const
+{
+    std::string out(header());
+    out += lines_;
+    out += tail(closing);
     return out;
 }
 

@@ -21,6 +21,12 @@ public:
     std::size_t count() const { return count_; }
 
     std::string text(const std::vector<std::string>& closing) const;
+    // The file in three parts, for a page that follows it: the header line, the lines recorded so far (they
+    // only ever grow at the end, so a byte offset into them stays good), and what comes after them now (the
+    // frames run since the last line, the closing lines).
+    static std::string_view header();
+    const std::string& recorded() const { return lines_; }
+    std::string tail(const std::vector<std::string>& closing) const;
 
 private:
     void flush_frames();

@@ -327,8 +327,14 @@ document.getElementById('log-level').addEventListener('change', logFilter);
 document.getElementById('log-text').addEventListener('input', logFilter);
 
 // ---- Recording -----------------------------------------------------------------------------------------
+// Recorded lines only grow at the end: the page asks for those since the byte offset it was last given.
+let recorded = '';
+let recordedEnd = 0;
 async function refreshRecording() {
-  document.getElementById('recording').textContent = await api('/api/recording');
+  const part = await api('/api/recording?from=' + recordedEnd);
+  recorded += part.lines;
+  recordedEnd = part.end;
+  document.getElementById('recording').textContent = part.header + recorded + part.tail;
 }
 document.getElementById('save-scenario').addEventListener('click', async () => {
   const text = await api('/api/recording');

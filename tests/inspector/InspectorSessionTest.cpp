@@ -93,6 +93,26 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     if (CommandSession::accepts({ "expect", "request", "MainMenu", "none" }))
         EXPECT_NE(recording.find("expect request MainMenu none\n"), std::string::npos) << recording;
 
+    // A page following the recording gets it in parts that add up to the whole, the new part only from
+    // where it last looked.
+    auto part = [&](std::uint64_t from) {
+        auto answer = inspector_.handle(ApiRequest { "GET", "/api/recording", { { "from", std::to_string(from) } }, "" });
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        return nlohmann::json::parse(answer.body);
+    };
+    auto whole = part(0);
+    EXPECT_EQ(whole["header"].get<std::string>() + whole["lines"].get<std::string>() + whole["tail"].get<std::string>(),
+        recording);
+    const auto end = whole["end"].get<std::uint64_t>();
+    EXPECT_EQ(post("/api/command", { { "line", "frames 1" } }).status, 200);
+    auto next = part(end);
+    const auto added = next["lines"].get<std::string>();
+    EXPECT_TRUE(added.ends_with("frames 1\n")) << added;
+    EXPECT_EQ(part(0)["lines"].get<std::string>(), whole["lines"].get<std::string>() + added);
+    EXPECT_EQ(inspector_.handle(ApiRequest { "GET", "/api/recording", { { "from", std::to_string(end + 1000) } }, "" })
+                  .status,
+        400);
+
     auto file = fs::temp_directory_path() / ("pitstop-recording-" + std::to_string(::getpid()) + ".scn");
     std::ofstream(file) << recording;
     std::string command = std::string(PITSTOP_BINARY) + " run " + file.string() + " 2>&1";
