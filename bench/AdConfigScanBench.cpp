@@ -11,9 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
-#if PITSTOP_HAS_SIMDJSON
 #include <simdjson.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -196,7 +194,6 @@ std::size_t sax_read(const std::string& doc)
     return sax.records.size();
 }
 
-#if PITSTOP_HAS_SIMDJSON
 // Reference two: simdjson's on-demand parser over the whole document into the same records, each member's
 // kind checked.
 std::size_t simdjson_read(const simdjson::padded_string& doc)
@@ -240,7 +237,6 @@ std::size_t simdjson_read(const simdjson::padded_string& doc)
     benchmark::DoNotOptimize(records.data());
     return records.size();
 }
-#endif
 
 // 100 MB of 200,000 entries of their natural size (about 500 bytes each).
 void AdConfigRead200k(benchmark::State& state)
@@ -248,9 +244,7 @@ void AdConfigRead200k(benchmark::State& state)
     const std::string doc = make_document(200'000, 100 * 1024 * 1024);
     using Clock = std::chrono::steady_clock;
     std::vector<double> read_ms, parse_ms, sax_ms, simdjson_ms;
-#if PITSTOP_HAS_SIMDJSON
     const simdjson::padded_string padded(doc);
-#endif
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             auto t0 = Clock::now();
@@ -270,10 +264,8 @@ void AdConfigRead200k(benchmark::State& state)
             if (sax_read(doc) != 200'000)
                 state.SkipWithError("the SAX reference did not read 200,000 records");
             auto t3 = Clock::now();
-#if PITSTOP_HAS_SIMDJSON
             if (simdjson_read(padded) != 200'000)
                 state.SkipWithError("the simdjson reference did not read 200,000 records");
-#endif
             auto t4 = Clock::now();
             read_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             parse_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -284,12 +276,8 @@ void AdConfigRead200k(benchmark::State& state)
     state.counters["read_ms"] = median(read_ms);
     state.counters["parse_ms"] = median(parse_ms);
     state.counters["sax_ms"] = median(sax_ms);
-#if PITSTOP_HAS_SIMDJSON
     state.counters["simdjson_ms"] = median(simdjson_ms);
     state.counters["faster_ms"] = std::min(median(sax_ms), median(simdjson_ms));
-#else
-    state.counters["faster_ms"] = median(sax_ms);
-#endif
 }
 BENCHMARK(AdConfigRead200k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include <pitstop/ads/server/AdIdsFromServer.h>
 
+#include <simdjson.h>
+
 #include <array>
 #include <string_view>
 
@@ -58,7 +60,7 @@ public:
             h = Held::Nothing;
         depth_ = 0;
         member_ = -1;
-        if (!json::sax_parse(text.begin(), text.end(), this)) {
+        if (!parse(text)) {
             why = "not valid JSON";
             return false;
         }
@@ -155,6 +157,54 @@ public:
 private:
     static bool is_flag(std::size_t m) { return m == 1 || m == 3 || m == 5; }
 
+    // simdjson's parser validates the whole text, as the read must, several times faster than the SAX
+    // events below; its tree keeps the members in order, duplicates included, so the last one counts as
+    // before. A number it cannot hold (beyond 64 bits, beyond a double) or a nesting too deep for it is read
+    // by the SAX events instead, which accept what JSON allows there.
+    bool parse(std::string_view text)
+    {
+        simdjson::dom::element top;
+        const auto error = parser_.parse(text.data(), text.size(), true).get(top);
+        if (error == simdjson::NUMBER_ERROR || error == simdjson::DEPTH_ERROR
+            || error == simdjson::NUMBER_OUT_OF_RANGE)
+            return json::sax_parse(text.begin(), text.end(), this);
+        if (error)
+            return false;
+        simdjson::dom::object object;
+        if (top.get(object)) {
+            top_is_object_ = false;
+            return true;
+        }
+        top_is_object_ = true;
+        for (auto field : object) {
+            int m = -1;
+            for (std::size_t i = 0; i < kMembers.size(); ++i)
+                if (kMembers[i] == field.key) {
+                    m = int(i);
+                    break;
+                }
+            if (m < 0)
+                continue;
+            const auto at = std::size_t(m);
+            switch (field.value.type()) {
+            case simdjson::dom::element_type::STRING:
+                strings_[at] = std::string(std::string_view(field.value));
+                held_[at] = Held::Text;
+                break;
+            case simdjson::dom::element_type::BOOL:
+                truths_[at] = bool(field.value);
+                held_[at] = Held::Truth;
+                break;
+            case simdjson::dom::element_type::NULL_VALUE:
+                held_[at] = Held::Nothing;
+                break;
+            default:
+                held_[at] = Held::Other;
+            }
+        }
+        return true;
+    }
+
     bool value(Held kind)
     {
         if (depth_ == 0)
@@ -172,6 +222,7 @@ private:
         &AdIdsFromServer::isStaticAdPeriorityMatters, nullptr, &AdIdsFromServer::isBannerAdPeriorityMatters, nullptr,
         &AdIdsFromServer::isRewardedAdPeriorityMatters, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
 
+    simdjson::dom::parser parser_;
     std::array<Held, 12> held_ {};
     std::array<std::string, 12> strings_;
     std::array<bool, 12> truths_ {};
