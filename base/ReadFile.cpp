@@ -28,6 +28,15 @@ private:
     int fd_;
 };
 
+// "16 MiB", or the bytes for a limit that is no whole number of mebibytes.
+std::string limit_text(std::uintmax_t bytes)
+{
+    constexpr std::uintmax_t mebibyte = 1024 * 1024;
+    if (bytes % mebibyte == 0)
+        return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 std::string kind_of(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -43,7 +52,7 @@ std::string kind_of(mode_t mode)
 
 }
 
-Result<std::string> read_file(const std::filesystem::path& path, std::optional<std::uintmax_t> max_bytes)
+Result<std::string> read_file(const std::filesystem::path& path, std::uintmax_t max_bytes)
 {
     const std::string name = path.string();
     // Non-blocking so that opening a pipe cannot hang; the check below refuses it anyway.
@@ -56,9 +65,9 @@ Result<std::string> read_file(const std::filesystem::path& path, std::optional<s
     if (!S_ISREG(info.st_mode))
         return Error { name + ": " + kind_of(info.st_mode) };
     const auto size = static_cast<std::uintmax_t>(info.st_size);
-    if (max_bytes && size > *max_bytes)
-        return Error { name + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(*max_bytes / (1024 * 1024))
-            + " MiB a file may hold here" };
+    if (size > max_bytes)
+        return Error { name + ": " + std::to_string(size) + " bytes, more than the " + limit_text(max_bytes)
+            + " a file may hold here" };
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
@@ -73,16 +82,15 @@ Result<std::string> read_file(const std::filesystem::path& path, std::optional<s
             break;
         bytes.append(buffer, static_cast<std::size_t>(n));
         // A file that grows while it is read is held to the same limit.
-        if (max_bytes && bytes.size() > *max_bytes)
-            return Error { name + ": more than the " + std::to_string(*max_bytes / (1024 * 1024))
-                + " MiB a file may hold here" };
+        if (bytes.size() > max_bytes)
+            return Error { name + ": more than the " + limit_text(max_bytes) + " a file may hold here (it grew while read)" };
     }
     return bytes;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path)
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::uintmax_t max_bytes)
 {
-    auto bytes = read_file(path);
+    auto bytes = read_file(path, max_bytes);
     if (!bytes)
         return std::nullopt;
     return std::move(*bytes);

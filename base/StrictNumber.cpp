@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace pitstop::strict_number_detail {
 
@@ -102,8 +104,12 @@ Result<double> parse_finite(std::string_view word, double low, double high)
     auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
     if (body.empty() || body.front() == '+' || (body.front() == '-' && word.front() == '+'))
         return Error{quoted(word) + " is not a number"};
-    if (ec == std::errc::result_out_of_range)
-        return Error{quoted(word) + " is too large a number"};
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range either way: past the largest double, or so close to 0 that it cannot be told from it.
+        // from_chars does not say which; strtod's answer does (no locale is set, so its decimal point is '.').
+        bool tiny = std::fabs(std::strtod(std::string(body).c_str(), nullptr)) < 1;
+        return Error{quoted(word) + (tiny ? " is too small a number" : " is too large a number")};
+    }
     if (ec != std::errc() || end != body.data() + body.size() || std::isnan(value))
         return Error{quoted(word) + " is not a number"};
     if (std::isinf(value))

@@ -2,6 +2,7 @@
 
 #include <pitstop/cli/BundledGame.h>
 #include <pitstop/cli/CommandLine.h>
+#include <pitstop/cli/ReportCommand.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 
 #include <ostream>
@@ -20,13 +21,15 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
     RunnerOptions options;
     options.real_http = true;
     options.summary = true;
-    std::string data, journal, trace;
+    std::string data, journal, trace, report;
     bool simulated = false;
     app->add_option("--data", data, "keep the store and the data folder here (default: a new temporary folder)")
         ->type_name("DIR");
     app->add_option("--journal", journal, "record every batch written to the store (the crash suite)")->type_name("FILE");
     app->add_flag("--simulated-http", simulated, "play on the simulated server instead, without real-time pacing");
     app->add_option("--trace", trace, "write the session's ad request trace as Chrome trace-event JSON")->type_name("FILE");
+    app->add_option("--report", report, "write the session's report, one HTML file that opens offline")
+        ->type_name("FILE.html");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
     options.real_http = !simulated;
@@ -39,7 +42,7 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
     }
     std::vector<std::string> files { (*game / "demo.scn").string() };
 
-    // The outputs are opened before anything plays; neither may be the session's file, the store, or the other.
+    // The outputs are opened before anything plays; none may be the session's file, the store, or another.
     std::vector<fs::path> inputs { files.front() };
     if (!data.empty()) {
         // Made first, so that an output may be named inside it.
@@ -64,6 +67,13 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
         if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
             return kExitUsage;
         options.trace = &*trace_file;
+        inputs.push_back(trace);
+    }
+    std::optional<OutputFile> report_file;
+    if (app->count("--report")) {
+        if (!(report_file = open_output(*app, "--report", report, inputs, err)))
+            return kExitUsage;
+        ask_report(options, *report_file);
     }
     return run_scenario_files(files, options, out, err);
 }

@@ -4,7 +4,7 @@
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/explore/Exploration.h>
 
-#include <charconv>
+#include <limits>
 #include <ostream>
 #include <thread>
 
@@ -12,26 +12,42 @@ namespace pitstop {
 
 namespace {
 
-std::optional<std::uint64_t> whole(std::string_view word)
+constexpr auto most_seed = std::numeric_limits<std::uint64_t>::max();
+
+// "A-B", or one seed "A": any whole numbers A <= B that fit 64 bits (the seeds are played one after another,
+// never listed, so the range can be as wide as that).
+void read_seeds(const std::string& text, ExplorationOptions& options)
 {
-    std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
-    if (word.empty() || ec != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
-    return n;
+    auto dash = text.find('-', 1);
+    auto first = parse_whole<std::uint64_t>(text.substr(0, dash), 0, most_seed);
+    if (!first)
+        refuse_value("--seeds", first.error());
+    auto last = first;
+    if (dash != std::string::npos) {
+        last = parse_whole<std::uint64_t>(text.substr(dash + 1), 0, most_seed);
+        if (!last)
+            refuse_value("--seeds", last.error());
+    }
+    if (*last < *first)
+        refuse_value("--seeds", "A-B needs A <= B, not " + strict_number_detail::quoted(text));
+    options.first = *first;
+    options.last = *last;
 }
 
-// "A-B" into its two numbers, or "I/N"; nullopt when the text is not that form.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> pair_of(const std::string& text, char separator)
+// "I/N": shard I of N, 0 <= I < N.
+void read_shard(const std::string& text, ExplorationOptions& options)
 {
-    auto at = text.find(separator);
-    if (at == std::string::npos)
-        return std::nullopt;
-    auto a = whole(std::string_view(text).substr(0, at));
-    auto b = whole(std::string_view(text).substr(at + 1));
-    if (!a || !b)
-        return std::nullopt;
-    return std::pair { *a, *b };
+    auto slash = text.find('/');
+    if (slash == std::string::npos)
+        refuse_value("--shard", "takes I/N, not " + strict_number_detail::quoted(text));
+    auto shards = parse_whole<int>(text.substr(slash + 1), 1, 1000000);
+    if (!shards)
+        refuse_value("--shard", "N: " + shards.error());
+    auto shard = parse_whole<int>(text.substr(0, slash), 0, *shards - 1);
+    if (!shard)
+        refuse_value("--shard", "I: " + shard.error());
+    options.shard = *shard;
+    options.shards = *shards;
 }
 
 }
@@ -43,38 +59,29 @@ int run_explore_command(std::span<const std::string> args, std::ostream& out, st
         "failure to a scenario that `pitstop run` replays.");
     ExplorationOptions options;
     options.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::string game, seeds = "1-1000", shard, out_dir, weights_file;
-    double budget = 0;
+    std::string game, out_dir, weights_file;
     bool no_shrink = false;
     app->add_option("--game", game, "the game folder (default: the bundled game)")->type_name("DIR");
-    app->add_option("--seeds", seeds, "the seeds to play, A-B (default 1-1000)")->type_name("A-B");
-    app->add_option("--minutes", options.session.minutes, "simulated minutes of each session (default 10)")
-        ->type_name("M")->check(CLI::Range(0.001, 1440.0));
-    app->add_option("--jobs", options.jobs, "sessions played at once (default: one per core)")
-        ->type_name("N")->check(CLI::Range(1, 1024));
-    app->add_option("--shard", shard, "play only shard I of N of the seeds (0 <= I < N)")->type_name("I/N");
+    app->add_option_function<std::string>("--seeds", [&options](const std::string& text) { read_seeds(text, options); },
+           "the seeds to play, A-B or A (default 1-1000); any of 0 to 18446744073709551615, as they are played one "
+           "by one")
+        ->type_name("A-B");
+    add_finite_option(*app, "--minutes", options.session.minutes, 0.001, 1440.0,
+        "simulated minutes of each session, 0.001 to 1440 (default 10)")
+        ->type_name("M");
+    add_whole_option(*app, "--jobs", options.jobs, 1, 1024, "sessions played at once, 1 to 1024 (default: one per core)");
+    app->add_option_function<std::string>("--shard", [&options](const std::string& text) { read_shard(text, options); },
+           "play only shard I of N of the seeds (0 <= I < N <= 1000000)")
+        ->type_name("I/N");
     app->add_option("--out", out_dir, "write results.jsonl and the shrunk reproducers here")->type_name("DIR");
-    app->add_option("--budget-seconds", budget, "start no session after this much wall time")
-        ->type_name("S")->check(CLI::PositiveNumber);
+    add_finite_option(*app, "--budget-seconds", options.budget_seconds, 0, std::numeric_limits<double>::max(),
+        "start no session after this many seconds of wall time (above 0)", LowBound::Excluded)
+        ->type_name("S");
     app->add_option("--weights", weights_file, "NAME WEIGHT lines overriding the default weights")->type_name("FILE");
     app->add_flag("--no-shrink", no_shrink, "write a finding's whole session instead of shrinking it");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
 
-    auto range = pair_of(seeds, '-');
-    if (!range && whole(seeds))
-        range = std::pair { *whole(seeds), *whole(seeds) };
-    if (!range || range->second < range->first)
-        return usage_error(*app, "--seeds takes A-B with A <= B, not " + seeds, err);
-    options.first = range->first;
-    options.last = range->second;
-    if (!shard.empty()) {
-        auto split = pair_of(shard, '/');
-        if (!split || split->second < 1 || split->first >= split->second || split->second > 1000000)
-            return usage_error(*app, "--shard takes I/N with 0 <= I < N, not " + shard, err);
-        options.shard = int(split->first);
-        options.shards = int(split->second);
-    }
     if (!weights_file.empty()) {
         auto weights = read_explore_weights(weights_file);
         if (!weights)
@@ -94,8 +101,6 @@ int run_explore_command(std::span<const std::string> args, std::ostream& out, st
     options.session.game = *folder;
     if (!out_dir.empty())
         options.out = out_dir;
-    if (budget > 0)
-        options.budget_seconds = budget;
     options.shrink = !no_shrink;
 
     auto summary = explore(options, err);

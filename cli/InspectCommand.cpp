@@ -25,9 +25,7 @@ int run_inspect_command(std::span<const std::string> args, std::ostream& out, st
     app->add_option("--scenario", scenario, "a scenario to play first; the session stays live afterwards")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("FILE");
-    app->add_option("--port", port, "the port on 127.0.0.1 (default 0: a free one)")
-        ->check(CLI::Validator(CLI::Range(0, 65535)).description(""))
-        ->type_name("N");
+    add_whole_option(*app, "--port", port, 0, 65535, "the port on 127.0.0.1, 0 to 65535 (default 0: a free one)");
     app->add_option("--token", token,
            "the access token: at least 16 printable ASCII characters, no space (default: a fresh random one)")
         ->type_name("T");

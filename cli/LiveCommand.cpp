@@ -22,11 +22,11 @@
 #include <pitstop/simulation/LoopbackServer.h>
 #include <pitstop/scene/SceneLoader.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -68,15 +68,6 @@ std::string route_token()
 
 }
 
-std::optional<double> parse_seconds(std::string_view text)
-{
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) || value <= 0)
-        return std::nullopt;
-    return value;
-}
-
 int run_live_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     auto app = make_command("pitstop live",
@@ -84,7 +75,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         "name. The ad networks are simulated: they answer \"no fill\" unless --sdk says otherwise.");
     LiveSettings settings;
     settings.data_folder = "live-data";
-    std::string game, scene, server, serve, sdk, trace, seconds_text, net = "wifi";
+    std::string game, scene, server, serve, sdk, trace, net = "wifi";
+    std::optional<double> seconds;
     std::string app_id = Device {}.app_id;
     app->add_option("--game", game, "the game folder (holding scenes.json)")->required()->type_name("DIR");
     app->add_option("--scene", scene, "the scene to start in")->required()->type_name("NAME");
@@ -101,21 +93,14 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         ->check(CLI::IsMember({ "none", "carrier", "wifi" }))
         ->capture_default_str()
         ->type_name("NET");
-    app->add_option("--seconds", seconds_text, "stop after this much time (default: run until interrupted)")
-        ->type_name("N");
+    add_finite_option(*app, "--seconds", seconds, 0, std::numeric_limits<double>::max(),
+        "stop after this many seconds, above 0 (default: run until interrupted)", LowBound::Excluded);
     app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON, as the run goes")
         ->type_name("FILE");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
     if (!server.empty() && !serve.empty())
         return usage_error(*app, "--server and --serve both say what ${server} becomes; give one", err);
-    std::optional<double> seconds;
-    if (!seconds_text.empty() || app->count("--seconds")) {
-        seconds = parse_seconds(seconds_text);
-        if (!seconds)
-            return usage_error(*app, "--seconds takes a finite number of seconds above 0, not \"" + seconds_text + "\"",
-                err);
-    }
     settings.reachability = net == "none" ? Reachability::NotReachable
         : net == "carrier"                ? Reachability::CarrierData
                                           : Reachability::LocalNetwork;

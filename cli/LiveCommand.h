@@ -13,16 +13,11 @@
 // --seconds stops after that much time, a finite positive number (default: run until interrupted).
 
 #include <iosfwd>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace pitstop {
 
 int run_live_command(std::span<const std::string> args, std::ostream& out, std::ostream& err);
-
-// A length of time as `--seconds` takes it: a whole decimal number, finite and above zero.
-std::optional<double> parse_seconds(std::string_view text);
 
 }

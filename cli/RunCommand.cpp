@@ -1,6 +1,7 @@
 #include <pitstop/cli/RunCommand.h>
 
 #include <pitstop/cli/CommandLine.h>
+#include <pitstop/cli/ReportCommand.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 
 namespace pitstop {
@@ -9,7 +10,7 @@ int run_run_command(std::span<const std::string> args, std::ostream& out, std::o
 {
     auto app = make_command("pitstop run", "Run scenario files against the headless game.");
     RunnerOptions options;
-    std::string game, trace;
+    std::string game, trace, report;
     std::vector<std::string> files;
     app->add_option("--game", game, "the game folder, unless a scenario names its own with `game`")->type_name("DIR");
     app->add_flag("--real-http", options.real_http,
@@ -19,11 +20,15 @@ int run_run_command(std::span<const std::string> args, std::ostream& out, std::o
     app->add_flag("--summary", options.summary, "end each scenario with the session's summary");
     app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON (one scenario only)")
         ->type_name("FILE");
+    app->add_option("--report", report, "write the run's report, one HTML file that opens offline (one scenario only)")
+        ->type_name("FILE.html");
     app->add_option("FILE", files, "scenario files")->required();
     if (auto status = parse_command(*app, args, out, err))
         return *status;
     if (app->count("--trace") && files.size() != 1)
         return usage_error(*app, "--trace records one scenario; " + std::to_string(files.size()) + " were given", err);
+    if (app->count("--report") && files.size() != 1)
+        return usage_error(*app, "--report shows one scenario; " + std::to_string(files.size()) + " were given", err);
     if (!game.empty())
         options.game = game;
     std::optional<OutputFile> trace_file;
@@ -32,6 +37,15 @@ int run_run_command(std::span<const std::string> args, std::ostream& out, std::o
         if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
             return kExitUsage;
         options.trace = &*trace_file;
+    }
+    std::optional<OutputFile> report_file;
+    if (app->count("--report")) {
+        std::vector<std::filesystem::path> inputs(files.begin(), files.end());
+        if (app->count("--trace"))
+            inputs.push_back(trace);
+        if (!(report_file = open_output(*app, "--report", report, inputs, err)))
+            return kExitUsage;
+        ask_report(options, *report_file);
     }
     return run_scenario_files(files, options, out, err);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// `pitstop run [--game DIR] [--real-http] [--quiet] [--summary] [--trace FILE] FILE...`: runs scenarios.
+// `pitstop run [--game DIR] [--real-http] [--quiet] [--summary] [--trace FILE] [--report FILE.html] FILE...`: runs scenarios.
 //
 // Each file's output starts with "== FILE"; log lines print as they are written, restarts and phases marked;
 // `--quiet` prints only failed expectations, stops and the closing line. Exit status 0 all passed, 1 an

@@ -3,11 +3,13 @@
 #include <pitstop/cli/PrefsCommand.h>
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/base/Log.h>
+#include <pitstop/base/PrintableText.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/services/PrefStore.h>
 
-#include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -18,26 +20,13 @@ namespace pitstop {
 
 namespace {
 
-std::optional<int> parse_int(std::string_view s)
-{
-    int v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty())
-        return std::nullopt;
-    return v;
-}
+// The values are read by the strict reader, so a refusal says what is wrong with the word.
+Result<int> parse_int(std::string_view s) { return parse_whole<int>(s); }
 
-std::optional<std::int64_t> parse_long(std::string_view s)
-{
-    std::int64_t v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty())
-        return std::nullopt;
-    return v;
-}
+Result<std::int64_t> parse_long(std::string_view s) { return parse_whole<std::int64_t>(s); }
 
 // Accepts what format_number prints (NaN, Infinity, -Infinity) besides plain decimal forms.
-std::optional<float> parse_float(std::string_view s)
+Result<float> parse_float(std::string_view s)
 {
     if (s == "NaN")
         return std::nanf("");
@@ -45,20 +34,22 @@ std::optional<float> parse_float(std::string_view s)
         return INFINITY;
     if (s == "-Infinity")
         return -INFINITY;
-    float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty())
-        return std::nullopt;
-    return v;
+    auto v = parse_finite(s);
+    if (!v)
+        return Error { v.error() };
+    constexpr float most = std::numeric_limits<float>::max();
+    if (std::fabs(*v) > most)
+        return Error { "\"" + printable_text(s) + "\" is too large for a float (at most " + format_number(most) + ")" };
+    return static_cast<float>(*v);
 }
 
-std::optional<bool> parse_bool(std::string_view s)
+Result<bool> parse_bool(std::string_view s)
 {
     if (s == "true")
         return true;
     if (s == "false")
         return false;
-    return std::nullopt;
+    return Error { "\"" + printable_text(s) + "\" is not true or false" };
 }
 
 std::string text(bool v) { return v ? "true" : "false"; }
@@ -127,14 +118,17 @@ void print_all(Call& c, const std::vector<bool>& values)
         c.out << text(v) << '\n';
 }
 
-template<class Parse, class T = typename std::invoke_result_t<Parse, std::string_view>::value_type>
-std::optional<std::vector<T>> parse_each(std::span<const std::string> values, Parse parse)
+// Every value read, or nothing once one is refused, with the reason on the error stream.
+template<class Parse, class T = std::remove_cvref_t<decltype(*std::declval<std::invoke_result_t<Parse, std::string_view>>())>>
+std::optional<std::vector<T>> parse_each(Call& c, std::span<const std::string> values, Parse parse)
 {
     std::vector<T> out;
     for (const auto& v : values) {
         auto p = parse(v);
-        if (!p)
+        if (!p) {
+            c.err << p.error() << '\n';
             return std::nullopt;
+        }
         out.push_back(*p);
     }
     return out;
@@ -148,7 +142,7 @@ void add_single(std::map<std::string, Word, std::less<>>& words, const std::stri
     words["set-" + name] = { usage, [=](Call& c) {
                                 if (c.values.size() != components)
                                     return 2;
-                                auto f = parse_each(c.values, parse_float);
+                                auto f = parse_each(c, c.values, parse_float);
                                 if (!f)
                                     return 2;
                                 return status((c.prefs.*set)(c.key, from_floats<T>(f->data())));
@@ -170,7 +164,7 @@ void add_vector_array(std::map<std::string, Word, std::less<>>& words, const std
     words["set-" + name + "-array"] = { usage, [=](Call& c) {
                                            if (c.values.size() % components != 0)
                                                return 2;
-                                           auto f = parse_each(c.values, parse_float);
+                                           auto f = parse_each(c, c.values, parse_float);
                                            if (!f)
                                                return 2;
                                            std::vector<T> elements;
@@ -190,8 +184,8 @@ std::map<std::string, Word, std::less<>> make_words()
 {
     std::map<std::string, Word, std::less<>> w;
     w["set-bool"] = { "KEY true|false", [](Call& c) {
-                         auto v = c.values.size() == 1 ? parse_bool(c.values[0]) : std::nullopt;
-                         return v ? status(c.prefs.SetBool(c.key, *v)) : 2;
+                         auto v = c.values.size() == 1 ? parse_each(c, c.values, parse_bool) : std::nullopt;
+                         return v ? status(c.prefs.SetBool(c.key, v->front())) : 2;
                      } };
     w["get-bool"] = { "KEY", [](Call& c) {
                          if (!c.values.empty())
@@ -200,8 +194,8 @@ std::map<std::string, Word, std::less<>> make_words()
                          return 0;
                      } };
     w["set-long"] = { "KEY VALUE", [](Call& c) {
-                         auto v = c.values.size() == 1 ? parse_long(c.values[0]) : std::nullopt;
-                         return v ? status(c.prefs.SetLong(c.key, *v)) : 2;
+                         auto v = c.values.size() == 1 ? parse_each(c, c.values, parse_long) : std::nullopt;
+                         return v ? status(c.prefs.SetLong(c.key, v->front())) : 2;
                      } };
     w["get-long"] = { "KEY", [](Call& c) {
                          if (!c.values.empty())
@@ -215,7 +209,7 @@ std::map<std::string, Word, std::less<>> make_words()
     add_single<Color>(w, "color", 4, &TypedPrefs::SetColor, &TypedPrefs::GetColor, "KEY R G B A");
 
     w["set-int-array"] = { "KEY [VALUE...]", [](Call& c) {
-                              auto v = parse_each(c.values, parse_int);
+                              auto v = parse_each(c, c.values, parse_int);
                               return v ? status(c.prefs.SetIntArray(c.key, *v)) : 2;
                           } };
     w["get-int-array"] = { "KEY", [](Call& c) {
@@ -225,7 +219,7 @@ std::map<std::string, Word, std::less<>> make_words()
                               return 0;
                           } };
     w["set-float-array"] = { "KEY [VALUE...]", [](Call& c) {
-                                auto v = parse_each(c.values, parse_float);
+                                auto v = parse_each(c, c.values, parse_float);
                                 return v ? status(c.prefs.SetFloatArray(c.key, *v)) : 2;
                             } };
     w["get-float-array"] = { "KEY", [](Call& c) {
@@ -235,7 +229,7 @@ std::map<std::string, Word, std::less<>> make_words()
                                 return 0;
                             } };
     w["set-bool-array"] = { "KEY [true|false...]", [](Call& c) {
-                               auto v = parse_each(c.values, parse_bool);
+                               auto v = parse_each(c, c.values, parse_bool);
                                return v ? status(c.prefs.SetBoolArray(c.key, *v)) : 2;
                            } };
     w["get-bool-array"] = { "KEY", [](Call& c) {

@@ -3,7 +3,9 @@
 #include <pitstop/base/NearestName.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/engine/Component.h>
+#include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
+#include <pitstop/platform/sim/SimPlatform.h>
 #include <pitstop/scene/GameTypes.h>
 
 #include <ostream>
@@ -26,11 +28,9 @@ const char* parameter_kind(ParameterKind kind)
 
 std::string plural(std::size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
-void print_type(const TypeInfo& type, std::ostream& out)
+void print_type(const TypeInfo& type, const Component* fresh, std::ostream& out)
 {
     out << type.name << "\n";
-    // A fresh component holds the defaults a scene file starts from.
-    auto fresh = type.create();
     out << "  fields:\n";
     for (const auto& f : type.fields) {
         out << "    " << f.name << "  " << f.kind;
@@ -86,7 +86,16 @@ int run_types_command(std::span<const std::string> args, std::ostream& out, std:
         err << "\n";
         return kExitFailed;
     }
-    print_type(*type, out);
+    // A fresh component holds the defaults a scene file starts from. Its state may read the services (the
+    // balance is what the store holds), so it joins an object of a fresh install's run, one that is never
+    // placed: it gets no lifecycle call, and what it reads is what a new install shows.
+    SimPlatform platform;
+    if (auto started = platform.start(registry); !started) {
+        err << "pitstop types: " << started.error() << "\n";
+        return kExitFailed;
+    }
+    const Component* fresh = platform.engine->new_object(type->name).add_component(type->name);
+    print_type(*type, fresh, out);
     return kExitDone;
 }
 

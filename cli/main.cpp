@@ -9,6 +9,7 @@
 #include <pitstop/cli/InspectCommand.h>
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsStoreCommand.h>
+#include <pitstop/cli/ReportCommand.h>
 #include <pitstop/cli/RunCommand.h>
 #include <pitstop/cli/StandardOutput.h>
 #include <pitstop/cli/TreeCommand.h>
@@ -40,6 +41,7 @@ constexpr Command commands[] = {
     { "types", "list the component types with their fields and operations", pitstop::run_types_command },
     { "tree", "print a scene's objects with their components", pitstop::run_tree_command },
     { "inspect", "serve a page on 127.0.0.1 that shows and drives the game", pitstop::run_inspect_command },
+    { "report", "run one scenario and write its report, one HTML file that opens offline", pitstop::run_report_command },
 };
 
 }

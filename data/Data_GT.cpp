@@ -12,6 +12,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace pitstop {
 
@@ -85,27 +86,70 @@ void Data_GT::RewardedAdWatched(Engine& engine)
     KeepPendingReward(engine, tier);
 }
 
+namespace {
+
+// A reward now on the stored list; `held` when it waited in memory for the write.
+void report_kept(Engine& engine, int tier, bool held)
+{
+    TraceEvent event { .kind = TraceKind::Reward, .name = "pending", .args = { { "tier", std::to_string(tier) } } };
+    if (held)
+        event.args.push_back({ "held", "true" });
+    record_event(engine.services().trace, std::move(event));
+    engine.log().info("Reward for tier " + std::to_string(tier) + " kept until the rewarded-video store opens");
+}
+
+std::vector<int> stored_pending_rewards(PrefStore& store, Log& log)
+{
+    if (!store.has_key(Data_GT::pending_rewards_key))
+        return {};
+    return TypedPrefs(store, log).GetIntArray(Data_GT::pending_rewards_key);
+}
+
+}
+
 void Data_GT::KeepPendingReward(Engine& engine, int tier)
 {
     // The player watched the video: the reward kept for later is money, synced before it is reported kept.
-    SyncedPrefs synced(*engine.services().prefs);
-    TypedPrefs prefs(synced, engine.log());
-    auto pending = prefs.GetIntArray(pending_rewards_key);
+    // A store that refuses it leaves it in memory, to go with the next write the store takes.
+    auto pending = PendingRewards(engine);
     pending.push_back(tier);
-    if (prefs.SetIntArray(pending_rewards_key, pending)) {
-        record_event(engine.services().trace,
-            { .kind = TraceKind::Reward, .name = "pending", .args = { { "tier", std::to_string(tier) } } });
-        engine.log().info("Reward for tier " + std::to_string(tier) + " kept until the rewarded-video store opens");
-    } else
-        engine.log().error("Reward for tier " + std::to_string(tier) + " could not be kept");
+    SyncedPrefs synced(*engine.services().prefs);
+    if (!TypedPrefs(synced, engine.log()).SetIntArray(pending_rewards_key, pending)) {
+        engine.globals<DataGlobals>().held_rewards.push_back(tier);
+        engine.log().error("Reward for tier " + std::to_string(tier)
+            + " could not be saved; it is kept in memory until the store takes a write");
+        return;
+    }
+    HeldRewardsSaved(engine);
+    report_kept(engine, tier, false);
 }
 
 std::vector<int> Data_GT::PendingRewards(Engine& engine)
 {
-    auto& store = *engine.services().prefs;
-    if (!store.has_key(pending_rewards_key))
-        return {};
-    return TypedPrefs(store, engine.log()).GetIntArray(pending_rewards_key);
+    auto pending = stored_pending_rewards(*engine.services().prefs, engine.log());
+    const auto& held = engine.globals<DataGlobals>().held_rewards;
+    pending.insert(pending.end(), held.begin(), held.end());
+    return pending;
+}
+
+bool Data_GT::HasHeldRewards(Engine& engine) { return !engine.globals<DataGlobals>().held_rewards.empty(); }
+
+bool Data_GT::AddHeldRewards(Engine& engine, PrefStore& batch)
+{
+    const auto& held = engine.globals<DataGlobals>().held_rewards;
+    if (held.empty())
+        return false;
+    auto pending = stored_pending_rewards(batch, engine.log());
+    pending.insert(pending.end(), held.begin(), held.end());
+    SetPendingRewards(batch, engine.log(), pending);
+    return true;
+}
+
+void Data_GT::HeldRewardsSaved(Engine& engine)
+{
+    const auto held = std::exchange(engine.globals<DataGlobals>().held_rewards, {});
+    for (int tier : held)
+        report_kept(engine, tier, true);
 }
 
 bool Data_GT::SetPendingRewards(Engine& engine, std::span<const int> tiers)

@@ -28,6 +28,7 @@ public:
     virtual ~Component();
 
     // Lifecycle.
+    virtual void on_construct() {} // once, as it joins its object, active or not, before its settings are set
     virtual void on_create() {}  // once, the first time the object is active in the hierarchy
     virtual void on_enable() {}  // after on_create, and whenever it becomes active and enabled again
     virtual void on_start() {}   // once, before the first on_update

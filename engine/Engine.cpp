@@ -524,6 +524,7 @@ void Engine::adopt(std::shared_ptr<Component> c, GameObject& object, const TypeI
     c->type_ = type;
     object.components_.push_back(c);
     updatables_.push_back(c.get());
+    guarded(*c, "on_construct", [&] { c->on_construct(); });
     if (!object.active_in_hierarchy_)
         return;
     c->created_ = true;

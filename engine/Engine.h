@@ -2,6 +2,10 @@
 // The headless engine: scene objects, components, the frame clock, timed calls, tasks and scenes.
 //
 // Lifecycle of a component (every call at most once per transition):
+//   on_construct once, when the component joins its object, whether or not the object is active: as a scene
+//               or a template's copy is built (before its settings are applied and before anything of it is
+//               created), or when code adds it. It has its engine and log and must not change the hierarchy.
+//               A component made on its own, outside any engine, gets nothing.
 //   on_create   once, the first time its object is active in the hierarchy (the component need not be
 //               enabled); parents before children, components in the order they were added.
 //   on_enable   right after on_create when the component is enabled, and whenever it becomes active and

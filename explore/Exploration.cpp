@@ -2,6 +2,7 @@
 
 #include <pitstop/base/Log.h>
 #include <pitstop/base/OutputFile.h>
+#include <pitstop/explore/ShardSeeds.h>
 #include <pitstop/explore/Shrinker.h>
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -17,20 +20,6 @@
 namespace pitstop {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint64_t> shard_seeds(std::uint64_t first, std::uint64_t last, int shard, int shards)
-{
-    std::vector<std::uint64_t> seeds;
-    if (shards < 1 || shard < 0 || shard >= shards || last < first)
-        return seeds;
-    for (std::uint64_t seed = first, index = 0; ; ++seed, ++index) {
-        if (index % std::uint64_t(shards) == std::uint64_t(shard))
-            seeds.push_back(seed);
-        if (seed == last)
-            break;
-    }
-    return seeds;
-}
 
 std::string result_line(const SessionResult& r, const std::string& reproducer)
 {
@@ -50,6 +39,17 @@ std::string result_line(const SessionResult& r, const std::string& reproducer)
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+std::string results_name(const ExplorationOptions& options)
+{
+    return options.shards > 1
+        ? "results-" + std::to_string(options.shard) + "-of-" + std::to_string(options.shards) + ".jsonl"
+        : std::string("results.jsonl");
+}
+
+}
+
 ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
 {
     // The results file is opened before any session plays, so that a folder that cannot be written is found
@@ -58,10 +58,7 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
     if (options.out) {
         std::error_code ec;
         fs::create_directories(*options.out, ec);
-        auto name = options.shards > 1
-            ? "results-" + std::to_string(options.shard) + "-of-" + std::to_string(options.shards) + ".jsonl"
-            : std::string("results.jsonl");
-        auto opened = OutputFile::open("--out", *options.out / name);
+        auto opened = OutputFile::open("--out", *options.out / results_name(options));
         if (!opened) {
             ExplorationSummary refused;
             refused.output_error = ec ? "--out " + options.out->string() + ": cannot be made: " + ec.message()
@@ -70,34 +67,53 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
         }
         results.emplace(std::move(*opened));
     }
-    const auto seeds = shard_seeds(options.first, options.last, options.shard, options.shards);
+    ShardSeeds seeds(options.first, options.last, options.shard, options.shards);
+    const double total = seeds.count();
     const auto started = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
 
     struct Done {
-        bool finished = false;
         SessionResult result;
         std::string reproducer;
     };
-    std::vector<Done> done(seeds.size());
-    std::atomic<std::size_t> next { 0 };
+    // Sessions end out of order over the threads; each waits here until those before it are written, so the
+    // results stay in seed order while only the sessions still running hold memory.
+    std::map<std::uint64_t, Done> waiting;
+    std::uint64_t next_written = 0;
+    ExplorationSummary summary;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> findings; // lines for the error stream, printed by the reporting thread
-    std::size_t finished = 0;
+    std::uint64_t finished = 0;
+    double game_seconds = 0;     // of every finished session, written or waiting
+    std::int64_t violations = 0; // the same
     int running = 0;
-
     std::string output_error; // under `mutex`
+
+    auto write_in_order = [&] {
+        for (auto at = waiting.find(next_written); at != waiting.end(); at = waiting.find(++next_written)) {
+            const auto& d = at->second;
+            ++summary.sessions;
+            summary.game_seconds += d.result.game_seconds;
+            summary.violations += d.result.violation ? 1 : 0;
+            summary.stopped += d.result.stopped.empty() ? 0 : 1;
+            if (results && output_error.empty())
+                if (auto written = results->write(result_line(d.result, d.reproducer) + '\n'); !written)
+                    output_error = written.error();
+            waiting.erase(at);
+        }
+    };
+
     auto work = [&] {
         for (;;) {
             if (options.budget_seconds && elapsed() >= *options.budget_seconds)
                 break;
             if (std::lock_guard lock(mutex); !output_error.empty())
                 break;
-            auto i = next.fetch_add(1);
-            if (i >= seeds.size())
+            auto next = seeds.take();
+            if (!next)
                 break;
-            auto result = explore_session(seeds[i], options.session);
+            auto result = explore_session(next->seed, options.session);
             std::string reproducer, finding;
             if (result.violation) {
                 finding = "explore: seed " + std::to_string(result.seed) + ": invariant \"" + result.violation->name
@@ -123,8 +139,12 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
                         + std::to_string(lines.size() + 1) + " lines)";
                 }
             }
+            result.lines.clear(); // the result line does not hold them
             std::lock_guard lock(mutex);
-            done[i] = Done { true, std::move(result), std::move(reproducer) };
+            game_seconds += result.game_seconds;
+            violations += result.violation ? 1 : 0;
+            waiting.emplace(next->place, Done { std::move(result), std::move(reproducer) });
+            write_in_order();
             if (!finding.empty())
                 findings.push_back(std::move(finding));
             ++finished;
@@ -142,33 +162,23 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
         threads.emplace_back(work);
 
     // Progress: a line whenever another tenth of the seeds (or a finding) is done.
-    ExplorationSummary summary;
     {
         std::unique_lock lock(mutex);
-        std::size_t reported = 0, seen = 0;
-        std::size_t step = std::max<std::size_t>(1, seeds.size() / 10);
-        double game_seconds = 0;
-        std::int64_t violations = 0;
+        std::uint64_t reported = 0, seen = 0;
+        const auto step = std::max<std::uint64_t>(1, std::uint64_t(total / 10));
         for (;;) {
             changed.wait(lock, [&] { return finished > seen || !findings.empty() || running == 0; });
             seen = finished;
             for (auto& f : findings)
                 err << f << '\n';
             findings.clear();
-            game_seconds = 0;
-            violations = 0;
-            for (const auto& d : done)
-                if (d.finished) {
-                    game_seconds += d.result.game_seconds;
-                    violations += d.result.violation ? 1 : 0;
-                }
             if (finished >= reported + step || (running == 0 && finished > reported)) {
                 reported = finished;
                 double wall = std::max(elapsed(), 1e-9);
-                double left = finished ? wall / double(finished) * double(seeds.size() - finished) : 0;
-                err << "explore: " << finished << "/" << seeds.size() << " seeds, "
+                double left = finished ? wall / double(finished) * (total - double(finished)) : 0;
+                err << "explore: " << finished << "/" << seeds.count_text() << " seeds, "
                     << format_number(double(std::int64_t(game_seconds / wall))) << " game-s/s, " << violations
-                    << " violations, " << format_number(double(std::int64_t(left))) << " s left" << std::endl;
+                    << " violations, " << format_number(std::floor(left)) << " s left" << std::endl;
             }
             if (running == 0)
                 break;
@@ -178,18 +188,6 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
         t.join();
 
     summary.output_error = output_error;
-    for (const auto& d : done) {
-        if (!d.finished)
-            continue;
-        ++summary.sessions;
-        summary.game_seconds += d.result.game_seconds;
-        summary.violations += d.result.violation ? 1 : 0;
-        summary.stopped += d.result.stopped.empty() ? 0 : 1;
-        if (results)
-            if (auto written = results->write(result_line(d.result, d.reproducer) + '\n');
-                !written && summary.output_error.empty())
-                summary.output_error = written.error();
-    }
     if (results)
         if (auto closed = results->close(); !closed && summary.output_error.empty())
             summary.output_error = closed.error();

@@ -1,5 +1,5 @@
 #pragma once
-// Many explored sessions, over threads that share nothing but the queue of seeds.
+// Many explored sessions, over threads that share nothing but the seeds still to play (explore/ShardSeeds.h).
 //
 //   ExplorationOptions options { .session = { .game = "game", .minutes = 10 }, .first = 1, .last = 1000 };
 //   options.jobs = 4;
@@ -41,9 +41,6 @@ struct ExplorationSummary {
     // no session starts after it, and none at all when the results file cannot be opened.
     std::string output_error;
 };
-
-// The seeds of one shard, in order.
-std::vector<std::uint64_t> shard_seeds(std::uint64_t first, std::uint64_t last, int shard, int shards);
 
 // The JSON line of one session (without the newline).
 std::string result_line(const SessionResult& result, const std::string& reproducer);

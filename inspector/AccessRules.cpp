@@ -43,6 +43,20 @@ bool AccessRules::token_presented(const AccessRequest& request) const
         if (header.substr(0, bearer.size()) == bearer)
             ok |= constant_time_equal(header.substr(bearer.size()), token);
     }
+    if (request.cookie) {
+        // "a=1; pitstop_inspector_8123=T; b=2"
+        const auto name = cookie_name() + "=";
+        std::string_view rest = *request.cookie;
+        while (!rest.empty()) {
+            auto end = rest.find(';');
+            auto part = rest.substr(0, end);
+            while (!part.empty() && part.front() == ' ')
+                part.remove_prefix(1);
+            if (part.substr(0, name.size()) == name)
+                ok |= constant_time_equal(part.substr(name.size()), token);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    }
     return ok;
 }
 

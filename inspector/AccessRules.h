@@ -5,8 +5,10 @@
 //   AccessRules rules { .port = 8123, .token = "f00d..." };
 //   if (auto refusal = rules.check(request)) respond(refusal->status, refusal->reason);
 //
-// The token comes as the query parameter `token=` or the header `Authorization: Bearer T` and is compared
-// in constant time. The Host header must name the loopback address and this port (a page of another site
+// The token comes as the query parameter `token=`, the header `Authorization: Bearer T` or the page's cookie
+// (as notebook servers keep a session: set for this loopback port when the page is first opened with the
+// token, HttpOnly and SameSite=Strict, so a reload or a second tab works and no other site's page sends it),
+// and is compared in constant time. The Host header must name the loopback address and this port (a page of another site
 // that rebinds its name to 127.0.0.1 sends its own name). A POST whose Origin is present must be the page's
 // own; scripts (curl) send no Origin, browsers always do on a POST.
 
@@ -25,6 +27,7 @@ struct AccessRequest {
     std::optional<std::string_view> origin;
     std::optional<std::string_view> authorization; // the whole Authorization header
     std::optional<std::string_view> query_token;
+    std::optional<std::string_view> cookie; // the whole Cookie header
 };
 
 struct Refusal {
@@ -43,6 +46,9 @@ struct AccessRules {
     bool host_allowed(std::string_view host) const;
     bool origin_allowed(std::string_view origin) const;
     bool token_presented(const AccessRequest& request) const;
+    // The page's cookie: its name holds the port, as a browser keeps one jar for every port of a host.
+    std::string cookie_name() const { return "pitstop_inspector_" + std::to_string(port); }
+    std::string set_cookie() const { return cookie_name() + "=" + token + "; Path=/; HttpOnly; SameSite=Strict"; }
 };
 
 // A fresh random token: 32 hex digits from the system's random device.

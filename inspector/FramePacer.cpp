@@ -12,8 +12,6 @@ namespace {
 using Clock = MainThreadQueue::Clock;
 // How long the loop may wait before it looks at Ctrl-C again.
 constexpr auto poll = std::chrono::milliseconds(100);
-// Fast mode runs frames for this long between looks at the queue.
-constexpr auto fast_slice = std::chrono::milliseconds(15);
 // A loop held up this long (a slow request) picks up from now instead of racing to catch up.
 constexpr auto behind = std::chrono::milliseconds(250);
 
@@ -34,7 +32,8 @@ long long FramePacer::run(ClockMode mode, Simulation& sim, MainThreadQueue& queu
         queue.wait_until(now + poll);
         due_ = Clock::now();
         return 0;
-    case ClockMode::RealTime: {
+    case ClockMode::RealTime:
+    case ClockMode::Fast: {
         if (now - due_ > behind)
             due_ = now;
         if (now < due_) {
@@ -42,15 +41,9 @@ long long FramePacer::run(ClockMode mode, Simulation& sim, MainThreadQueue& queu
             return 0;
         }
         frame(sim, err);
-        due_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sim.frame_step()));
+        const double speed = mode == ClockMode::Fast ? fast_speed : 1;
+        due_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sim.frame_step() / speed));
         return 1;
-    }
-    case ClockMode::Fast: {
-        long long ran = 0;
-        for (auto until = now + fast_slice; Clock::now() < until && !queue.pending() && !sim.interrupted(); ++ran)
-            frame(sim, err);
-        due_ = Clock::now();
-        return ran;
     }
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <pitstop/inspector/CommandFiles.h>
 #include <pitstop/inspector/NetworksView.h>
 #include <pitstop/inspector/StoreViews.h>
+#include <pitstop/inspector/TimelineView.h>
 #include <pitstop/inspector/TraceViews.h>
 #include <pitstop/inspector/TreeView.h>
 #include <pitstop/services/Trace.h>
@@ -65,6 +66,7 @@ Inspector::Step Inspector::run(const ScenarioCommand& command, const std::filesy
     if (done(did))
         recorder_.command(line);
     record_outcomes();
+    recorder_.clock(sim_.engine().unscaled_time());
     return did;
 }
 
@@ -81,6 +83,7 @@ Inspector::Step Inspector::play_line(std::string_view line, const std::filesyste
 void Inspector::after_frames(long long n)
 {
     recorder_.ran_frames(n);
+    recorder_.clock(sim_.engine().unscaled_time());
     record_outcomes();
 }
 
@@ -130,6 +133,42 @@ static std::string expect_pref_line(const PrefStore& prefs, const std::string& k
     return join_scenario_words({ "expect", "pref", key, want });
 }
 
+// A recorded line with its files named from `folder`, where the scenario will be kept, so that the file
+// moves with the game folder instead of naming this machine's paths.
+static std::string relative_line(const std::string& line, const std::filesystem::path& folder)
+{
+    std::vector<std::string> words;
+    if (split_scenario_words(line, words) || words.empty())
+        return line;
+    auto files = command_file_words(words);
+    if (files.empty())
+        return line;
+    for (auto i : files) {
+        const std::filesystem::path file(words[i]);
+        if (file.is_absolute()) {
+            auto relative = file.lexically_normal().lexically_relative(folder);
+            words[i] = relative.empty() ? file.string() : relative.string();
+        }
+    }
+    return join_scenario_words(words);
+}
+
+// Whole lines of a recording with their files named from `folder` (comment lines as they are).
+static std::string relative_text(std::string_view text, const std::filesystem::path& folder)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        auto line = std::string(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        out += (line.starts_with("#") ? line : relative_line(line, folder)) + "\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
 std::vector<std::string> Inspector::closing_lines() const
 {
     std::vector<std::string> closing;
@@ -138,7 +177,30 @@ std::vector<std::string> Inspector::closing_lines() const
     return closing;
 }
 
-std::string Inspector::recording() const { return recorder_.text(closing_lines()); }
+std::filesystem::path Inspector::recording_folder(const std::optional<std::filesystem::path>& folder) const
+{
+    return std::filesystem::absolute(folder.value_or(setup_.game)).lexically_normal();
+}
+
+std::string Inspector::recording(const std::optional<std::filesystem::path>& folder) const
+{
+    return relative_text(recorder_.text(closing_lines()), recording_folder(folder));
+}
+
+// The lines recorded since byte `from` of the recorded text (a line's start), named from `folder`.
+ApiResponse Inspector::recording_since(const std::string& from_text, const std::optional<std::filesystem::path>& folder) const
+{
+    const auto& recorded = recorder_.recorded();
+    auto from = parse_whole<std::uint64_t>(from_text, 0, recorded.size());
+    if (from && *from > 0 && recorded[std::size_t(*from) - 1] != '\n')
+        from = Error { "not the start of a line" };
+    if (!from)
+        return error_response(400, "from takes a byte offset into the recording: " + from.error());
+    const auto where = recording_folder(folder);
+    return json_response({ { "header", Recorder::header() }, { "from", *from }, { "end", recorded.size() },
+        { "lines", relative_text(std::string_view(recorded).substr(std::size_t(*from)), where) },
+        { "tail", relative_text(recorder_.tail(closing_lines()), where) } });
+}
 
 json Inspector::state() const
 {
@@ -220,6 +282,16 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         }
         return json_response(requests_json(trace(), static_cast<int>(from)));
     }
+    if (p == "/api/timeline") {
+        std::uint64_t since = 0;
+        if (auto it = request.params.find("since"); it != request.params.end()) {
+            auto number = parse_whole<std::uint64_t>(it->second);
+            if (!number)
+                return error_response(400, "since: " + number.error());
+            since = *number;
+        }
+        return json_response(timeline_json(trace(), since));
+    }
     if (p == "/api/prefs")
         return json_response(prefs_json(sim_.prefs()));
     if (p == "/api/downloads")
@@ -243,16 +315,14 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         return json_response(page);
     }
     if (p == "/api/recording") {
-        auto it = request.params.find("from");
-        if (it == request.params.end())
-            return ApiResponse { 200, "text/plain; charset=utf-8", recording() };
+        // The folder the scenario will be saved in, which its files are named from (default: the game folder).
+        std::optional<std::filesystem::path> folder;
+        if (auto it = request.params.find("folder"); it != request.params.end() && !it->second.empty())
+            folder = it->second;
         // A page that follows the recording asks only for what was recorded since its last look.
-        const auto& recorded = recorder_.recorded();
-        auto from = parse_whole<std::uint64_t>(it->second, 0, recorded.size());
-        if (!from)
-            return error_response(400, "from takes a byte offset into the recording: " + from.error());
-        return json_response({ { "header", Recorder::header() }, { "from", *from }, { "end", recorded.size() },
-            { "lines", recorded.substr(std::size_t(*from)) }, { "tail", recorder_.tail(closing_lines()) } });
+        if (auto it = request.params.find("from"); it != request.params.end())
+            return recording_since(it->second, folder);
+        return ApiResponse { 200, "text/plain; charset=utf-8", recording(folder) };
     }
     if (p == "/api/picture") {
         auto it = request.params.find("path");

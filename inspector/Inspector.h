@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ public:
 
     // The change message the event stream sends after a frame.
     std::string change_message() const;
-    std::string recording() const;
+    // The recording, its files named from `folder` (where it will be saved; default: the game folder).
+    std::string recording(const std::optional<std::filesystem::path>& folder = std::nullopt) const;
     const Recorder& recorder() const { return recorder_; }
     // Where the log crosses a restart, a phase or a scene load the session made: {line, "restart" |
     // "phase NAME" | "scene NAME"}, in order.
@@ -66,6 +68,8 @@ private:
     Step run(const ScenarioCommand& command, const std::filesystem::path& base);
     void record_outcomes();
     std::vector<std::string> closing_lines() const;
+    std::filesystem::path recording_folder(const std::optional<std::filesystem::path>& folder) const;
+    ApiResponse recording_since(const std::string& from, const std::optional<std::filesystem::path>& folder) const;
     nlohmann::json state() const;
     const Trace* trace() const;
 

@@ -79,6 +79,10 @@ void InspectorServer::stop()
 void InspectorServer::add_routes()
 {
     http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        // Nothing is compressed: on loopback the bytes cost nothing, while the library's Brotli, which a browser
+        // asks for, takes a second over a page of the log. The request is the server's own object, handed
+        // over as const: its headers are changed here, before anything reads them.
+        const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
         auto refuse = [&](int status, const std::string& reason) {
             response.status = status;
             response.set_content(error_body(reason), "application/json");
@@ -103,6 +107,7 @@ void InspectorServer::add_routes()
         access.host = header(request, "Host").value_or("");
         access.origin = header(request, "Origin");
         access.authorization = header(request, "Authorization");
+        access.cookie = header(request, "Cookie");
         if (request.has_param("token"))
             access.query_token = request.params.find("token")->second;
         if (auto refusal = rules_.check(access))
@@ -124,6 +129,9 @@ void InspectorServer::add_routes()
             for (auto at = body.find(token_placeholder); at != std::string::npos; at = body.find(token_placeholder))
                 body.replace(at, std::string_view(token_placeholder).size(), token_in_url(rules_.token));
         response.set_header("Cache-Control", "no-store");
+        // The page opened with its token keeps the session for a reload or a second tab.
+        if (path == "/index.html" && request.has_param("token"))
+            response.set_header("Set-Cookie", rules_.set_cookie());
         response.set_content(body, std::string(asset->content_type));
     };
     http_->Get(R"(/([A-Za-z0-9_.-]*))", page);

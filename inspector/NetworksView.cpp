@@ -4,6 +4,8 @@
 #include <pitstop/platform/sim/SimAds.h>
 #include <pitstop/services/Trace.h>
 
+#include <set>
+
 namespace pitstop {
 
 namespace {
@@ -57,6 +59,46 @@ void apply_events(json& network, AdNetwork which, const Trace* trace)
     network["events"] = std::move(events);
 }
 
+// The latest unit id AdMob was given for a format ("interstitial", "rewarded"), from the trace's set-up events.
+std::string admob_unit(const Trace* trace, std::string_view format)
+{
+    if (!trace)
+        return {};
+    const auto& all = trace->events();
+    for (std::size_t i = all.size(); i-- > 0;) {
+        const auto& e = all[i];
+        if (e.kind != TraceKind::Setup || e.network != AdNetwork::AdMob || e.name != "ad unit")
+            continue;
+        std::string f, unit;
+        for (const auto& [key, value] : e.args) {
+            if (key == "format")
+                f = value;
+            else if (key == "unit id")
+                unit = value;
+        }
+        if (f == format)
+            return unit;
+    }
+    return {};
+}
+
+// The names a network was set for or asked with (Unity placements, Chartboost locations), joined.
+template <class Settings>
+std::string names_of(const Settings& set, const SimCounters& counters, std::initializer_list<std::string_view> prefixes)
+{
+    std::set<std::string> names;
+    for (const auto& [name, value] : set)
+        names.insert(name);
+    for (const auto& [counter, value] : counters.all())
+        for (auto prefix : prefixes)
+            if (counter.starts_with(prefix) && counter.size() > prefix.size())
+                names.insert(counter.substr(prefix.size()));
+    std::string out;
+    for (const auto& n : names)
+        out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
 }
 
 json networks_json(SimAds& ads, const Trace* trace)
@@ -66,7 +108,8 @@ json networks_json(SimAds& ads, const Trace* trace)
     auto& admob = ads.sim_admob();
     auto banner = admob.last_banner();
     json a { { "word", "admob" }, { "title", "AdMob" }, { "setUp", admob.initialized() },
-        { "ids", { { "app", admob.app_id() }, { "banner", banner ? banner->ad_unit_id : "" } } },
+        { "ids", { { "app", admob.app_id() }, { "banner", banner ? banner->ad_unit_id : "" },
+                     { "interstitial", admob_unit(trace, "interstitial") }, { "rewarded", admob_unit(trace, "rewarded") } } },
         { "latency", admob.settings.latency }, { "showTime", admob.settings.show_time },
         { "counters", counters_json(admob.counters()) } };
     a["kinds"] = json::array();
@@ -86,7 +129,8 @@ json networks_json(SimAds& ads, const Trace* trace)
 
     auto& unity = ads.sim_unity();
     json u { { "word", "unity" }, { "title", "Unity Ads" }, { "setUp", unity.initialized() },
-        { "ids", { { "game", unity.game_id() }, { "testMode", unity.test_mode() } } },
+        { "ids", { { "game", unity.game_id() }, { "testMode", unity.test_mode() },
+                     { "placements", names_of(unity.settings.ready, unity.counters(), { "shown." }) } } },
         { "latency", unity.settings.latency }, { "showTime", unity.settings.show_time },
         { "counters", counters_json(unity.counters()) } };
     u["kinds"] = json::array();
@@ -116,7 +160,8 @@ json networks_json(SimAds& ads, const Trace* trace)
     // is built (`pitstop chartboost-settings`), so it takes calls from the first frame.
     json c { { "word", "chartboost" }, { "title", "Chartboost" }, { "setUp", true },
         { "note", "set up when the game is built (pitstop chartboost-settings)" },
-        { "ids", { { "app", chartboost.app_id() }, { "signature", chartboost.app_signature() } } },
+        { "ids", { { "app", chartboost.app_id() }, { "signature", chartboost.app_signature() },
+                     { "locations", names_of(chartboost.settings.fill, chartboost.counters(), { "cache.", "shown." }) } } },
         { "latency", chartboost.settings.latency }, { "showTime", chartboost.settings.show_time },
         { "counters", counters_json(chartboost.counters()) } };
     c["kinds"] = json::array();
@@ -133,7 +178,10 @@ json networks_json(SimAds& ads, const Trace* trace)
     apply_events(g, AdNetwork::GameServices, trace);
     networks.push_back(std::move(g));
 
-    return { { "networks", std::move(networks) } };
+    static constexpr const char* words[] = { "admob", "unity", "applovin", "chartboost" };
+    auto single = ads.single_source();
+    return { { "networks", std::move(networks) },
+        { "singleSource", single ? json(words[static_cast<int>(*single)]) : json() } };
 }
 
 }

@@ -5,7 +5,7 @@
 //
 //   {"networks": [{"word": "admob", "title": "AdMob", "setUp": true, "ids": {...}, "kinds": [{"kind":
 //     "banner", "behaviour": "fill", "state": "ready"|"not ready"|"loading"|"failed", "reason"?}],
-//     "latency": 0.2, "showTime": 0.5, "counters": {...}, "events": [...]}]}
+//     "latency": 0.2, "showTime": 0.5, "counters": {...}, "events": [...]}], "singleSource": "unity"|null}
 
 #include <nlohmann/json.hpp>
 

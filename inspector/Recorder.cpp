@@ -1,14 +1,49 @@
 #include <pitstop/inspector/Recorder.h>
 
+#include <cmath>
+#include <cstdio>
+
 namespace pitstop {
+
+namespace {
+
+// The fewest decimals of a wait that `pitstop run` ends after exactly these frames: it runs frames while the
+// clock is short of the end, so any length above the second-last frame's time and up to the last one's will
+// do (a tenth of a frame kept clear of the lower end, for the sums of the replay).
+std::string frames_line(long long frames, double from, double to)
+{
+    const double elapsed = to - from;
+    if (frames <= 0 || !(elapsed > 0))
+        return "frames " + std::to_string(frames);
+    const double low = elapsed - 0.9 * elapsed / static_cast<double>(frames);
+    double scale = 1;
+    for (int digits = 0; digits <= 9; ++digits, scale *= 10)
+        for (double candidate : { std::round(elapsed * scale) / scale, std::floor(elapsed * scale) / scale })
+            if (candidate > low && candidate <= elapsed) {
+                char text[48];
+                std::snprintf(text, sizeof text, "wait %.*f", digits, candidate);
+                return text;
+            }
+    return "frames " + std::to_string(frames);
+}
+
+}
+
+void Recorder::clock(double now)
+{
+    if (pending_frames_ == 0)
+        from_ = now;
+    to_ = now;
+}
 
 void Recorder::flush_frames()
 {
     if (pending_frames_ > 0) {
-        lines_ += "frames " + std::to_string(pending_frames_) + '\n';
+        lines_ += frames_line(pending_frames_, from_, to_) + '\n';
         ++count_;
     }
     pending_frames_ = 0;
+    from_ = to_;
 }
 
 void Recorder::command(std::string line)
@@ -28,7 +63,7 @@ std::string Recorder::tail(const std::vector<std::string>& closing) const
 {
     std::string out;
     if (pending_frames_ > 0)
-        out += "frames " + std::to_string(pending_frames_) + '\n';
+        out += frames_line(pending_frames_, from_, to_) + '\n';
     for (const auto& line : closing)
         out += line + '\n';
     return out;

@@ -4,7 +4,8 @@
 //
 //   recorder.command("press Canvas/MainMenuPanel/Selection");
 //   recorder.ran_frames(42);                      // the clock ran 42 frames on its own
-//   recorder.command("sdk admob interstitial nofill");   // written after "frames 42"
+//   recorder.clock(12.7);                         // the unscaled clock after them
+//   recorder.command("sdk admob interstitial nofill");   // written after "wait 0.7"
 //   recorder.text({"expect pref coins 20"})        // the file, closing lines last
 
 #include <string>
@@ -15,6 +16,9 @@ namespace pitstop {
 class Recorder {
 public:
     void ran_frames(long long n) { pending_frames_ += n; }
+    // The unscaled clock now, after each command and each run of frames: frames the clock ran on its own are
+    // written as the `wait` of game seconds that replays exactly them.
+    void clock(double now);
     void command(std::string line);
     long long pending_frames() const { return pending_frames_; }
     // The lines recorded so far.
@@ -35,6 +39,7 @@ private:
     std::string lines_;
     std::size_t count_ = 0;
     long long pending_frames_ = 0;
+    double from_ = 0, to_ = 0; // the clock when the pending frames began, and now
 };
 
 }

@@ -8,11 +8,29 @@
 #include <pitstop/engine/ui/SpriteRenderer.h>
 #include <pitstop/engine/ui/Text.h>
 
+#include <cstdio>
+
 namespace pitstop {
 
 namespace {
 
 using nlohmann::json;
+
+// A name for a picture's pixels, so the page asks again only when they change, and no address of the
+// process is shown to a page (FNV-1a over the size and the pixels).
+std::string picture_id(const Picture& picture)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&](std::uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+    for (int value : { picture.width, picture.height })
+        for (int shift = 0; shift < 32; shift += 8)
+            mix(static_cast<std::uint8_t>(static_cast<unsigned>(value) >> shift));
+    for (auto byte : picture.rgba)
+        mix(byte);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
 
 PictureRef shown_picture(const GameObject& object)
 {
@@ -45,7 +63,7 @@ json object_json(const GameObject& object)
     if (auto picture = shown_picture(object))
         o["picture"] = { { "asset", picture->asset }, { "downloaded", picture->downloaded },
             { "width", picture->width }, { "height", picture->height },
-            { "id", std::to_string(reinterpret_cast<std::uintptr_t>(picture.get())) } };
+            { "id", picture_id(*picture) } };
     if (auto* button = object.get_component<Button>(); button && !button->removed())
         o["button"] = { { "pressable", button->active_and_enabled() } };
     json children = json::array();

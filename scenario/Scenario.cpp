@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <span>
 
 namespace pitstop {
@@ -635,9 +636,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files being read, outermost first, to find an include that comes back to one of them.
+// The files being read, outermost first, to find an include that comes back to one of them; and how much the
+// scenario has grown to, to stop an include that would take it past its size.
 struct Reading {
     std::vector<fs::path> files;
+    std::uint64_t lines = 0, bytes = 0;
+
+    // The files included so far, by the path as named (lexically normal): one included again is not looked
+    // up or read again.
+    struct Known {
+        fs::path identity;
+        std::optional<std::string> text;
+    };
+    std::map<fs::path, Known> known;
+
+    Known& look_up(const fs::path& path)
+    {
+        auto at = known.find(path);
+        if (at != known.end())
+            return at->second;
+        std::error_code ec;
+        auto identity = fs::weakly_canonical(path, ec);
+        return known.emplace(path, Known { ec ? path : identity, std::nullopt }).first->second;
+    }
+
+    // Counts a file's text in; the reason when the whole scenario would then be too large.
+    std::optional<std::string> grow(std::string_view text)
+    {
+        lines += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        bytes += text.size();
+        if (lines > max_scenario_lines)
+            return "the scenario with its includes would be longer than " + std::to_string(max_scenario_lines)
+                + " lines";
+        if (bytes > max_scenario_bytes)
+            return "the scenario with its includes would be larger than "
+                + std::to_string(max_scenario_bytes / (1024 * 1024)) + " MiB";
+        return std::nullopt;
+    }
 };
 
 std::optional<std::string> parse_into(std::string_view file, const fs::path& dir, std::string_view text,
@@ -662,10 +697,8 @@ std::optional<std::string> parse_into(std::string_view file, const fs::path& dir
             c.base = dir;
             if (auto* include = std::get_if<sc::Include>(&c.command)) {
                 auto path = (dir / include->file).lexically_normal();
-                std::error_code ec;
-                auto identity = fs::weakly_canonical(path, ec);
-                if (ec)
-                    identity = path;
+                auto& file_known = reading.look_up(path);
+                const auto identity = file_known.identity;
                 for (const auto& open : reading.files)
                     if (open == identity) {
                         std::string chain;
@@ -677,11 +710,17 @@ std::optional<std::string> parse_into(std::string_view file, const fs::path& dir
                 if (static_cast<int>(reading.files.size()) >= max_include_depth)
                     return where + "include " + path.string() + ": more than " + std::to_string(max_include_depth)
                         + " files included one inside another";
-                auto included = read_file(path, max_text_file_bytes);
-                if (!included)
-                    return where + "include: " + included.error();
+                if (!file_known.text) {
+                    auto included = read_file(path, max_text_file_bytes);
+                    if (!included)
+                        return where + "include: " + included.error();
+                    file_known.text = std::move(*included);
+                }
+                const std::string_view included = *file_known.text;
+                if (auto too_large = reading.grow(included))
+                    return where + "include " + path.string() + ": " + *too_large;
                 reading.files.push_back(identity);
-                if (auto error = parse_into(path.string(), path.parent_path(), *included, out, reading))
+                if (auto error = parse_into(path.string(), path.parent_path(), included, out, reading))
                     return error;
                 reading.files.pop_back();
             } else {
@@ -703,6 +742,8 @@ std::optional<std::string> parse_from(std::string_view file, std::string_view te
     std::error_code ec;
     auto identity = fs::weakly_canonical(path.lexically_normal(), ec);
     reading.files.push_back(ec ? path.lexically_normal() : identity);
+    if (auto too_large = reading.grow(text))
+        return std::string(file) + ": " + *too_large;
     return parse_into(file, path.parent_path(), text, out.commands, reading);
 }
 

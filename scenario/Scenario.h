@@ -213,6 +213,11 @@ inline constexpr double max_frame_step = 1;
 // Deeper chains of includes than this are refused (a cycle is found before, this guards the stack).
 inline constexpr int max_include_depth = 50;
 
+// A scenario with its includes expanded holds at most this many lines and bytes: ten files of ten includes
+// each would otherwise expand to ten billion lines. Every line read counts, the include lines too.
+inline constexpr std::uint64_t max_scenario_lines = 1'000'000;
+inline constexpr std::uint64_t max_scenario_bytes = 64u * 1024 * 1024;
+
 // Number words as scenarios write them: the whole word must be the number.
 std::optional<double> scenario_number(std::string_view word);
 std::optional<long long> scenario_integer(std::string_view word);

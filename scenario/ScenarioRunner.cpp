@@ -123,6 +123,11 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << written.error() << '\n';
             outcome.stopped = true;
         }
+    if (options.report && options.write_report)
+        if (auto written = options.write_report(sim, *options.report, scenario.file); !written) {
+            err_ << written.error() << '\n';
+            outcome.stopped = true;
+        }
     out_.flush();
     return outcome;
 }

@@ -12,10 +12,12 @@
 // "FAIL FILE (N failed)", the run with "N passed, N failed".
 
 #include <pitstop/base/OutputFile.h>
+#include <pitstop/base/Result.h>
 #include <pitstop/scenario/Scenario.h>
 #include <pitstop/simulation/Simulation.h>
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -34,6 +36,10 @@ struct RunnerOptions {
     // The run's trace is written here as Chrome trace-event JSON; the caller opens it before the run (so that a
     // path that cannot be written stops nothing halfway) and the run closes it.
     OutputFile* trace = nullptr;
+    // The run's report is written here (opened before the run, as the trace is) by `write_report`: the
+    // inspector's writer, given by the command line, as this library draws nothing itself.
+    OutputFile* report = nullptr;
+    std::function<Result<void>(Simulation&, OutputFile&, std::string_view title)> write_report;
 };
 
 struct ScenarioOutcome {

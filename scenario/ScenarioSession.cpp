@@ -12,6 +12,7 @@
 #include <pitstop/scenario/ValueMatch.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pitstop {
 
@@ -620,10 +621,12 @@ private:
     }
     static Step stop(std::string text) { return Step { Step::Kind::Stopped, std::move(text) }; }
 
+    // The clock as the log prints it: unscaled seconds since the first app start, to the millisecond.
     Step at_time()
     {
-        return Step { Step::Kind::Done,
-            "at frame " + std::to_string(engine().frame_count()) + ", " + format_number(engine().unscaled_time()) + " s" };
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", engine().unscaled_time());
+        return Step { Step::Kind::Done, "at frame " + std::to_string(engine().frame_count()) + ", " + seconds + " s" };
     }
 
     Step no_object(const std::string& doing, const std::string& path)

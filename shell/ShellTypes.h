@@ -7,6 +7,7 @@
 #include <pitstop/shell/GamePlayTest_GT.h>
 #include <pitstop/shell/LoadingScreen.h>
 #include <pitstop/shell/PlayAudio.h>
+#include <pitstop/shell/PauseMenu.h>
 #include <pitstop/shell/Rotator.h>
 #include <pitstop/shell/SceneSwitch_GT.h>
 #include <pitstop/shell/SoundManager.h>
@@ -20,6 +21,7 @@ inline void register_audio_types(Registry& r)
 {
     SoundManager::register_type(r);
     PlayAudio::register_type(r);
+    PauseMenu::register_type(r);
     Rotator::register_type(r);
     panelrandom::register_type(r);
     TesterCS::register_type(r);

@@ -3,7 +3,7 @@
 
 namespace pitstop {
 
-void TesterCS::on_create() { log_info("Constructor Called"); }
+void TesterCS::on_construct() { log_info("Constructor Called"); }
 
 void TesterCS::register_type(Registry& r)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Marks each new instance in the log with "Constructor Called". The engine hands a component its log only
-// once it joins the scene, so the line is written when the instance is created there.
+// Marks each new instance in the log with "Constructor Called": at every load of a scene that holds one, on
+// an inactive object too, and for every copy of a template that holds one.
 
 #include <pitstop/engine/Component.h>
 
@@ -12,7 +12,7 @@ class TesterCS : public Component {
 public:
     static void register_type(Registry& r); // its scene name, settings, state and operations
 
-    void on_create() override;
+    void on_construct() override;
 };
 
 }

@@ -3,6 +3,7 @@
 #include <pitstop/base/Log.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -16,7 +17,10 @@ using nlohmann::json;
 enum Process { Requests = 1, Networks = 2, Game = 3 };
 enum GameLane { RunLane = 1, PhaseLane = 2, RewardLane = 3, DownloadLane = 4 };
 
-double micros(const TraceStamp& at) { return at.real_time * 1e6; }
+// Whole nanoseconds, so a time or a duration prints as its digits and not as the noise of binary fractions.
+double to_ns_grid(double micros) { return std::round(micros * 1e3) / 1e3; }
+
+double micros(const TraceStamp& at) { return to_ns_grid(at.real_time * 1e6); }
 
 int network_lane(AdNetwork network) { return static_cast<int>(network) + 1; }
 
@@ -53,7 +57,7 @@ json instant(std::string cat, std::string name, double ts, int pid, int tid, jso
 json span(std::string cat, std::string name, double ts, double end, int pid, int tid, json args)
 {
     return { { "ph", "X" }, { "cat", std::move(cat) }, { "name", std::move(name) }, { "ts", ts },
-        { "dur", std::max(0.0, end - ts) }, { "pid", pid }, { "tid", tid }, { "args", std::move(args) } };
+        { "dur", to_ns_grid(std::max(0.0, end - ts)) }, { "pid", pid }, { "tid", tid }, { "args", std::move(args) } };
 }
 
 }
@@ -119,7 +123,7 @@ public:
         const double end = r.finished ? micros(r.end) : end_of_trace;
         json args { { "id", r.id }, { "system", system_word(r.system) }, { "order", joined(r.order) },
             { "outcome", !r.finished ? "open" : r.shown_by ? "shown" : "none" },
-            { "frame", std::to_string(r.start.frame) }, { "game time", format_number(r.start.game_time) } };
+            { "frame", std::to_string(r.start.frame) }, { "game time", format_number(std::round(r.start.game_time * 1e6) / 1e6) } };
         if (r.shown_by)
             args["shown by"] = network_word(*r.shown_by);
         if (r.finished && !r.shown_by)
@@ -166,7 +170,7 @@ public:
                 // Downloads overlap, so each is an async span of its own rather than a slice of one lane.
                 double duration = std::atof(args.value("duration", std::string("0")).c_str()) * 1e6;
                 json begin { { "ph", "b" }, { "cat", "download" }, { "name", "http" }, { "id", ++downloads_ },
-                    { "ts", ts - duration }, { "pid", Game }, { "tid", DownloadLane }, { "args", args } };
+                    { "ts", to_ns_grid(ts - duration) }, { "pid", Game }, { "tid", DownloadLane }, { "args", args } };
                 json finish { { "ph", "e" }, { "cat", "download" }, { "name", "http" }, { "id", downloads_ }, { "ts", ts },
                     { "pid", Game }, { "tid", DownloadLane }, { "args", json::object() } };
                 emit(std::move(begin));

@@ -141,6 +141,10 @@ void Invariants::read_trace(Simulation& sim)
             coins_net_ += arg_number(e, "coins");
         } else if (e.kind == TraceKind::Reward && e.name == "pending") {
             ++kept_;
+            // A reward held in memory while the store refused, saved now: if its approval was excused when
+            // the store refused, it is answered after all.
+            if (arg_text(e, "held") == "true" && excused_ > 0)
+                --excused_;
         } else if (e.kind == TraceKind::Reward && e.name == "paid from pending") {
             ++paid_from_pending_;
         } else if (e.kind == TraceKind::Purchase && e.name == "gun bought") {
@@ -169,7 +173,7 @@ void Invariants::check_rewards(Simulation& sim)
     if (answered > approvals_)
         return fail(sim, "rewards", std::to_string(answered) + " rewards credited or kept for "
             + std::to_string(approvals_) + " approved by a network");
-    while (std::int64_t(unanswered_.size()) > approvals_ - answered - excused_)
+    while (!unanswered_.empty() && std::int64_t(unanswered_.size()) > approvals_ - answered - excused_)
         unanswered_.pop_front();
     // A store that refuses every write can keep no reward: the ones waiting when it refused are excused.
     if (sim.ledger().refused() != refused_seen_) {

@@ -34,25 +34,31 @@ long long total(const std::map<std::string, long long>& counts)
 
 TraceTally tally_trace(const Trace& trace) { return TraceTotals(trace).tally(); }
 
-void print_session_summary(std::ostream& out, Simulation& sim)
+void print_trace_tally(std::ostream& out, const TraceTally& tally)
 {
-    const auto tally = sim.totals().tally();
-    out << "\nSummary\n";
-    out << "  ads per network and format:\n";
-    char line[160];
-    std::snprintf(line, sizeof line, "    %-11s %-13s %8s %6s %9s %9s %6s %7s %8s\n", "network", "format", "requests",
-        "fills", "no-fills", "failures", "shows", "closes", "rewards");
+    out << "  ads per network and format (fills and no-fills: loads answering a request; preloads: loads made ahead "
+           "of any):\n";
+    char line[180];
+    std::snprintf(line, sizeof line, "    %-11s %-13s %8s %6s %9s %9s %9s %6s %7s %8s\n", "network", "format", "requests",
+        "fills", "no-fills", "preloads", "failures", "shows", "closes", "rewards");
     out << line;
     for (const auto& [key, f] : tally.formats) {
-        std::snprintf(line, sizeof line, "    %-11s %-13s %8lld %6lld %9lld %9lld %6lld %7lld %8lld\n", key.first.c_str(),
-            key.second.empty() ? "-" : key.second.c_str(), f.requests, f.fills, f.no_fills, f.failures, f.shows,
-            f.closes, f.rewards);
+        std::snprintf(line, sizeof line, "    %-11s %-13s %8lld %6lld %9lld %9lld %9lld %6lld %7lld %8lld\n",
+            key.first.c_str(), key.second.empty() ? "-" : key.second.c_str(), f.requests, f.fills, f.no_fills, f.preloads,
+            f.failures, f.shows, f.closes, f.rewards);
         out << line;
     }
     if (!tally.labels.empty()) {
-        out << "  ad requests per label (shown by):\n";
+        out << "  ad requests per label:\n";
         for (const auto& [label, t] : tally.labels) {
-            auto detail = listed(t.shown_by);
+            std::string detail;
+            auto add = [&](const std::string& part) { detail += (detail.empty() ? "" : "; ") + part; };
+            if (auto shown = listed(t.shown_by); !shown.empty())
+                add("shown by " + shown);
+            if (t.nothing)
+                add("nothing shown " + std::to_string(t.nothing));
+            if (t.open)
+                add("still open " + std::to_string(t.open));
             out << "    " << label << ": " << t.requests << (detail.empty() ? "" : " (" + detail + ")") << "\n";
         }
     }
@@ -66,6 +72,12 @@ void print_session_summary(std::ostream& out, Simulation& sim)
             out << "\n";
         }
     }
+}
+
+void print_session_summary(std::ostream& out, Simulation& sim)
+{
+    out << "\nSummary\n";
+    print_trace_tally(out, sim.totals().tally());
     out << "  coins earned: " << sim.ledger().coins_earned() << ", spent: " << sim.ledger().coins_spent()
         << ", balance: " << sim.prefs().get_int("coins") << "\n";
     Log quiet;

@@ -1,6 +1,7 @@
 #pragma once
 // The closing summary of a played session, computed from its trace: per network and ad format the requests
-// that asked it, fills, no-fills, failures to show, shows, closes and rewards; per request label how many
+// that asked it, the fills and no-fills of loads answering a request, the preloads, failures to show, shows,
+// closes and rewards; per request label how many
 // requests there were and what showed them; per phase of play (the scenario's `phase NAME`) the ads shown;
 // then coins earned and spent, guns owned and files cached.
 //
@@ -17,6 +18,8 @@ class Trace;
 
 // The tally of what a trace holds (exact while it has dropped nothing); a Simulation keeps running totals.
 TraceTally tally_trace(const Trace& trace);
+// The summary's lines about ads: per network and format, per label, per phase.
+void print_trace_tally(std::ostream& out, const TraceTally& tally);
 
 void print_session_summary(std::ostream& out, Simulation& sim);
 

@@ -65,7 +65,11 @@ void TraceTotals::event_recorded(const TraceEvent& e)
     if (e.kind != TraceKind::Sdk || !e.network)
         return;
     auto& row = totals_.formats[{ std::string(network_word(*e.network)), arg(e, "format") }];
-    if (e.name == "loaded")
+    // A load that answers no request was made ahead of one (a preload, a banner's refresh): apart, so that
+    // fills are never more than the requests that asked for them.
+    if ((e.name == "loaded" || e.name == "failed to load") && e.request == 0)
+        ++row.preloads;
+    else if (e.name == "loaded")
         ++row.fills;
     else if (e.name == "failed to load")
         ++row.no_fills;
@@ -93,11 +97,11 @@ void TraceTotals::add(TraceTally& tally, const AdRequest& r) const
     auto& label = tally.labels[r.label];
     ++label.requests;
     if (!r.finished) {
-        ++label.shown_by["open"];
+        ++label.open;
         return;
     }
     if (!r.shown_by) {
-        ++label.shown_by["nothing"];
+        ++label.nothing;
         return;
     }
     const std::string network(network_word(*r.shown_by));

@@ -22,8 +22,9 @@ namespace pitstop {
 
 struct FormatTally {
     long long requests = 0; // requests that asked the network for this format
-    long long fills = 0;    // loads that filled
-    long long no_fills = 0; // loads that did not
+    long long fills = 0;    // loads answering a request that filled
+    long long no_fills = 0; // loads answering a request that did not
+    long long preloads = 0; // loads the network made ahead of any request, filled or not
     long long failures = 0; // shows that found nothing to show
     long long shows = 0;    // requests this network showed
     long long closes = 0;
@@ -32,8 +33,9 @@ struct FormatTally {
 
 struct LabelTally {
     long long requests = 0;
-    // By network word; "nothing" for requests that showed nothing, "open" for those still under way.
-    std::map<std::string, long long> shown_by;
+    std::map<std::string, long long> shown_by; // by network word
+    long long nothing = 0;                     // requests that showed nothing
+    long long open = 0;                        // requests still under way
 };
 
 struct PhaseTally {

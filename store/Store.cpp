@@ -9,6 +9,7 @@
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/PrefStore.h>
+#include <pitstop/store/CommitWithHeldRewards.h>
 #include <pitstop/store/PrefBatch.h>
 
 #include <pitstop/store/ScreenHelpers.h>
@@ -88,10 +89,13 @@ void Store::on_start()
         PrefBatch grant(*services().prefs);
         PlayerPrefsOver player(grant, engine().log());
         player.SetDefultGun(1);
+        // A player who bought the starting gun while an earlier grant was refused owns it already; granting it
+        // again would list it twice.
         auto list = player.GetPurchaseItemList();
-        list.push_back(unlockGunDefult);
+        if (std::find(list.begin(), list.end(), unlockGunDefult) == list.end())
+            list.push_back(unlockGunDefult);
         player.SetPurchasedItemList(list);
-        if (!grant.commit())
+        if (!commit_with_held_rewards(engine(), grant))
             log_error("Store: the starting gun could not be saved");
     }
     if (auto* bar = Xpbar.get())
@@ -220,7 +224,7 @@ void Store::Buy()
     auto list = player.GetPurchaseItemList();
     list.push_back(index);
     player.SetPurchasedItemList(list);
-    if (!purchase.commit()) {
+    if (!commit_with_held_rewards(engine(), purchase)) {
         log_error("Buy: the purchase of gun " + std::to_string(index) + " could not be saved");
         click();
         return;

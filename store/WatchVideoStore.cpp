@@ -12,6 +12,7 @@
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/services/Trace.h>
 
+#include <pitstop/store/CommitWithHeldRewards.h>
 #include <pitstop/store/PrefBatch.h>
 #include <pitstop/store/ScreenHelpers.h>
 #include <pitstop/engine/Registry.h>
@@ -71,7 +72,8 @@ void WatchVideoStore::pay_pending_rewards()
     if (pending.empty())
         return;
     // The payments and the shorter list are written in one batch: a reward leaves the list exactly when its
-    // payment is stored, so it is neither lost nor paid twice.
+    // payment is stored, so it is neither lost nor paid twice. Rewards held in memory are on `pending` too,
+    // and this batch saves them whether or not it can pay them.
 #ifdef PITSTOP_PLANTED_FAULTS
     if (planted_fault("pending-reward-dropped")) {
         Data_GT::SetPendingRewards(engine(), {}); // the list cleared as if it had been paid
@@ -88,7 +90,7 @@ void WatchVideoStore::pay_pending_rewards()
         else
             unpaid.push_back(tier);
     }
-    if (paid.empty())
+    if (paid.empty() && !Data_GT::HasHeldRewards(engine()))
         return;
     Data_GT::SetPendingRewards(payment, engine().log(), unpaid);
     if (!payment.commit()) {
@@ -98,6 +100,7 @@ void WatchVideoStore::pay_pending_rewards()
         return;
     }
     // Traced only now that the payments are stored: a refused batch pays nothing and keeps every reward.
+    Data_GT::HeldRewardsSaved(engine());
     for (const auto& credit : paid) {
         record_event(services().trace, { .kind = TraceKind::Reward, .name = "paid from pending",
             .args = { { "tier", std::to_string(credit.tier) } } });
@@ -195,15 +198,18 @@ void WatchVideoStore::WatchVideoSuccess(int tier)
     // The player watched the video: a reward this screen cannot pay waits for one that can. A negative tier
     // is no screen's, so there is nothing to wait for.
     // The count and the coins go in one batch; a payment the store refuses is not reported paid but kept
-    // pending, as a reward this screen cannot pay is.
+    // pending, as a reward this screen cannot pay is. Rewards held in memory since the store refused to keep
+    // them go with the batch, and this screen pays them at once.
     PrefBatch payment(*services().prefs);
     Credit credit;
-    bool paid = pay(tier, "WatchVideoSuccess", payment, credit);
-    if (paid && payment.commit()) {
-        record_credit(credit);
-        return;
-    }
-    if (paid) {
+    if (pay(tier, "WatchVideoSuccess", payment, credit)) {
+        const bool held = Data_GT::HasHeldRewards(engine());
+        if (commit_with_held_rewards(engine(), payment)) {
+            record_credit(credit);
+            if (held)
+                pay_pending_rewards();
+            return;
+        }
         log_error("WatchVideoSuccess: the reward for tier " + std::to_string(tier) + " could not be saved");
         UpdateWatchedVideosCountText();
         show_money();

@@ -17,6 +17,49 @@ namespace pitstop {
 
 namespace {
 
+// The bytes of the ill-formed sequence at `pos` that one replacement character stands for: its maximal
+// subpart, the longest start of a well-formed sequence found there (at least the one byte).
+std::size_t ill_formed_bytes(std::string_view text, std::size_t pos)
+{
+    const auto lead = static_cast<std::uint8_t>(text[pos]);
+    std::size_t length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    std::size_t n = 1;
+    for (; n < length && pos + n < text.size(); ++n) {
+        const auto b = static_cast<std::uint8_t>(text[pos + n]);
+        if (b < low || b > high)
+            break;
+        low = 0x80, high = 0xBF;
+    }
+    return n;
+}
+
+// The UTF-16 units of `text` as a device's text decoder counts them: a well-formed character as in UTF-16,
+// and each ill-formed sequence as the one replacement character that the decoder puts in its place. Text
+// outside the entries is the server's own and need not be valid; within an entry the reader refuses it.
+std::size_t decoded_units(std::string_view text)
+{
+    if (auto units = utf16_length(text))
+        return *units;
+    std::size_t units = 0, pos = 0;
+    while (pos < text.size()) {
+        if (auto c = utf8_character_at(text, pos)) {
+            pos += c->bytes;
+            units += c->units;
+        } else {
+            pos += ill_formed_bytes(text, pos);
+            units += 1;
+        }
+    }
+    return units;
+}
+
 #if PITSTOP_SCAN_AVX2
 // The same as the portable loop below, 64 bytes per step with 32-byte registers, for CPUs that have them.
 // Returns where it stopped: the caller finishes the tail. `stopped` tells that `f` asked to stop; `wide` is
@@ -27,16 +70,13 @@ __attribute__((target("avx2"))) std::size_t braces_avx2(const char* data, std::s
 {
     const __m256i open = _mm256_set1_epi8('{');
     const __m256i close = _mm256_set1_epi8('}');
-    const __m256i nul = _mm256_setzero_si256();
     __m256i seen = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
         const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
         const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-        const __m256i b0 = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(c0, open), _mm256_cmpeq_epi8(c0, close)),
-            _mm256_cmpeq_epi8(c0, nul));
-        const __m256i b1 = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(c1, open), _mm256_cmpeq_epi8(c1, close)),
-            _mm256_cmpeq_epi8(c1, nul));
+        const __m256i b0 = _mm256_or_si256(_mm256_cmpeq_epi8(c0, open), _mm256_cmpeq_epi8(c0, close));
+        const __m256i b1 = _mm256_or_si256(_mm256_cmpeq_epi8(c1, open), _mm256_cmpeq_epi8(c1, close));
         // The bytes since the last brace are gathered in `seen` and tested only when a brace comes.
         const __m256i block = _mm256_or_si256(c0, c1);
         seen = _mm256_or_si256(seen, block);
@@ -62,14 +102,12 @@ __attribute__((target("avx2"))) std::size_t braces_avx2(const char* data, std::s
 }
 #endif
 
-// Hands the position and character of every brace in `text` to `f`, in order, until it returns false; a NUL
-// byte is handed over the same way, since no document may hold one. The
+// Hands the position and character of every brace in `text` to `f`, in order, until it returns false. The
 // third argument of `f` is false when every byte since the previous brace (or the start) is ASCII, so that
-// the caller can count positions without decoding; the result is the same for the bytes after the last
-// brace. The document can be megabytes long, so braces are looked for 16 bytes at a time where the CPU
+// the caller can count positions without decoding. The document can be megabytes long, so braces are looked for 16 bytes at a time where the CPU
 // allows, and a block's bytes above ASCII are noticed in the same step.
 template<class F>
-bool for_each_brace(std::string_view text, F&& f)
+void for_each_brace(std::string_view text, F&& f)
 {
     const char* data = text.data();
     const std::size_t n = text.size();
@@ -80,7 +118,7 @@ bool for_each_brace(std::string_view text, F&& f)
         bool stopped = false;
         i = braces_avx2(data, n, f, stopped, wide);
         if (stopped)
-            return wide;
+            return;
     }
 #endif
 #if defined(__SSE2__)
@@ -88,10 +126,7 @@ bool for_each_brace(std::string_view text, F&& f)
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
     auto chunk = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
-    const __m128i nul = _mm_setzero_si128();
-    auto braces = [&](__m128i c) {
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)), _mm_cmpeq_epi8(c, nul));
-    };
+    auto braces = [&](__m128i c) { return _mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)); };
     __m128i seen = _mm_setzero_si128(); // the bytes since the last brace, tested when a brace comes
     for (; i + 64 <= n; i += 64) {
         const __m128i c0 = chunk(i), c1 = chunk(i + 16), c2 = chunk(i + 32), c3 = chunk(i + 48);
@@ -110,7 +145,7 @@ bool for_each_brace(std::string_view text, F&& f)
         while (mask) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
             if (!f(at, data[at], wide || block_wide))
-                return wide;
+                return;
             wide = block_wide;
             mask &= mask - 1;
         }
@@ -118,15 +153,14 @@ bool for_each_brace(std::string_view text, F&& f)
     wide |= _mm_movemask_epi8(seen) != 0;
 #endif
     for (; i < n; ++i) {
-        if (data[i] == '{' || data[i] == '}' || data[i] == '\0') {
+        if (data[i] == '{' || data[i] == '}') {
             if (!f(i, data[i], wide))
-                return wide;
+                return;
             wide = false;
         } else if (static_cast<unsigned char>(data[i]) >= 0x80) {
             wide = true;
         }
     }
-    return wide;
 }
 
 }
@@ -143,37 +177,26 @@ Result<AdConfigScan> scan_ad_config(std::string_view text)
     // The k-th closing brace (counted from the first one in the text) ends the k-th entry. A closing brace
     // met while every entry so far is closed belongs to an entry not yet opened: that entry, if one comes,
     // is closed before it opens; if none comes, the brace is a spare one (the wrapper's) and skipped.
+    // Whatever stands around the braces is not looked at: a server may wrap the document in a call or add a
+    // note after it, and what an entry holds is its reader's business.
     //
     // The indices count UTF-16 units of the text, the unit of the server's strings; the entry texts are cut
     // by bytes. Both are found in the same pass: the units between one brace and the next are counted as the
-    // braces are met, which also proves the text valid UTF-8.
+    // braces are met.
     AdConfigScan scan;
     std::vector<std::size_t> byte_starts, byte_ends;
     bool wrapper_seen = false;
     std::size_t ends = 0;
     bool spare_close = false;
-    bool invalid = false;
     std::optional<std::size_t> closed_early;
     std::size_t counted_bytes = 0, counted_units = 0;
-    auto unit_of = [&](std::size_t at, bool wide) -> std::optional<std::int32_t> {
-        const auto units = wide ? utf16_length(text.substr(counted_bytes, at - counted_bytes)) : at - counted_bytes;
-        if (!units)
-            return std::nullopt;
+    auto unit_of = [&](std::size_t at, bool wide) {
+        counted_units += wide ? decoded_units(text.substr(counted_bytes, at - counted_bytes)) : at - counted_bytes;
         counted_bytes = at;
-        counted_units += *units;
         return static_cast<std::int32_t>(counted_units);
     };
-    bool nul = false;
-    const bool wide_tail = for_each_brace(text, [&](std::size_t at, char c, bool wide) __attribute__((always_inline)) {
-        if (c == '\0') {
-            nul = true;
-            return false;
-        }
+    for_each_brace(text, [&](std::size_t at, char c, bool wide) __attribute__((always_inline)) {
         const auto unit = unit_of(at, wide);
-        if (!unit) {
-            invalid = true;
-            return false;
-        }
         if (c == '{') {
             if (!wrapper_seen) {
                 wrapper_seen = true;
@@ -183,31 +206,18 @@ Result<AdConfigScan> scan_ad_config(std::string_view text)
                 closed_early = scan.indices.size();
                 return false;
             }
-            scan.indices.emplace_back(*unit, 0);
+            scan.indices.emplace_back(unit, 0);
             byte_starts.push_back(at);
         } else if (ends < scan.indices.size()) {
-            scan.indices[ends++].SetEndIndex(*unit);
+            scan.indices[ends++].SetEndIndex(unit);
             byte_ends.push_back(at);
         } else {
             spare_close = true;
         }
         return true;
     });
-    if (nul)
-        return fail("the document holds a NUL byte");
-    if (invalid || (!closed_early && wide_tail && !utf16_length(text.substr(counted_bytes))))
-        return fail("the document is not valid UTF-8");
     if (closed_early)
         return fail("entry " + std::to_string(*closed_early + 1) + " is closed before it opens");
-    // The document ends with the wrapper's closing brace: a NUL byte or anything else after it (the JSON
-    // library would stop at a NUL) means the text is not the document the server meant.
-    if (wrapper_seen) {
-        if (text[counted_bytes] != '}')
-            return fail("the document is not closed");
-        const auto tail = text.substr(counted_bytes + 1);
-        if (tail.find_first_not_of(" \t\r\n") != std::string_view::npos)
-            return fail("text after the document's last closing brace");
-    }
     if (ends < scan.indices.size())
         return fail("entry " + std::to_string(ends + 1) + " has no closing brace");
 

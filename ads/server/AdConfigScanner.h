@@ -9,11 +9,12 @@
 // later '{' opens an entry; the closing braces pair with the entries' openings in document order, and those
 // left over (the wrapper's own) are skipped. Entries must therefore be flat objects with no brace inside a
 // string. A text with an entry that gets no closing brace, or whose closing brace comes before its opening,
-// is rejected as a whole, and so is a text that is not valid UTF-8, holds a NUL byte anywhere (the JSON
-// library would take it for the end of the text) or holds anything but white space after its last closing
-// brace. A text with no '{' has no entries.
+// is rejected as a whole. Nothing else is looked at: text before the wrapper, between the entries and after
+// the last brace (a call around the document, a note after it) is the server's; what an entry holds is
+// checked by the entry reader, which refuses anything but one JSON object. A text with no '{' has no entries.
 // The indices count UTF-16 units of the text (a character outside the Basic Multilingual Plane is two), the
-// unit in which the server measures its strings; the texts are cut by bytes. One pass over the text.
+// unit in which the server measures its strings, with a byte sequence that is not UTF-8 counted as the one
+// replacement character a text decoder makes of it; the texts are cut by bytes. One pass over the text.
 
 #include <pitstop/base/Result.h>
 #include <pitstop/ads/server/JsonStringInitialAndFinalIndex.h>

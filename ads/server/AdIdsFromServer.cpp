@@ -60,7 +60,9 @@ public:
             h = Held::Nothing;
         depth_ = 0;
         member_ = -1;
-        if (!parse(text)) {
+        // A parser may take a NUL byte for the end of its input, so a complete object followed by a NUL and
+        // anything would pass; no JSON text holds one.
+        if (text.find('\0') != std::string_view::npos || !parse(text)) {
             why = "not valid JSON";
             return false;
         }

@@ -64,13 +64,17 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// Corrupt-data warnings (a truncated file, a bad marker) would otherwise give a half-grey picture, so a
-// warning fails the picture. An unknown JFIF revision is the exception: it says nothing about the pixels,
-// and old FFmpeg wrote its motion-JPEG frames (which rely on the standard Huffman tables, and libjpeg-turbo
-// supplies those) as JFIF 2.01.
+// Corrupt-data warnings (a truncated file, a bad marker, a broken progression) would otherwise give a
+// half-grey picture, so a warning fails the picture. Two say nothing about the pixels and are let through:
+// an unknown JFIF revision (old FFmpeg wrote its motion-JPEG frames as JFIF 2.01), and stray bytes between
+// markers, which cameras leave before their restart markers; the decoder skips them and every interval is
+// whole. Motion-JPEG frames also rely on the standard Huffman tables, which libjpeg-turbo supplies.
 void jpeg_message(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code != JWRN_JFIF_MAJOR)
+    if (level >= 0)
+        return;
+    const int code = info->err->msg_code;
+    if (code != JWRN_JFIF_MAJOR && code != JWRN_EXTRANEOUS_DATA)
         jpeg_fail(info);
 }
 

@@ -1,27 +1,18 @@
 // The inspector's page: panels over the JSON API of `pitstop inspect`. No build step, nothing from outside.
 'use strict';
 
-const token = new URLSearchParams(location.search).get('token') || '';
+// The token comes in the address the inspector printed, or, after a reload (the session kept by the page's
+// cookie), in the address of this script, which the served page names with it.
+const token = new URLSearchParams(location.search).get('token')
+  || new URL(document.currentScript.src).searchParams.get('token') || '';
 // The token stays in memory only; the address bar loses it so it is not shared by accident.
 history.replaceState(null, '', location.pathname);
 
 const state = { panel: 'screen', status: null, networks: null, requests: [], logLines: [], logMarks: [],
   logTotal: 0, logBusy: false, seenTrace: -1, seenFrame: -1, seenLog: -1, lastPanel: 0, refreshing: false, again: false };
 
-function el(tag, attrs, ...children) {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attrs || {})) {
-    if (value === undefined || value === null || value === false) continue;
-    if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
-    else if (key === 'className') node.className = value;
-    else node.setAttribute(key, value === true ? '' : value);
-  }
-  for (const child of children.flat(Infinity)) {
-    if (child === undefined || child === null || child === false) continue;
-    node.append(child instanceof Node ? child : document.createTextNode(String(child)));
-  }
-  return node;
-}
+// The one element builder, shared with the Timeline's drawing code (timeline.js, loaded first).
+const el = PitstopTimeline.el;
 
 async function api(path, options = {}) {
   const response = await fetch(path, { ...options, headers: { ...(options.headers || {}), Authorization: 'Bearer ' + token } });
@@ -54,6 +45,8 @@ async function command(line) {
     return true;
   } catch (error) {
     show(line + ': ' + error.message, true);
+    // A refused change leaves the controls showing what the game holds, not what was asked.
+    refresh(true);
     return false;
   }
 }
@@ -69,7 +62,8 @@ function updateStatus(status) {
   if (!status) return;
   state.status = status;
   document.getElementById('frame').textContent = status.frame;
-  document.getElementById('game-time').textContent = status.gameTime.toFixed(2);
+  // One clock on the page: unscaled seconds since the first app start, as the log, Requests and Timeline have it.
+  document.getElementById('game-time').textContent = status.realTime.toFixed(2);
   document.getElementById('scene').textContent = status.scene || '–';
   document.getElementById('speed').textContent = status.paused ? 'paused' : status.speed;
   for (const button of document.querySelectorAll('[data-clock]'))
@@ -129,20 +123,28 @@ function behaviourChoices(network) {
   return network.word === 'unity' ? ['ready', 'unready'] : ['fill', 'nofill'];
 }
 
+// A control of the Networks panel runs its command; a refused one goes back to what the game holds (the value
+// it was drawn with), as no refresh comes while the game is paused.
+async function setting(control, line) {
+  if (await command(line)) return;
+  if (control.tagName === 'SELECT') for (const option of control.options) option.selected = option.defaultSelected;
+  else control.value = control.defaultValue;
+}
+
 function networkCard(network) {
   const kinds = el('tbody', {}, network.kinds.map((k) => {
-    const choice = el('select', { 'data-kind': k.kind, onchange: (e) => command(['sdk', network.word, k.kind, e.target.value].map(word).join(' ')) },
+    const choice = el('select', { 'data-kind': k.kind, onchange: (e) => setting(e.target, ['sdk', network.word, k.kind, e.target.value].map(word).join(' ')) },
       behaviourChoices(network).map((b) => el('option', { value: b, selected: k.behaviour.split(' ')[0] === b }, b)));
     const stateClass = k.state === 'ready' || k.state === 'on screen' ? 'good' : k.state === 'failed' ? 'bad' : '';
     return el('tr', {}, el('td', {}, k.kind), el('td', {}, choice),
       el('td', {}, el('span', { className: 'badge ' + stateClass }, k.state), k.reason ? ' ' + k.reason : ''));
   }));
   const number = (name, label, value) => el('label', {}, label + ' ', el('input', { type: 'number', min: 0, step: 0.1, value: value ?? 0,
-    onchange: (e) => command(['sdk', network.word, name, e.target.value].map(word).join(' ')) }), ' s ');
+    'data-setting': name, onchange: (e) => setting(e.target, ['sdk', network.word, name, e.target.value].map(word).join(' ')) }), ' s ');
   const controls = [];
   if (network.latency !== undefined) controls.push(number('latency', 'latency', network.latency), number('show-time', 'show time', network.showTime));
   if (network.result !== undefined)
-    controls.push(el('label', {}, 'show result ', el('select', { onchange: (e) => command('sdk unity result ' + e.target.value) },
+    controls.push(el('label', {}, 'show result ', el('select', { onchange: (e) => setting(e.target, 'sdk unity result ' + e.target.value) },
       ['finished', 'skipped', 'failed'].map((r) => el('option', { selected: network.result === r }, r)))));
   const ids = Object.entries(network.ids).map(([k, v]) => [k + ' ', el('code', {}, String(v) || '–'), ' ']);
   const counters = Object.entries(network.counters).map(([k, v]) => [k + ' ', el('code', {}, v), ' · ']);
@@ -165,38 +167,36 @@ async function refreshNetworks() {
   document.getElementById('networks').replaceChildren(...data.networks.map(networkCard));
   const select = document.getElementById('single-source');
   if (select.options.length === 1)
-    for (const n of data.networks.filter((n) => n.kinds.length)) select.append(el('option', { value: n.word }, n.title));
+    for (const n of data.networks.filter((n) => n.word !== 'games')) select.append(el('option', { value: n.word }, n.title));
+  select.value = data.singleSource || '';
 }
 
-// Single source: every other network answers no fill; "all networks" puts back what they answered before.
-let beforeSingleSource = null;
-document.getElementById('single-source').addEventListener('change', async (e) => {
-  const only = e.target.value;
-  if (!state.networks) return;
-  if (!beforeSingleSource)
-    beforeSingleSource = state.networks.map((n) => ({ word: n.word, kinds: n.kinds.map((k) => [k.kind, k.behaviour]) }));
-  for (const network of beforeSingleSource) {
-    if (network.word === 'games') continue;
-    const off = network.word === 'unity' ? 'unready' : 'nofill';
-    for (const [kind, behaviour] of network.kinds) {
-      const want = !only || network.word === only ? behaviour : off;
-      await command(['sdk', network.word, kind, ...want.split(' ').slice(0, 1), ...(want.startsWith('nofill ') ? [want.slice(7)] : [])]
-        .map(word).join(' '));
-    }
-  }
-  if (!only) beforeSingleSource = null;
-});
+// Single source: one operation of the game, between two frames; the game says which network it is.
+document.getElementById('single-source').addEventListener('change', (e) =>
+  command('sdk single-source ' + (e.target.value || 'all')));
 
 // ---- Requests ------------------------------------------------------------------------------------------
+// A request of /api/requests in the Timeline's shape, for the words of its outcome.
+function timelineShape(r) {
+  return { end: r.finished ? r.end.realTime : undefined, shownBy: r.shownBy, whyNone: r.whyNone,
+    steps: r.steps.map((s) => [s.at.realTime, s.network, s.question, s.answer, s.action, s.format || '']) };
+}
+
+// A request: each step with the time since the request began, the outcome in words, and the SDK events that
+// answered it beside them.
 function requestRow(r) {
-  const steps = r.steps.map((s) => el('span', { className: 'step' + (s.action === 'show' ? ' show' : '') },
-    s.network + (s.question ? ' ' + s.question : '') + (s.answer ? ' ' + s.answer : '') + ' → ' + s.action));
-  const outcome = !r.finished ? el('span', { className: 'outcome' }, 'waiting')
-    : r.shownBy ? el('span', { className: 'outcome shown' }, 'shown by ' + r.shownBy)
-    : el('span', { className: 'outcome none' }, 'none: ' + r.whyNone);
+  const start = r.start.realTime;
+  const since = (t) => '+' + (t - start).toFixed(3) + ' s';
+  const steps = r.steps.map((s) => el('span', { className: 'step' + (s.action === 'show' ? ' show' : ''), title: 'at ' + since(s.at.realTime) },
+    s.network + (s.question ? ' ' + s.question : '') + (s.answer ? ' ' + s.answer : '') + ' → ' + s.action,
+    el('span', { className: 'types' }, ' ' + since(s.at.realTime))));
+  const events = r.events.length ? el('ul', { className: 'events' }, r.events.map((e) => el('li', {},
+    since(e.at.realTime) + ' ' + (e.network || '') + ' ' + e.name + ' ' + Object.entries(e.args).map(([k, v]) => k + '=' + v).join(' ')))) : null;
+  const cls = PitstopTimeline.outcomeClass(timelineShape(r));
+  const outcome = el('span', { className: 'outcome ' + cls }, !r.finished ? 'waiting' : PitstopTimeline.outcomeWords(timelineShape(r)));
   const copy = el('button', { onclick: () => copyText(JSON.stringify(r, null, 2)) }, 'Copy JSON');
   return el('tr', { 'data-label': r.label, 'data-id': r.id }, el('td', {}, r.id), el('td', {}, r.label), el('td', {}, r.system),
-    el('td', {}, r.start.realTime.toFixed(2)), el('td', {}, r.order.length ? el('div', { className: 'types' }, 'order ' + r.order.join(', ')) : null, steps),
+    el('td', {}, start.toFixed(2)), el('td', {}, r.order.length ? el('div', { className: 'types' }, 'order ' + r.order.join(', ')) : null, steps, events),
     el('td', {}, outcome), el('td', {}, r.latency !== undefined ? r.latency.toFixed(3) : ''), el('td', {}, copy));
 }
 
@@ -222,7 +222,19 @@ async function refreshRequests() {
   renderRequests();
 }
 document.getElementById('request-label').addEventListener('input', renderRequests);
+// Every request of the session in one file, as /api/requests gives them (steps and SDK events included).
+document.getElementById('export-requests').addEventListener('click', async () => {
+  download('inspector-requests.json', JSON.stringify(await api('/api/requests'), null, 2), 'application/json');
+});
 document.getElementById('request-network').addEventListener('change', renderRequests);
+
+// Hands a text to the browser as a file to save.
+function download(name, text, type) {
+  const link = el('a', { href: URL.createObjectURL(new Blob([text], { type })), download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+}
 
 async function copyText(text) {
   try { await navigator.clipboard.writeText(text); show('copied'); } catch {
@@ -235,19 +247,44 @@ async function copyText(text) {
   }
 }
 
+// ---- Timeline -----------------------------------------------------------------------------------------
+let timeline = null;
+async function refreshTimeline() {
+  if (!timeline) timeline = new PitstopTimeline.Timeline(document.getElementById('timeline'), { live: true });
+  const data = await api('/api/timeline?since=' + timeline.order);
+  timeline.merge(data);
+}
+
 // ---- Player data ---------------------------------------------------------------------------------------
+// A value is edited in its row and saved with Enter or Save; a key is added below the table or deleted.
+function prefRow(e) {
+  const input = el('input', { className: 'pref-value', value: String(e.value), 'aria-label': 'value of ' + e.key });
+  const save = () => command(['pref', 'set', e.key, e.kind, input.value].map(word).join(' '));
+  input.addEventListener('keydown', (k) => { if (k.key === 'Enter') save(); });
+  return el('tr', { 'data-key': e.key }, el('td', {}, e.key), el('td', {}, e.kind + (e.array ? ' (' + e.array.type + ' array)' : '')),
+    el('td', {}, e.array ? el('div', {}, '[' + e.array.values.join(', ') + ']', el('div', { className: 'types' }, e.value)) : input),
+    el('td', {}, e.array ? null : el('button', { className: 'save', onclick: save }, 'Save'), ' ',
+      el('button', { className: 'delete', onclick: () => command(['pref', 'delete', e.key].map(word).join(' ')) }, 'Delete')));
+}
+
+let shownPrefs = '';
 async function refreshPrefs() {
   const data = await api('/api/prefs');
   document.getElementById('coins').textContent = data.coins;
   document.getElementById('guns').textContent = data.guns.join(', ');
-  document.getElementById('prefs').replaceChildren(...data.entries.map((e) => el('tr', { 'data-key': e.key },
-    el('td', {}, e.key), el('td', {}, e.kind + (e.array ? ' (' + e.array.type + ' array)' : '')),
-    el('td', {}, e.array ? el('div', {}, '[' + e.array.values.join(', ') + ']', el('div', { className: 'types' }, e.value)) : String(e.value)),
-    el('td', {}, el('button', { onclick: () => {
-      const value = prompt('New ' + e.kind + ' value of ' + e.key, e.value);
-      if (value !== null) command(['pref', 'set', e.key, e.kind, value].map(word).join(' '));
-    } }, 'Edit')))));
+  // A value being typed keeps its text while the game runs on.
+  const text = JSON.stringify(data.entries);
+  if (text === shownPrefs || (document.activeElement && document.activeElement.matches('#prefs input'))) return;
+  shownPrefs = text;
+  document.getElementById('prefs').replaceChildren(...data.entries.map(prefRow));
 }
+document.getElementById('pref-add').addEventListener('submit', (e) => {
+  e.preventDefault();
+  const key = document.getElementById('pref-add-key').value;
+  if (!key) return;
+  command(['pref', 'set', key, document.getElementById('pref-add-kind').value, document.getElementById('pref-add-value').value]
+    .map(word).join(' '));
+});
 
 // ---- Downloads -----------------------------------------------------------------------------------------
 async function refreshDownloads() {
@@ -337,11 +374,9 @@ async function refreshRecording() {
   document.getElementById('recording').textContent = part.header + recorded + part.tail;
 }
 document.getElementById('save-scenario').addEventListener('click', async () => {
-  const text = await api('/api/recording');
-  const link = el('a', { href: URL.createObjectURL(new Blob([text], { type: 'text/plain' })), download: 'inspector-session.scn' });
-  document.body.append(link);
-  link.click();
-  link.remove();
+  const folder = document.getElementById('save-folder').value.trim();
+  const text = await api('/api/recording' + (folder ? '?folder=' + encodeURIComponent(folder) : ''));
+  download('inspector-session.scn', text, 'text/plain');
 });
 document.getElementById('quit').addEventListener('click', async () => {
   await api('/api/quit', { method: 'POST', body: '' });
@@ -349,11 +384,12 @@ document.getElementById('quit').addEventListener('click', async () => {
 });
 
 // ---- Panels and live updates ---------------------------------------------------------------------------
-const refreshers = { screen: refreshTree, networks: refreshNetworks, requests: refreshRequests, player: refreshPrefs,
+const refreshers = { screen: refreshTree, networks: refreshNetworks, timeline: refreshTimeline, requests: refreshRequests, player: refreshPrefs,
   downloads: refreshDownloads, log: refreshLog, recording: refreshRecording };
 
 function selectPanel(name) {
   state.panel = name;
+  show(''); // a message belongs to the panel it was said on
   for (const tab of document.querySelectorAll('#tabs button')) tab.setAttribute('aria-selected', tab.dataset.panel === name);
   for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.id !== 'panel-' + name;
   if (name === 'log') logFilter();
@@ -363,7 +399,7 @@ for (const tab of document.querySelectorAll('#tabs button')) tab.addEventListene
 
 // Refreshes the panel in view when the game moved on, at most a few times a second; the log is kept current
 // always, so its panel opens at once.
-const minGap = { screen: 250, networks: 500, requests: 300, player: 500, downloads: 1000, recording: 500 };
+const minGap = { screen: 250, networks: 500, timeline: 300, requests: 300, player: 500, downloads: 1000, recording: 500 };
 let trailing = null;
 async function refresh(force) {
   if (state.refreshing) { if (force) state.again = true; return; }

@@ -32,10 +32,15 @@ void SimAdMob::post_load(std::shared_ptr<Ad> ad, const char* counter, const SimL
     kinds_[kind] = { "loading", "" };
     queue_.post(
         settings.latency,
-        [this, ad = std::move(ad), outcome, kind, format = format_of(counter),
-            request = queue_.request_for(AdNetwork::AdMob)] {
+        [this, ad = std::move(ad), outcome = outcome, kind, format = format_of(counter),
+            request = queue_.request_for(AdNetwork::AdMob), held = held_]() mutable {
             if (!ad->alive())
                 return;
+            // A load under way when its ads were taken back finds nothing.
+            if (held != held_)
+                outcome = SimLoadOutcome { false, "No fill" };
+            if constexpr (!std::is_same_v<Ad, Banner>)
+                ad->held_ = held_;
             kinds_[kind] = outcome.fill ? KindState { "ready", "" } : KindState { "failed", outcome.message };
             ad->loaded_ = outcome.fill;
             if (outcome.fill) {
@@ -106,7 +111,7 @@ public:
     {
         sdk_.post_load(shared_from_this(), "interstitial.requested", sdk_.settings.interstitial);
     }
-    bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_; }
+    bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_ && held_ == sdk_.held_; }
     void show() override
     {
         sdk_.counters_.add("interstitial.shown");
@@ -138,6 +143,7 @@ private:
     SimAdMob& sdk_;
     std::uint64_t run_;
     bool loaded_ = false;
+    std::uint64_t held_ = 0; // the SDK's holding when it loaded: a later take_back empties it
 };
 
 class SimAdMob::Rewarded final : public AdMobRewardedVideo, public std::enable_shared_from_this<Rewarded> {
@@ -155,7 +161,7 @@ public:
         }
         sdk_.post_load(shared_from_this(), "rewarded.requested", sdk_.settings.rewarded);
     }
-    bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_; }
+    bool is_loaded() const override { return alive() && sdk_.initialized_ && loaded_ && held_ == sdk_.held_; }
     void show() override
     {
         sdk_.counters_.add("rewarded.shown");
@@ -199,6 +205,7 @@ private:
     SimAdMob& sdk_;
     std::uint64_t run_;
     bool loaded_ = false;
+    std::uint64_t held_ = 0; // the SDK's holding when it loaded: a later take_back empties it
     std::string unit_;
 };
 
@@ -253,6 +260,14 @@ std::optional<long long> SimAdMob::counter(std::string_view name) const
         if (k == name)
             return counters_.get(name);
     return std::nullopt;
+}
+
+void SimAdMob::take_back()
+{
+    ++held_;
+    for (auto& [kind, state] : kinds_)
+        if (kind != "banner" && (state.state == "ready" || state.state == "loading"))
+            state = { "not loaded", "" };
 }
 
 void SimAdMob::app_restarted()

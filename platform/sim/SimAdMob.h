@@ -61,6 +61,9 @@ public:
     std::optional<long long> counter(std::string_view name) const;
     const SimCounters& counters() const { return counters_; }
     void app_restarted();
+    // The interstitial and rewarded video loaded or loading now are gone: they answer not loaded, and a load
+    // under way gets no fill (single source). Banners on screen stay.
+    void take_back();
 
     // What became of the latest load of a kind ("banner", "interstitial", "rewarded") in this app run:
     // "not loaded", "loading", "ready", "failed" (reason: the failure message) or "shown".
@@ -87,6 +90,7 @@ private:
     SimEventQueue& queue_;
     SimCounters counters_;
     std::uint64_t run_ = 0; // objects of an earlier app run are dead
+    std::uint64_t held_ = 0; // counts take_back calls
     bool initialized_ = false;
     std::string app_id_;
     std::weak_ptr<Banner> last_banner_;

@@ -33,6 +33,19 @@ std::optional<double> parse_seconds(const std::string& word)
     return value;
 }
 
+SimNetwork network_of(std::string_view net)
+{
+    return net == "admob" ? SimNetwork::AdMob
+        : net == "unity"  ? SimNetwork::Unity
+        : net == "applovin" ? SimNetwork::AppLovin
+                            : SimNetwork::Chartboost;
+}
+
+// The Unity placements and Chartboost locations the bundled game asks for, so a single source fills them
+// even before a scenario has named them.
+constexpr const char* game_placements[] = { "default", "video", "rewardedVideo" };
+constexpr const char* game_locations[] = { "MainMenuEnd", "Static", "GameLoopEnd" };
+
 std::string usage(std::string_view form) { return "expected: sdk " + std::string(form); }
 
 bool is_net(std::string_view word)
@@ -120,6 +133,11 @@ Result<SdkSetting> SimAds::parse_sdk(Words words)
     if (words.empty())
         return Error { usage("NET ...") };
     const std::string& net = words[0];
+    if (net == "single-source") {
+        if (words.size() == 2 && (is_net(words[1]) || words[1] == "all"))
+            return SdkSetting { SdkSingleSource { words[1] == "all" ? std::nullopt : std::optional(network_of(words[1])) } };
+        return Error { usage("single-source admob|unity|applovin|chartboost|all") };
+    }
     if (!is_net(net))
         return Error { "unknown ad network: " + net + " (admob, unity, applovin or chartboost)" };
 
@@ -132,11 +150,7 @@ Result<SdkSetting> SimAds::parse_sdk(Words words)
         std::optional<double> seconds = words.size() == 3 ? parse_seconds(words[2]) : std::nullopt;
         if (!seconds)
             return Error { usage(net + " " + words[1] + " SECONDS (a number of seconds, 0 or more)") };
-        auto network = net == "admob" ? SimNetwork::AdMob
-            : net == "unity"          ? SimNetwork::Unity
-            : net == "applovin"       ? SimNetwork::AppLovin
-                                      : SimNetwork::Chartboost;
-        return SdkSetting { SdkTiming { network, words[1] == "latency", *seconds } };
+        return SdkSetting { SdkTiming { network_of(net), words[1] == "latency", *seconds } };
     }
 
     if (net == "admob") {
@@ -196,7 +210,62 @@ Result<SdkSetting> SimAds::parse_sdk(Words words)
     return SdkSetting { SdkChartboostLocation { words[1], state } };
 }
 
+void SimAds::swap_own()
+{
+    std::swap(admob_.settings, own_->admob);
+    std::swap(unity_.settings, own_->unity);
+    std::swap(applovin_.settings, own_->applovin);
+    std::swap(chartboost_.settings, own_->chartboost);
+}
+
+void SimAds::set_single_source(std::optional<SimNetwork> only)
+{
+    // Every switch starts from the networks' own settings, so "all" puts back exactly what they were.
+    if (own_) {
+        swap_own();
+        own_.reset();
+    }
+    single_source_ = only;
+    if (!only)
+        return;
+    own_ = OwnSettings { admob_.settings, unity_.settings, applovin_.settings, chartboost_.settings };
+    auto mine = [&](SimNetwork n) { return *only == n; };
+    for (auto* outcome : { &admob_.settings.banner, &admob_.settings.interstitial, &admob_.settings.rewarded })
+        *outcome = mine(SimNetwork::AdMob) ? SimLoadOutcome { true, outcome->message } : SimLoadOutcome { false, "No fill" };
+    for (const char* placement : game_placements)
+        unity_.settings.ready.try_emplace(placement, false);
+    for (auto& [placement, ready] : unity_.settings.ready)
+        ready = mine(SimNetwork::Unity);
+    applovin_.settings.interstitial_fill = applovin_.settings.rewarded_fill = mine(SimNetwork::AppLovin);
+    for (const char* location : game_locations)
+        chartboost_.settings.fill.try_emplace(location, false);
+    for (auto& [location, fill] : chartboost_.settings.fill)
+        fill = mine(SimNetwork::Chartboost);
+    // What the others hold ready would still show: it is taken back.
+    if (!mine(SimNetwork::AdMob))
+        admob_.take_back();
+    if (!mine(SimNetwork::AppLovin))
+        applovin_.take_back();
+    if (!mine(SimNetwork::Chartboost))
+        chartboost_.take_back();
+}
+
 void SimAds::apply(const SdkSetting& setting)
+{
+    if (auto* single = std::get_if<SdkSingleSource>(&setting)) {
+        set_single_source(single->only);
+        return;
+    }
+    // A setting made under a single source is the network's own: it is kept for when all networks answer again.
+    if (own_) {
+        swap_own();
+        apply_own(setting);
+        swap_own();
+    }
+    apply_own(setting);
+}
+
+void SimAds::apply_own(const SdkSetting& setting)
 {
     std::visit(
         overloaded {
@@ -236,6 +305,7 @@ void SimAds::apply(const SdkSetting& setting)
                 else
                     chartboost_.settings.fill[s.location] = s.state == SdkChartboostLocation::State::Fill;
             },
+            [&](const SdkSingleSource&) {},
         },
         setting);
 }

@@ -79,7 +79,23 @@ public:
 
     void frame_boundary(Engine& engine) override; // delivers what is due
 
+    // The network that alone fills under `sdk single-source`, or nullopt when every network answers as set.
+    std::optional<SimNetwork> single_source() const { return single_source_; }
+
 private:
+    void set_single_source(std::optional<SimNetwork> only);
+    void apply_own(const SdkSetting& setting);
+    void swap_own(); // the live settings for the kept ones
+    // Each network's own settings, kept while a single source stands in for them.
+    struct OwnSettings {
+        SimAdMob::Settings admob;
+        SimUnityAds::Settings unity;
+        SimAppLovin::Settings applovin;
+        SimChartboost::Settings chartboost;
+    };
+    std::optional<SimNetwork> single_source_;
+    std::optional<OwnSettings> own_;
+
     SimEventQueue queue_;
     SimAdMob admob_;
     SimUnityAds unity_;

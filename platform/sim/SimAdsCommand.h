@@ -8,6 +8,7 @@
 
 #include <pitstop/services/ads/UnityAdsSdk.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,8 +59,14 @@ struct SdkChartboostLocation {
     enum class State { Fill, NoFill, Cached } state = State::Fill;
 };
 
+// "sdk single-source NET|all": only NET fills (every kind of it), every other network answers no fill and loses
+// what it holds ready; "all" puts back each network's own settings as they were.
+struct SdkSingleSource {
+    std::optional<SimNetwork> only; // nullopt: all networks
+};
+
 using SdkSetting = std::variant<SdkTiming, SdkAdMobFill, SdkAdMobReward, SdkUnityReady, SdkUnityResult,
-    SdkAppLovinFill, SdkAppLovinReward, SdkChartboostLocation>;
+    SdkAppLovinFill, SdkAppLovinReward, SdkChartboostLocation, SdkSingleSource>;
 
 // "event applovin TEXT"
 struct AppLovinEvent {

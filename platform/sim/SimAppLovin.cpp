@@ -22,9 +22,10 @@ void SimAppLovin::preload_interstitial()
     counters_.add("interstitial.preloads");
     queue_.post(
         settings.latency,
-        [this, run = run_, fill = settings.interstitial_fill, request = queue_.request_for(AdNetwork::AppLovin)] {
+        [this, run = run_, fill = settings.interstitial_fill, request = queue_.request_for(AdNetwork::AppLovin), held = held_]() mutable {
             if (run != run_)
                 return;
+            fill = fill && held == held_; // taken back while it loaded
             record_load(request, "interstitial", fill);
             if (fill)
                 interstitial_ready_ = true;
@@ -38,9 +39,10 @@ void SimAppLovin::load_rewarded_interstitial()
     counters_.add("rewarded.loads");
     queue_.post(
         settings.latency,
-        [this, run = run_, fill = settings.rewarded_fill, request = queue_.request_for(AdNetwork::AppLovin)] {
+        [this, run = run_, fill = settings.rewarded_fill, request = queue_.request_for(AdNetwork::AppLovin), held = held_]() mutable {
             if (run != run_)
                 return;
+            fill = fill && held == held_; // taken back while it loaded
             record_load(request, "rewarded", fill);
             if (fill)
                 rewarded_ready_ = true;
@@ -158,6 +160,13 @@ std::optional<long long> SimAppLovin::counter(std::string_view name) const
         if (k == name)
             return counters_.get(name);
     return std::nullopt;
+}
+
+void SimAppLovin::take_back()
+{
+    ++held_;
+    interstitial_ready_ = false;
+    rewarded_ready_ = false;
 }
 
 void SimAppLovin::app_restarted()

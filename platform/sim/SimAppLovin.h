@@ -66,6 +66,8 @@ public:
     std::optional<long long> counter(std::string_view name) const;
     const SimCounters& counters() const { return counters_; }
     void app_restarted();
+    // What is preloaded or loading now is gone: not ready, and a load under way gets no fill (single source).
+    void take_back();
 
 private:
     // A show's request and format, which its events carry into the trace.
@@ -83,6 +85,7 @@ private:
     SimCounters counters_;
     Engine* engine_ = nullptr;
     std::uint64_t run_ = 0;
+    std::uint64_t held_ = 0; // counts take_back calls
     bool initialized_ = false;
     std::string sdk_key_;
     std::string receiver_;

@@ -25,9 +25,11 @@ void SimChartboost::cache_interstitial(std::string_view location)
     auto it = settings.fill.find(location);
     const bool fill = it != settings.fill.end() && it->second;
     queue_.post(settings.latency,
-        [this, run = run_, fill, where = std::string(location), request = queue_.request_for(AdNetwork::Chartboost)] {
+        [this, run = run_, fill = fill, where = std::string(location), request = queue_.request_for(AdNetwork::Chartboost),
+            held = held_]() mutable {
             if (run != run_)
                 return;
+            fill = fill && held == held_; // taken back while it loaded
             if (fill) {
                 cached_.insert(where);
                 queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "loaded",
@@ -227,6 +229,12 @@ std::optional<long long> SimChartboost::counter(std::string_view name) const
     if ((name.starts_with("cache.") && name.size() > 6) || (name.starts_with("shown.") && name.size() > 6))
         return counters_.get(name);
     return std::nullopt;
+}
+
+void SimChartboost::take_back()
+{
+    ++held_;
+    cached_.clear();
 }
 
 void SimChartboost::app_restarted()

@@ -51,6 +51,8 @@ public:
     std::optional<long long> counter(std::string_view name) const;
     const SimCounters& counters() const { return counters_; }
     void app_restarted();
+    // What is cached or caching now is gone: nothing cached, and a cache request under way gets no fill.
+    void take_back();
 
 private:
     static Result<void> event(ChartboostSdk* target, std::span<const std::string> words);
@@ -58,6 +60,7 @@ private:
     SimEventQueue& queue_;
     SimCounters counters_;
     std::uint64_t run_ = 0;
+    std::uint64_t held_ = 0; // counts take_back calls
     std::set<std::string, std::less<>> cached_;
     std::string app_id_, app_signature_;
 };

@@ -60,9 +60,24 @@ TEST_F(ReadFile, RefusesWhatIsNotARegularFile)
             EXPECT_EQ(bytes.error(), c.error);
         }
     }
-    // Without a limit the large file is read; the old helper refuses a folder as well.
+    // The default limit is larger; the old helper refuses a folder as well.
     EXPECT_TRUE(read_file(big));
     EXPECT_FALSE(read_whole_file(dir));
+}
+
+// No read is without a limit: a file past the default one is refused by its size before a byte is read, so
+// twenty gigabytes cost no memory and no time.
+TEST_F(ReadFile, EveryReadHasALimit)
+{
+    for (std::uintmax_t size : { std::uintmax_t(max_file_bytes + 1), std::uintmax_t(20ull * 1024 * 1024 * 1024) }) {
+        auto huge = dir / "huge.bin";
+        std::ofstream(huge).close();
+        fs::resize_file(huge, size); // sparse
+        auto bytes = read_file(huge);
+        ASSERT_FALSE(bytes) << size;
+        EXPECT_EQ(bytes.error(), huge.string() + ": " + std::to_string(size) + " bytes, more than the 64 MiB a file may hold here");
+        EXPECT_FALSE(read_whole_file(huge));
+    }
 }
 
 }

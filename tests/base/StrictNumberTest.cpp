@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Words, ParseFinite, testing::Values(
     FiniteCase {"inf", 0, big, false, 0, "\"inf\" is not a finite number"},
     FiniteCase {"-infinity", -big, big, false, 0, "\"-infinity\" is not a finite number"},
     FiniteCase {"1e999", 0, big, false, 0, "\"1e999\" is too large a number"},
+    FiniteCase {"-1e999", -big, big, false, 0, "\"-1e999\" is too large a number"},
+    FiniteCase {"1e-400", 0, big, false, 0, "\"1e-400\" is too small a number"},
     FiniteCase {"++1", 0, big, false, 0, "\"++1\" is not a number"},
     FiniteCase {"+-1", -big, big, false, 0, "\"+-1\" is not a number"},
     FiniteCase {"1,5", 0, big, false, 0, "\"1,5\" is not a number"},

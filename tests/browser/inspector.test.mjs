@@ -2,52 +2,19 @@
 // would drive the page. Usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR
 // Exit 0 passed, 1 failed, 77 skipped (only where Chromium cannot be installed on this machine).
 import { spawn, spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { createInterface } from 'node:readline';
 import path from 'node:path';
+import { check, finish, launchChromium } from './chromium.mjs';
 
-const SKIP = 77;
 const [pitstop, outputDir] = process.argv.slice(2);
 if (!pitstop || !outputDir) {
   console.error('usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR');
   process.exit(2);
 }
 mkdirSync(outputDir, { recursive: true });
-
-function onPath(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(dir || '.', name);
-    try { accessSync(candidate, constants.X_OK); return candidate; } catch { /* not here */ }
-  }
-  return null;
-}
-
-// The Chromium that Debian's package puts on PATH; never a browser of Playwright's own.
-const chromiumPath = onPath('chromium');
-if (!chromiumPath) {
-  const policy = spawnSync('apt-cache', ['policy', 'chromium'], { encoding: 'utf8' });
-  const candidate = /Candidate:\s*(\S+)/.exec(policy.stdout || '');
-  if (policy.status !== 0 || !candidate || candidate[1] === '(none)') {
-    console.log('SKIP: Chromium cannot be installed on this machine (no Debian package "chromium"); '
-      + 'the inspector\'s browser test did not run');
-    process.exit(SKIP);
-  }
-  console.error('FAIL: Chromium is not installed; run scripts/install-deps');
-  process.exit(1);
-}
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch {
-  console.error('FAIL: playwright-core is missing; run scripts/install-deps (npm ci in tests/browser)');
-  process.exit(1);
-}
-
-const failures = [];
-function check(condition, what) {
-  console.log((condition ? 'ok   ' : 'FAIL ') + what);
-  if (!condition) failures.push(what);
-}
+const browser = await launchChromium('the inspector\'s browser test');
 
 // ---- The inspector ----
 const inspector = spawn(pitstop, ['inspect', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -68,15 +35,12 @@ check(refused.status === 403, 'a request without the token is refused (' + refus
 const wrong = await fetch(origin + '/api/state?token=' + token.replace(/.$/, (c) => (c === '0' ? '1' : '0')));
 check(wrong.status === 403, 'a request with a wrong token is refused (' + wrong.status + ')');
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  // Chromium's sandbox cannot start as root (CI containers); a user's run keeps it.
-  args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
-});
-const page = await browser.newPage({ viewport: { width: 1280, height: 860 }, acceptDownloads: true });
+const context = await browser.newContext({ viewport: { width: 1280, height: 860 }, acceptDownloads: true });
+const page = await context.newPage();
 page.setDefaultTimeout(20000);
 page.on('pageerror', (error) => check(false, 'the page threw: ' + error.message));
+const refusedAnswers = [];
+page.on('response', (response) => { if (response.status() >= 400) refusedAnswers.push(response.status() + ' ' + response.url()); });
 const shot = (name) => page.screenshot({ path: path.join(outputDir, name + '.png'), fullPage: false });
 const tab = (name) => page.click(`#tabs button:text-is("${name}")`);
 const press = async (objectPath) => {
@@ -96,6 +60,7 @@ try {
   await page.goto(url);
   await page.waitForFunction(() => document.getElementById('connection').textContent === 'live');
   check(!new URL(page.url()).search.includes('token'), 'the address bar no longer shows the token');
+  check(refusedAnswers.length === 0, 'the page loads with no refused request (' + refusedAnswers.join(', ') + ')');
 
   // Screen: the main menu, live, with its buttons.
   await page.locator('button.press[data-path="Canvas/MainMenuPanel/Selection"]:not([disabled])').waitFor();
@@ -109,6 +74,10 @@ try {
   const networks = await page.$$eval('.network h3', (heads) => heads.map((h) => h.textContent));
   for (const title of ['AdMob', 'Unity Ads', 'AppLovin', 'Chartboost'])
     check(networks.some((n) => n.startsWith(title + 'set up')), title + ' is listed as set up');
+  const ids = await page.evaluate(async (t) => Object.fromEntries((await (await fetch('/api/networks',
+    { headers: { Authorization: 'Bearer ' + t } })).json()).networks.map((n) => [n.word, n.ids])), token);
+  check(ids.unity.placements !== undefined && ids.chartboost.locations !== undefined && ids.admob.interstitial !== undefined,
+    'every network shows its unit, placement or location ids (' + JSON.stringify(ids) + ')');
   await shot('networks');
 
   // A placement request with its steps, from a press in the Screen panel.
@@ -120,7 +89,40 @@ try {
   await page.waitForFunction(() => [...document.querySelectorAll('#requests tr[data-label="Selection"] .outcome')]
     .some((o) => o.textContent !== 'waiting'));
   check(await selection.locator('.step').count() > 0, 'the Selection request appears with its steps');
+  const doneRow = page.locator('#requests tr[data-label="Selection"]').filter({ hasNot: page.locator('.outcome:text-is("waiting")') }).first();
+  const stepText = await doneRow.locator('.step').first().textContent();
+  check(/\+\d+\.\d{3} s$/.test(stepText), 'each step shows its time since the request began (' + stepText + ')');
+  const outcomeText = await doneRow.locator('.outcome').textContent();
+  check(/^(shown by \S+|held back: |nobody ready: |offline: |probe failed: |not set up: )/.test(outcomeText),
+    'the outcome is said in words (' + outcomeText + ')');
+  check(await doneRow.locator('.events li').count() > 0, 'the SDK events of the request are listed beside it');
+  const [exported] = await Promise.all([page.waitForEvent('download'), page.click('#export-requests')]);
+  const exportFile = path.join(outputDir, 'requests.json');
+  await exported.saveAs(exportFile);
+  const all = JSON.parse(readFileSync(exportFile, 'utf8'));
+  check(all.requests.length === all.total && all.total > 0, 'Export all saves every request (' + all.total + ')');
   await shot('requests');
+
+  // Timeline: the same request as a bar in its label's lane, live; a click shows what Requests shows.
+  await tab('Timeline');
+  await page.waitForSelector('#timeline canvas');
+  await page.waitForFunction(() => document.querySelector('#timeline canvas').timeline.items()
+    .some((i) => i.request && i.request.label === 'Selection' && i.request.end !== undefined));
+  const clock = () => page.evaluate(() => document.querySelector('#timeline canvas').timeline.now);
+  const nowBefore = await clock();
+  await page.waitForFunction((t) => document.querySelector('#timeline canvas').timeline.now > t + 0.5, nowBefore);
+  check(await clock() > nowBefore, 'the timeline follows the running game');
+  await page.click('button[data-zoom="fit"]');
+  const bar = await page.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    return timeline.placeOf(timeline.items().find((i) => i.request && i.request.label === 'Selection'));
+  });
+  const canvasBox = await page.locator('#timeline canvas').boundingBox();
+  await page.mouse.click(canvasBox.x + bar.x, canvasBox.y + bar.y);
+  await page.waitForSelector('.timeline-details .request-details');
+  check((await page.textContent('.timeline-details h3')).startsWith('Selection #'),
+    'a click on the Selection bar shows that request\'s steps and outcome');
+  await shot('timeline');
 
   // AdMob to no fill: a later request falls back to another network.
   await tab('Networks');
@@ -172,18 +174,82 @@ try {
   await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'nofill', banner)
     .catch(() => {});
   check(await bannerNow() === 'nofill', 'single source Chartboost sets AdMob\'s banner to no fill');
+  const single = await page.evaluate(async (t) => (await (await fetch('/api/networks',
+    { headers: { Authorization: 'Bearer ' + t } })).json()).singleSource, token);
+  check(single === 'chartboost', 'the game itself holds the single source (/api/networks says ' + single + ')');
+  // A reload, and a second tab on the address without the token, keep the session (the page's cookie) and
+  // show the game's own choice.
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('connection').textContent === 'live');
+  await tab('Networks');
+  await page.waitForFunction(() => document.getElementById('single-source').value === 'chartboost').catch(() => {});
+  check(await page.$eval('#single-source', (s) => s.value) === 'chartboost', 'after a reload the page shows single source Chartboost');
+  const second = await context.newPage();
+  await second.goto(origin + '/');
+  const secondState = await second.evaluate(async () => (await fetch('/api/state')).status);
+  check(secondState === 200, 'a second tab on ' + origin + '/ is let in by the session (' + secondState + ')');
+  await second.close();
+  const stranger = await fetch(origin + '/api/state');
+  check(stranger.status === 403, 'a script without the token or the cookie is still refused (' + stranger.status + ')');
   await page.selectOption('#single-source', '');
   await page.waitForFunction((b) => document.querySelector(b) && document.querySelector(b).value === 'fill', banner)
     .catch(() => {});
   check(await bannerNow() === 'fill', 'all networks gives AdMob\'s banner its fill back');
 
+  // While paused, a change made on the command line is what the selectors show.
+  await page.click('[data-clock="pause"]');
+  await run('sdk admob interstitial nofill');
+  await tab('Networks');
+  check(await page.textContent('#message') === '', 'the message bar starts empty on another panel');
+  const interstitial = '[data-network="admob"] select[data-kind="interstitial"]';
+  await page.waitForFunction((s) => document.querySelector(s).value === 'nofill', interstitial).catch(() => {});
+  check(await page.$eval(interstitial, (s) => s.value) === 'nofill', 'while paused the selectors show the game\'s own setting');
+  // A latency the game refuses leaves the field showing the game's own, though no refresh comes while paused.
+  const latency = page.locator('[data-network="admob"] input[data-setting="latency"]');
+  const latencyBefore = await latency.inputValue();
+  await latency.fill('-1');
+  await latency.press('Enter');
+  await page.waitForFunction(() => document.getElementById('message').className.includes('error'));
+  check(await latency.inputValue() === latencyBefore, 'while paused a refused latency shows the game\'s own again ('
+    + (await latency.inputValue()) + ')');
+  await run('sdk admob interstitial fill');
+  await page.click('[data-clock="1x"]');
+
+  // Player data: a key added, its value edited in place, then deleted.
+  await tab('Player data');
+  await page.fill('#pref-add-key', 'QaNote');
+  await page.selectOption('#pref-add-kind', 'string');
+  await page.fill('#pref-add-value', 'first');
+  await page.click('#pref-add button');
+  const note = page.locator('#prefs tr[data-key="QaNote"] input.pref-value');
+  await note.waitFor();
+  await note.fill('second look');
+  await note.press('Enter');
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('pref set QaNote string "second look"'));
+  await page.locator('#prefs tr[data-key="QaNote"] button.delete').click();
+  await page.waitForFunction(() => !document.querySelector('#prefs tr[data-key="QaNote"]'));
+  check(true, 'Player data adds a key, edits its value in place and deletes it');
+
+  // A narrow window: the tabs wrap and the tables scroll inside their panel, the page does not.
+  await page.setViewportSize({ width: 420, height: 860 });
+  for (const name of ['Requests', 'Player data', 'Downloads']) {
+    await tab(name);
+    const wide = await page.evaluate(() => document.scrollingElement.scrollWidth);
+    check(wide <= 420, name + ' fits a 420-pixel window (' + wide + ' px wide)');
+  }
+  await shot('narrow-requests');
+  await page.setViewportSize({ width: 1280, height: 860 });
+
   // The recording, saved and replayed.
   await tab('Recording');
   await page.waitForFunction(() => document.getElementById('recording').textContent.includes('press Canvas/MainMenuPanel/Store'));
   await shot('recording');
+  await page.fill('#save-folder', path.resolve(outputDir));
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-scenario')]);
   const saved = path.join(outputDir, 'recorded.scn');
   await download.saveAs(saved);
+  const recorded = readFileSync(saved, 'utf8');
+  check(!recorded.includes(path.resolve(outputDir, '..')), 'the saved recording names its files from its own folder');
   const replay = spawnSync(pitstop, ['run', saved], { encoding: 'utf8' });
   writeFileSync(path.join(outputDir, 'replay.txt'), replay.stdout + replay.stderr);
   check(replay.status === 0 && replay.stdout.includes('PASS ' + saved),
@@ -192,12 +258,27 @@ try {
   check(false, 'the session went as a tester would drive it: ' + error.message);
   await shot('failure').catch(() => {});
 } finally {
-  await browser.close();
-  await fetch(origin + '/api/quit?token=' + token, { method: 'POST', body: '' }).catch(() => {});
+  // A POST as `curl -X POST` sends it, with no body and no Content-Length, is answered at once; then quit
+  // while the page is still open.
+  const quitAt = Date.now();
+  const answer = await new Promise((resolve) => {
+    const socket = connect(Number(new URL(origin).port), '127.0.0.1', () =>
+      socket.write(`POST /api/clock?token=${token} HTTP/1.1\r\nHost: ${new URL(origin).host}\r\n\r\n`));
+    let text = '';
+    socket.on('data', (d) => { text += d; if (text.includes('\r\n\r\n')) { resolve(text.split('\r\n')[0]); socket.destroy(); } });
+    socket.on('error', () => resolve('no answer'));
+    setTimeout(() => { resolve('no answer within 5 s'); socket.destroy(); }, 5000);
+  });
+  check(/^HTTP\/1\.1 411 /.test(answer), 'a POST without a Content-Length is answered at once (' + answer + ', '
+    + (Date.now() - quitAt) + ' ms)');
+  const quitAnswer = await fetch(origin + '/api/quit?token=' + token, { method: 'POST', body: '' }).then((r) => r.status, () => 0);
+  check(quitAnswer === 200, 'the quit is answered before the program ends (' + quitAnswer + ')');
   const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 10000))]);
+  const took = Date.now() - quitAt;
   if (code === 'still running') inspector.kill('SIGINT');
   check(code === 0, 'the inspector ends cleanly when told to quit (' + code + ')');
+  check(took < 1000, 'with the page open it ends ' + took + ' ms after the quit (half a second is the aim)');
+  await browser.close();
 }
 
-console.log(failures.length ? failures.length + ' check(s) failed' : 'all checks passed; screenshots in ' + outputDir);
-process.exit(failures.length ? 1 : 0);
+finish(outputDir);

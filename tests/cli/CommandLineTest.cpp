@@ -5,12 +5,15 @@
 #include <pitstop/cli/ChartboostSettingsCommand.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/cli/DemoCommand.h>
+#include <pitstop/cli/ExploreCommand.h>
 #include <pitstop/cli/InspectCommand.h>
 #include <pitstop/cli/LiveCommand.h>
 #include <pitstop/cli/PrefsStoreCommand.h>
 #include <pitstop/cli/RunCommand.h>
 #include <pitstop/cli/TreeCommand.h>
 #include <pitstop/cli/TypesCommand.h>
+#include <pitstop/engine/Registry.h>
+#include <pitstop/scene/GameTypes.h>
 
 #include "ProgramRun.h"
 
@@ -60,7 +63,7 @@ TEST_P(Refused, ExitsWithItsStatusAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(Commands, Refused,
     testing::Values(
         Refusal { "live_net_choice", run_live_command, { "--game", "g", "--scene", "s", "--net", "wifi2" }, 2,
-            { "--net", "wifi2", "none", "carrier", "wifi" } },
+            { "pitstop live: --net: \"wifi2\" is not one of none, carrier, wifi\n" } },
         Refusal { "live_missing_value", run_live_command, { "--scene", "s", "--game" }, 2, { "--game" } },
         Refusal { "live_required", run_live_command, { "--game", "g" }, 2, { "--scene" } },
         Refusal { "live_seconds_nan", run_live_command, { "--game", store_game, "--scene", "Boot", "--seconds", "nan" },
@@ -70,7 +73,20 @@ INSTANTIATE_TEST_SUITE_P(Commands, Refused,
         Refusal { "live_seconds_suffix", run_live_command,
             { "--game", store_game, "--scene", "Boot", "--seconds", "1abc" }, 2, { "--seconds", "\"1abc\"" } },
         Refusal { "live_seconds_infinite", run_live_command,
-            { "--game", store_game, "--scene", "Boot", "--seconds", "inf" }, 2, { "--seconds" } },
+            { "--game", store_game, "--scene", "Boot", "--seconds", "inf" }, 2,
+            { "pitstop live: --seconds: \"inf\" is not a finite number\n" } },
+        Refusal { "live_seconds_zero", run_live_command, { "--game", store_game, "--scene", "Boot", "--seconds", "0" },
+            2, { "pitstop live: --seconds: \"0\" is out of range: it must be above 0\n" } },
+        Refusal { "live_seconds_past_double", run_live_command,
+            { "--game", store_game, "--scene", "Boot", "--seconds", "1e400" }, 2,
+            { "--seconds: \"1e400\" is too large a number\n" } },
+        Refusal { "live_seconds_blank", run_live_command,
+            { "--game", store_game, "--scene", "Boot", "--seconds", " 1" }, 2, { "--seconds: \" 1\" is not a number" } },
+        Refusal { "live_seconds_twice", run_live_command,
+            { "--game", store_game, "--scene", "Boot", "--seconds", "1", "--seconds", "2" }, 2,
+            { "pitstop live: --seconds given twice; give it once\n" } },
+        Refusal { "live_scene_twice", run_live_command,
+            { "--game", store_game, "--scene", "Boot", "--scene", "Boot" }, 2, { "pitstop live: --scene given twice" } },
         Refusal { "live_server_and_serve", run_live_command,
             { "--game", store_game, "--scene", "Boot", "--server", "http://x", "--serve", "." }, 2,
             { "--server", "--serve" } },
@@ -85,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, Refused,
         Refusal { "run_no_file", run_run_command, {}, 2, { "FILE" } },
         Refusal { "run_trace_two_files", run_run_command, { "--trace", "t.json", "a.scn", "b.scn" }, 2,
             { "--trace", "one scenario" } },
+        Refusal { "run_flag_given_a_value", run_run_command, { "--quiet=maybe", "a.scn" }, 2,
+            { "pitstop run: --quiet: \"maybe\" is not a value it takes\n" } },
+        Refusal { "inspect_scenario_is_a_folder", run_inspect_command, { "--scenario", PITSTOP_SOURCE_DIR }, 2,
+            { std::string("pitstop inspect: --scenario: ") + PITSTOP_SOURCE_DIR + " is a folder, not a file\n" } },
         Refusal { "run_unknown_option", run_run_command, { "--quite", "a.scn" }, 2, { "did you mean \"--quiet\"" } },
         Refusal { "demo_stray_word", run_demo_command, { "extra" }, 2, { "\"extra\"" } },
         Refusal { "demo_missing_value", run_demo_command, { "--data" }, 2, { "--data" } },
@@ -96,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, Refused,
             2, { "--banner-first", "admob", "unity" } },
         Refusal { "prefs_unknown_word", run_prefs_store_command, { "--store", "x.sqlite", "gett", "k" }, 2,
             { "did you mean \"get\"" } },
+        Refusal { "prefs_store_twice", run_prefs_store_command, { "--store", "a", "--store", "b", "dump" }, 2,
+            { "pitstop prefs: --store given twice; give it once\n" } },
         Refusal { "prefs_no_store", run_prefs_store_command, { "dump" }, 2, { "--store" } },
         Refusal { "chartboost_one_file", run_chartboost_settings_command, { "scene.json" }, 2, { "SETTINGS_FILE" } },
         Refusal { "types_unknown", run_types_command, { "Stor" }, 1, { "\"Stor\"", "did you mean \"Store\"" } },
@@ -104,7 +126,44 @@ INSTANTIATE_TEST_SUITE_P(Commands, Refused,
         Refusal { "tree_no_game_folder", run_tree_command, { "--game", "/nonexistent/game", "Boot" }, 2,
             { "/nonexistent/game" } },
         Refusal { "tree_no_scene", run_tree_command, { "--game", store_game }, 2, { "SCENE" } },
-        Refusal { "inspect_port_range", run_inspect_command, { "--port", "70000" }, 2, { "--port", "70000" } },
+        Refusal { "inspect_port_range", run_inspect_command, { "--port", "70000" }, 2,
+            { "pitstop inspect: --port: \"70000\" is out of range: allowed are 0 to 65535\n" } },
+        Refusal { "inspect_port_fraction", run_inspect_command, { "--port", "80.5" }, 2,
+            { "pitstop inspect: --port: \"80.5\" is not a whole number\n" } },
+        Refusal { "inspect_port_word", run_inspect_command, { "--port", "http" }, 2,
+            { "pitstop inspect: --port: \"http\" is not a number\n" } },
+        Refusal { "inspect_no_game_folder", run_inspect_command, { "--game", "/nonexistent/game" }, 2,
+            { "pitstop inspect: --game: there is no folder /nonexistent/game\n" } },
+        Refusal { "explore_minutes_nan", run_explore_command, { "--minutes", "nan" }, 2,
+            { "pitstop explore: --minutes: \"nan\" is not a number\n" } },
+        Refusal { "explore_minutes_range", run_explore_command, { "--minutes", "2000" }, 2,
+            { "pitstop explore: --minutes: \"2000\" is out of range: allowed are 0.001 to 1440\n" } },
+        Refusal { "explore_budget_nan", run_explore_command, { "--budget-seconds", "nan" }, 2,
+            { "pitstop explore: --budget-seconds: \"nan\" is not a number\n" } },
+        Refusal { "explore_budget_negative", run_explore_command, { "--budget-seconds", "-1" }, 2,
+            { "pitstop explore: --budget-seconds: \"-1\" is out of range: it must be above 0\n" } },
+        Refusal { "explore_budget_infinite", run_explore_command, { "--budget-seconds", "inf" }, 2,
+            { "pitstop explore: --budget-seconds: \"inf\" is not a finite number\n" } },
+        Refusal { "explore_jobs_fraction", run_explore_command, { "--jobs", "1.5" }, 2,
+            { "pitstop explore: --jobs: \"1.5\" is not a whole number\n" } },
+        Refusal { "explore_jobs_range", run_explore_command, { "--jobs", "0" }, 2,
+            { "pitstop explore: --jobs: \"0\" is out of range: allowed are 1 to 1024\n" } },
+        Refusal { "explore_jobs_missing", run_explore_command, { "--jobs" }, 2,
+            { "pitstop explore: --jobs needs a value\n" } },
+        Refusal { "explore_seeds_twice", run_explore_command, { "--seeds", "1-2", "--seeds", "3-4" }, 2,
+            { "pitstop explore: --seeds given twice; give it once\n" } },
+        Refusal { "explore_seeds_reversed", run_explore_command, { "--seeds", "5-3" }, 2,
+            { "pitstop explore: --seeds: A-B needs A <= B, not \"5-3\"\n" } },
+        Refusal { "explore_seeds_fraction", run_explore_command, { "--seeds", "1-2.5" }, 2,
+            { "pitstop explore: --seeds: \"2.5\" is not a whole number\n" } },
+        Refusal { "explore_seeds_past_64_bits", run_explore_command, { "--seeds", "1-18446744073709551616" }, 2,
+            { "pitstop explore: --seeds: \"18446744073709551616\" is too large a number\n" } },
+        Refusal { "explore_seeds_negative", run_explore_command, { "--seeds", "-5-3" }, 2,
+            { "pitstop explore: --seeds: \"-5\" is out of range: the least allowed is 0\n" } },
+        Refusal { "explore_shard_outside", run_explore_command, { "--shard", "3/3" }, 2,
+            { "pitstop explore: --shard: I: \"3\" is out of range: allowed are 0 to 2\n" } },
+        Refusal { "explore_shard_form", run_explore_command, { "--shard", "3" }, 2,
+            { "pitstop explore: --shard: takes I/N, not \"3\"\n" } },
         Refusal { "inspect_unknown_option", run_inspect_command, { "--tokn", "x" }, 2, { "did you mean \"--token\"" } }),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
@@ -167,12 +226,14 @@ TEST(Version, NamesTheCommit)
     EXPECT_EQ(version_text().find("(commit unknown)"), std::string::npos) << "built outside a git checkout?";
 }
 
-TEST(Seconds, OnlyFinitePositiveNumbers)
+// The seeds are played as they come: a range no list would fit in ends at the budget like any other.
+TEST(Explore, AWideSeedRangeEndsAtTheBudget)
 {
-    EXPECT_EQ(parse_seconds("2.5"), 2.5);
-    EXPECT_EQ(parse_seconds("1e3"), 1000);
-    for (const char* bad : { "", "0", "-5", "nan", "inf", "1abc", " 1", "1e400" })
-        EXPECT_FALSE(parse_seconds(bad)) << bad;
+    auto r = call(run_explore_command, { "--game", PITSTOP_SOURCE_DIR "/game", "--seeds", "1-99999999999",
+                                           "--budget-seconds", "0.2", "--minutes", "0.01", "--jobs", "1" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("/99999999999 seeds, "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" 0 violations\n"), std::string::npos) << r.err;
 }
 
 TEST(Types, ListsEveryTypeAndOneInFull)
@@ -190,6 +251,25 @@ TEST(Types, ListsEveryTypeAndOneInFull)
     auto store = call(run_types_command, { "Store" });
     EXPECT_NE(store.out.find("    price  list of int  default []\n"), std::string::npos) << store.out;
     EXPECT_NE(store.out.find("    SelectedGun(int)\n"), std::string::npos) << store.out;
+}
+
+// Each type in full, through the program: a field whose reading needs the run's services (GameData's balance,
+// the dispatcher's stored identifiers) reads what a fresh install holds, and nothing crashes.
+TEST(Types, EveryRegisteredTypePrintsInFull)
+{
+    Registry registry;
+    register_game_types(registry);
+    for (const auto* type : registry.all()) {
+        auto r = testing_cli::run_program("types " + type->name);
+        EXPECT_EQ(r.status, 0) << type->name << "\n" << r.out << r.err;
+        EXPECT_TRUE(r.out.starts_with(type->name + "\n  fields:\n")) << r.out;
+        EXPECT_NE(r.out.find("\n  operations:"), std::string::npos) << r.out;
+    }
+    auto data = call(run_types_command, { "GameData" });
+    EXPECT_NE(data.out.find("    coins  value  default 0  (state, read only)\n"), std::string::npos) << data.out;
+    auto dispatcher = call(run_types_command, { "AdsCallingManager" });
+    EXPECT_NE(dispatcher.out.find("    IdsFoundCheck  value  default false  (state, read only)\n"), std::string::npos)
+        << dispatcher.out;
 }
 
 TEST(Tree, PrintsTheObjectsIndentedWithTheirComponents)

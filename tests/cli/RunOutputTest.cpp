@@ -175,5 +175,40 @@ TEST(Live, WarnsOfServerAddressesThatNothingAnswers)
     EXPECT_EQ(r.err.find("scene Empty uses"), std::string::npos) << r.err;
 }
 
+// Each kind of run writes its report, one HTML file with its data inlined; a report that could not be written
+// is known before anything runs.
+TEST_F(TraceFile, AReportOfEachKindOfRun)
+{
+    auto report = dir / "run.html";
+    struct Case {
+        std::string args, folder;
+    };
+    for (const auto& c : { Case { "run --quiet --report " + report.string() + " escaped.scn", "" },
+             Case { "report --out " + report.string() + " escaped.scn", "" },
+             Case { "demo --simulated-http --data " + (dir / "data").string() + " --report " + report.string(),
+                 PITSTOP_SOURCE_DIR } }) {
+        fs::remove(report);
+        auto r = c.folder.empty() ? pitstop(c.args) : pitstop(c.args, c.folder);
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        auto page = slurp(report);
+        EXPECT_NE(page.find("<script type=\"application/json\" id=\"run-data\">{"), std::string::npos) << c.args;
+        EXPECT_NE(page.find("const PitstopTimeline"), std::string::npos) << c.args;
+    }
+    EXPECT_NE(pitstop("report --out " + report.string() + " escaped.scn").out.find("report: " + report.string()),
+        std::string::npos);
+    struct Refused {
+        std::string args, option;
+    };
+    for (const auto& [args, option] : { Refused { "run --report " + (dir / "nowhere" / "run.html").string() + " escaped.scn", "--report" },
+             Refused { "report --out " + dir.string() + " escaped.scn", "--out" },
+             Refused { "run --report escaped.scn escaped.scn", "--report" },
+             Refused { "run --report " + report.string() + " escaped.scn passing.scn", "--report" } }) {
+        auto r = pitstop(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find(option), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(r.out.find("== "), std::string::npos) << args << ": nothing runs";
+    }
+}
+
 }
 }

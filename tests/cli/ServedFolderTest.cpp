@@ -1,4 +1,5 @@
 #include <pitstop/cli/ServedFolder.h>
+#include <pitstop/base/ReadFile.h>
 
 #include <pitstop/platform/desktop/CurlHttp.h>
 #include <pitstop/simulation/LoopbackServer.h>
@@ -54,6 +55,55 @@ TEST_F(ServedFolder, WhatIsNotAFolderIsRefused)
         ASSERT_FALSE(served);
         EXPECT_NE(served.error().find(path.string()), std::string::npos) << served.error();
     }
+    EXPECT_TRUE(routes.routes.empty());
+}
+
+TEST_F(ServedFolder, ALinkIsServedOnlyWhenItStaysInTheFolder)
+{
+    auto outside = fs::temp_directory_path() / ("pitstop-served-outside-" + std::to_string(::getpid()));
+    std::ofstream(outside) << "private";
+    write("doc.json", "{}");
+    fs::create_symlink(dir / "doc.json", dir / "pictures" / "same.json");
+    fs::create_symlink("../doc.json", dir / "pictures" / "relative.json");
+    Routes inner;
+    auto served = serve_folder(inner, dir, "/t", "");
+    ASSERT_TRUE(served) << served.error();
+    EXPECT_EQ(inner.routes["/t/pictures/same.json"], "{}");
+    EXPECT_EQ(inner.routes["/t/pictures/relative.json"], "{}");
+
+    fs::create_symlink(outside, dir / "pictures" / "leak.json");
+    Routes routes;
+    served = serve_folder(routes, dir, "/t", "");
+    ASSERT_FALSE(served) << "served " << routes.routes.size() << " routes";
+    EXPECT_EQ(served.error(), (dir / "pictures" / "leak.json").string() + ": a link to " + outside.string()
+        + ", outside the served folder; only links within it are served");
+    for (const auto& [path, body] : routes.routes)
+        EXPECT_NE(body, "private") << path;
+    fs::remove(outside);
+}
+
+TEST_F(ServedFolder, AFileTooLargeToHoldIsRefusedUnread)
+{
+    write("doc.json", "{}");
+    std::ofstream(dir / "huge.bin").close();
+    fs::resize_file(dir / "huge.bin", max_file_bytes + 1); // sparse: no disk is used
+    Routes routes;
+    auto served = serve_folder(routes, dir, "/t", "");
+    ASSERT_FALSE(served);
+    EXPECT_EQ(served.error(), (dir / "huge.bin").string() + ": 67108865 bytes, more than the 64 MiB a file may hold here");
+}
+
+TEST_F(ServedFolder, AFolderTooLargeToHoldIsRefusedUnread)
+{
+    for (int i = 0; i < 5; ++i) {
+        auto file = dir / ("part-" + std::to_string(i) + ".bin");
+        std::ofstream(file).close();
+        fs::resize_file(file, 60 * 1024 * 1024); // sparse; each alone may be served
+    }
+    Routes routes;
+    auto served = serve_folder(routes, dir, "/t", "");
+    ASSERT_FALSE(served);
+    EXPECT_EQ(served.error(), dir.string() + ": its files hold more than the 256 MiB a served folder may hold");
     EXPECT_TRUE(routes.routes.empty());
 }
 

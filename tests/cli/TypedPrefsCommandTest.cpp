@@ -86,23 +86,32 @@ TEST(TypedPrefsCommand, RejectedValuePrintsTheLogLineAndNoElement)
 
 TEST(TypedPrefsCommand, BadArgumentsGiveUsageAndTouchNothing)
 {
-    const std::vector<std::vector<std::string>> bad {
-        { "set-bool", "k", "yes" },
-        { "set-bool", "k" },
-        { "set-long", "k", "1.5" },
-        { "set-vector2", "k", "1" },
-        { "set-color", "k", "1", "2", "3", "x" },
-        { "set-int-array", "k", "1", "99999999999" },
-        { "set-vector3-array", "k", "1", "2" },
-        { "get-int-array", "k", "extra" },
-        { "get-bool" },
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason; // the line before the usage line; empty when the count of words is wrong
     };
-    for (const auto& args : bad) {
+    const std::vector<Case> bad {
+        { { "set-bool", "k", "yes" }, "\"yes\" is not true or false" },
+        { { "set-bool", "k" }, "" },
+        { { "set-long", "k", "1.5" }, "\"1.5\" is not a whole number" },
+        { { "set-long", "k", "9223372036854775808" }, "\"9223372036854775808\" is too large a number" },
+        { { "set-vector2", "k", "1" }, "" },
+        { { "set-vector2", "k", "1", "nan" }, "\"nan\" is not a number" },
+        { { "set-color", "k", "1", "2", "3", "x" }, "\"x\" is not a number" },
+        { { "set-float-array", "k", "1e39" }, "\"1e39\" is too large for a float (at most 3.4028235e+38)" },
+        { { "set-int-array", "k", "1", "99999999999" }, "\"99999999999\" is out of range: allowed are -2147483648 to 2147483647" },
+        { { "set-vector3-array", "k", "1", "2" }, "" },
+        { { "get-int-array", "k", "extra" }, "" },
+        { { "get-bool" }, "" },
+    };
+    for (const auto& c : bad) {
         MemoryPrefStore store;
-        auto r = run(store, args);
-        EXPECT_EQ(r.status, 2) << args[0];
-        EXPECT_EQ(r.err.rfind("usage: " + args[0] + " ", 0), 0u) << r.err;
-        EXPECT_TRUE(store.entries().empty()) << args[0];
+        auto r = run(store, c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        auto usage = r.err.find("usage: " + c.args[0] + " ");
+        ASSERT_NE(usage, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.substr(0, usage), c.reason.empty() ? "" : c.reason + "\n") << r.err;
+        EXPECT_TRUE(store.entries().empty()) << c.args[0];
     }
     MemoryPrefStore store;
     EXPECT_EQ(run(store, { "set" }).status, -1);

@@ -178,3 +178,42 @@ TEST(EngineLifecycle, ButtonRunsBindingsThenListeners)
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(b.presses, 2);
 }
+
+namespace {
+
+// Notes its construction and creation apart, for the hook that comes before every other.
+class Constructed : public Component {
+public:
+    explicit Constructed(pitstop::testing::Trace* t) : trace(t) {}
+    pitstop::testing::Trace* trace;
+    void on_construct() override { trace->calls.push_back(object().name() + ":construct"); }
+    void on_create() override { trace->calls.push_back(object().name() + ":create"); }
+};
+
+}
+
+TEST(EngineLifecycle, ConstructionComesAsAComponentJoinsItsObjectActiveOrNot)
+{
+    World w;
+    auto& hidden = w.engine->new_object("Hidden");
+    hidden.set_active(false);
+    hidden.add_component<Constructed>(&w.trace);
+    EXPECT_EQ(w.trace.joined(), "Hidden:construct");
+    w.engine->place(hidden);
+    w.frames(1);
+    EXPECT_EQ(w.trace.joined(), "Hidden:construct");
+    hidden.set_active(true);
+    EXPECT_EQ(w.trace.joined(), "Hidden:construct Hidden:create");
+    w.trace.calls.clear();
+
+    // Each copy of a template is constructed anew, then created once placed.
+    auto& templ = w.engine->new_object("Shell");
+    w.engine->make_template(templ, [&w](Engine& e) {
+        auto& copy = e.new_object("Shell");
+        copy.add_component<Constructed>(&w.trace);
+        return &copy;
+    });
+    w.engine->instantiate(templ);
+    w.engine->instantiate(templ);
+    EXPECT_EQ(w.trace.joined(), "Shell:construct Shell(Clone):create Shell:construct Shell(Clone):create");
+}

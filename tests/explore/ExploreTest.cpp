@@ -1,6 +1,7 @@
 #include <pitstop/explore/Exploration.h>
 #include <pitstop/explore/ExploreSession.h>
 #include <pitstop/explore/ExploreWeights.h>
+#include <pitstop/explore/ShardSeeds.h>
 #include <pitstop/explore/Shrinker.h>
 #include <pitstop/scenario/ScenarioSession.h>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <set>
 
 namespace pitstop {
@@ -50,18 +52,69 @@ TEST(ExploreSession, AReplayOfTheCommandsComesToTheSameState)
     EXPECT_DOUBLE_EQ(seconds, played.game_seconds);
 }
 
-TEST(Exploration, ShardsSplitTheSeedsWithoutOverlap)
+std::vector<std::uint64_t> drain(ShardSeeds& seeds)
+{
+    std::vector<std::uint64_t> taken;
+    std::uint64_t place = 0;
+    while (auto next = seeds.take()) {
+        EXPECT_EQ(next->place, place++);
+        taken.push_back(next->seed);
+    }
+    return taken;
+}
+
+TEST(ShardSeeds, ShardsSplitTheSeedsWithoutOverlap)
 {
     std::multiset<std::uint64_t> all;
-    for (int shard = 0; shard < 3; ++shard)
-        for (auto seed : shard_seeds(5, 16, shard, 3))
-            all.insert(seed);
+    for (int shard = 0; shard < 3; ++shard) {
+        ShardSeeds seeds(5, 16, shard, 3);
+        EXPECT_EQ(seeds.count_text(), "4");
+        auto taken = drain(seeds);
+        EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()));
+        all.insert(taken.begin(), taken.end());
+    }
     std::multiset<std::uint64_t> want;
     for (std::uint64_t s = 5; s <= 16; ++s)
         want.insert(s);
     EXPECT_EQ(all, want);
-    EXPECT_EQ(shard_seeds(1, 10, 0, 1).size(), 10u);
-    EXPECT_TRUE(shard_seeds(1, 10, 3, 3).empty());
+    ShardSeeds one(1, 10, 0, 1);
+    EXPECT_EQ(drain(one).size(), 10u);
+    for (auto empty : { ShardSeeds(1, 10, 3, 3).empty(), ShardSeeds(7, 7, 1, 2).empty(), ShardSeeds(8, 7, 0, 1).empty() })
+        EXPECT_TRUE(empty);
+}
+
+TEST(ShardSeeds, TheWhole64BitRangeIsHandedOutOneAtATime)
+{
+    constexpr auto top = std::numeric_limits<std::uint64_t>::max();
+    ShardSeeds all(0, top, 0, 1);
+    EXPECT_EQ(all.count_text(), "18446744073709551616");
+    for (std::uint64_t want : { 0, 1, 2 })
+        EXPECT_EQ(all.take()->seed, want);
+    // The range's last seed is the largest number: the shard ends after it instead of wrapping round to 0.
+    ShardSeeds end(top - 3, top, 1, 2);
+    EXPECT_EQ(drain(end), (std::vector<std::uint64_t> { top - 2, top }));
+    EXPECT_FALSE(end.take());
+}
+
+TEST(Exploration, ARangeWiderThanMemoryEndsAtTheBudgetWithItsResultsInOrder)
+{
+    auto dir = fs::temp_directory_path() / "pitstop-explore-wide-test";
+    fs::remove_all(dir);
+    ExplorationOptions options { .session = short_sessions(), .first = 1, .last = 99999999999 };
+    options.session.minutes = 0.05;
+    options.jobs = 3;
+    options.out = dir;
+    options.budget_seconds = 0.3;
+    std::ostringstream err;
+    auto summary = explore(options, err);
+    EXPECT_GE(summary.sessions, 1);
+    std::ifstream in(dir / "results.jsonl");
+    std::int64_t seed = 0;
+    for (std::string line; std::getline(in, line);)
+        EXPECT_TRUE(line.starts_with("{\"seed\":" + std::to_string(++seed) + ",")) << line;
+    EXPECT_EQ(seed, summary.sessions);
+    EXPECT_NE(err.str().find("/99999999999 seeds, "), std::string::npos) << err.str();
+    fs::remove_all(dir);
 }
 
 TEST(Exploration, ThreadsGiveTheDigestsOfOneJob)

@@ -65,5 +65,24 @@ TEST(AccessRulesTest, FreshTokensDiffer)
     EXPECT_NE(a, make_inspector_token());
 }
 
+// A reload of the page sends no token of its own, only the cookie set when the page was first opened: it is
+// the session, for this port only.
+TEST(AccessRulesTest, ThePagesCookieKeepsTheSessionOnItsOwnPort)
+{
+    AccessRules rules { 8123, "f00d" };
+    EXPECT_EQ(rules.set_cookie(), "pitstop_inspector_8123=f00d; Path=/; HttpOnly; SameSite=Strict");
+    struct Case {
+        std::string_view cookie;
+        bool let_in;
+    };
+    for (auto c : std::initializer_list<Case> { { "pitstop_inspector_8123=f00d", true },
+             { "theme=dark; pitstop_inspector_8123=f00d; lang=en", true }, { "pitstop_inspector_8123=f00e", false },
+             { "pitstop_inspector_8124=f00d", false }, { "xpitstop_inspector_8123=f00d", false },
+             { "pitstop_inspector_8123=", false }, { "", false } }) {
+        AccessRequest r { "GET", "127.0.0.1:8123", std::nullopt, std::nullopt, std::nullopt, c.cookie };
+        EXPECT_EQ(!rules.check(r), c.let_in) << c.cookie;
+    }
+}
+
 }
 }

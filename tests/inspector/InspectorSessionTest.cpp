@@ -86,34 +86,36 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     EXPECT_EQ(post("/api/command", { { "line", "load StartUp" } }).status, 200);
     run_frames(30);
 
-    auto recording = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
+    auto file = fs::temp_directory_path() / ("pitstop-recording-" + std::to_string(::getpid()) + ".scn");
+    // Kept beside the game folder's files, the recording names none of this machine's paths.
+    auto in_game = inspector_.handle(ApiRequest { "GET", "/api/recording", {}, "" }).body;
+    EXPECT_EQ(in_game.find(game.string()), std::string::npos) << in_game;
+    EXPECT_NE(in_game.find("\ngame .\n"), std::string::npos) << in_game;
+    EXPECT_NE(in_game.find(" file docs/adconfig.json\n"), std::string::npos) << in_game;
+    auto recording = inspector_.handle(
+        ApiRequest { "GET", "/api/recording", { { "folder", file.parent_path().string() } }, "" }).body;
     EXPECT_EQ(recording.find("Nothing/Here"), std::string::npos);
+    // The frames the clock ran on its own are the game seconds they took.
+    EXPECT_EQ(recording.find("\nframes "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nwait 1.5\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find("expect pref coins 50"), std::string::npos) << recording;
     // Each request's outcome is expected where it ended, once the parser knows the expectation.
     if (CommandSession::accepts({ "expect", "request", "MainMenu", "none" }))
         EXPECT_NE(recording.find("expect request MainMenu none\n"), std::string::npos) << recording;
 
-    // A page following the recording gets it in parts that add up to the whole, the new part only from
-    // where it last looked.
+    // A page following the recording gets it in parts: all of it from 0, nothing new from where it ended,
+    // and no answer from inside a line or past the end.
     auto part = [&](std::uint64_t from) {
-        auto answer = inspector_.handle(ApiRequest { "GET", "/api/recording", { { "from", std::to_string(from) } }, "" });
-        EXPECT_EQ(answer.status, 200) << answer.body;
-        return nlohmann::json::parse(answer.body);
+        return inspector_.handle(ApiRequest { "GET", "/api/recording", { { "from", std::to_string(from) } }, "" });
     };
-    auto whole = part(0);
+    auto whole = nlohmann::json::parse(part(0).body);
     EXPECT_EQ(whole["header"].get<std::string>() + whole["lines"].get<std::string>() + whole["tail"].get<std::string>(),
-        recording);
+        in_game);
     const auto end = whole["end"].get<std::uint64_t>();
-    EXPECT_EQ(post("/api/command", { { "line", "frames 1" } }).status, 200);
-    auto next = part(end);
-    const auto added = next["lines"].get<std::string>();
-    EXPECT_TRUE(added.ends_with("frames 1\n")) << added;
-    EXPECT_EQ(part(0)["lines"].get<std::string>(), whole["lines"].get<std::string>() + added);
-    EXPECT_EQ(inspector_.handle(ApiRequest { "GET", "/api/recording", { { "from", std::to_string(end + 1000) } }, "" })
-                  .status,
-        400);
+    EXPECT_EQ(nlohmann::json::parse(part(end).body)["lines"], "");
+    EXPECT_EQ(part(end - 1).status, 400);
+    EXPECT_EQ(part(end + 1000).status, 400);
 
-    auto file = fs::temp_directory_path() / ("pitstop-recording-" + std::to_string(::getpid()) + ".scn");
     std::ofstream(file) << recording;
     std::string command = std::string(PITSTOP_BINARY) + " run " + file.string() + " 2>&1";
     std::string printed;

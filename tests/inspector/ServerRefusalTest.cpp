@@ -317,5 +317,25 @@ TEST_F(ServerRefusalTest, ListensOnLoopbackOnly)
     ::close(fd);
 }
 
+// What a browser meets besides refusals: nothing is compressed (a page of the log took a second of Brotli),
+// and the page opened with its token leaves the cookie that a reload presents.
+TEST_F(ServerRefusalTest, BrowsersAreAnsweredPlainlyAndThePageKeepsItsSession)
+{
+    auto r = request("GET", std::string("/api/state?token=") + token);
+    r.headers["Accept-Encoding"] = "gzip, deflate, br";
+    auto state = exchange(port_, r);
+    EXPECT_EQ(state.status, 200);
+    EXPECT_EQ(state.headers.count("content-encoding"), 0u);
+
+    auto page = exchange(port_, request("GET", std::string("/?token=") + token));
+    ASSERT_EQ(page.status, 200);
+    const auto cookie = page.headers["set-cookie"];
+    EXPECT_EQ(cookie, "pitstop_inspector_" + std::to_string(port_) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+    auto reload = request("GET", "/");
+    reload.headers["Cookie"] = cookie.substr(0, cookie.find(';'));
+    EXPECT_EQ(exchange(port_, reload).status, 200);
+    EXPECT_EQ(exchange(port_, request("GET", "/api/state")).status, 403);
+}
+
 }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace pitstop {
 namespace {
 
@@ -124,6 +127,48 @@ TEST(ScenarioParser, KeepsLineNumbersOfCommands)
     EXPECT_EQ(scenario.commands[0].line, 3);
     EXPECT_EQ(scenario.commands[0].words, (std::vector<std::string> { "game", "g" }));
     EXPECT_EQ(scenario.commands[1].line, 5);
+}
+
+// Each file alone is small; their includes multiply. The expansion stops at the include that takes the
+// scenario past its size, named by its file and line.
+TEST(ScenarioParser, IncludesThatMultiplyAreStoppedAtTheScenariosSize)
+{
+    namespace fs = std::filesystem;
+    auto dir = fs::temp_directory_path() / "pitstop-include-fan-out";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // f0 includes f1 ten times, f1 f2 ten times, f2 f3 ten times: a thousand copies of f3's 2000 lines.
+    for (int level = 0; level < 3; ++level) {
+        std::ofstream file(dir / ("f" + std::to_string(level) + ".scn"));
+        for (int i = 0; i < 10; ++i)
+            file << "include f" << level + 1 << ".scn\n";
+    }
+    {
+        std::ofstream file(dir / "f3.scn");
+        for (int i = 0; i < 2000; ++i)
+            file << "# a line\n";
+    }
+    // One line of a mebibyte, included seventy times: few lines, too many bytes.
+    std::ofstream(dir / "wide.scn") << "# " << std::string(1024 * 1024, 'x') << "\n";
+    {
+        std::ofstream file(dir / "wide_top.scn");
+        for (int i = 0; i < 70; ++i)
+            file << "include wide.scn\n";
+    }
+    struct Case {
+        const char* top;
+        const char* at;     // the file of the include that crossed
+        const char* reason;
+    };
+    for (const auto& c : { Case { "f0.scn", "f2.scn:", "f3.scn: the scenario with its includes would be longer than 1000000 lines" },
+             Case { "wide_top.scn", "wide_top.scn:64:", "wide.scn: the scenario with its includes would be larger than 64 MiB" } }) {
+        auto scenario = read_scenario_file(dir / c.top);
+        ASSERT_FALSE(scenario) << c.top << " was read whole";
+        EXPECT_TRUE(scenario.error().starts_with((dir / c.at).string())) << scenario.error();
+        EXPECT_NE(scenario.error().find(": include "), std::string::npos) << scenario.error();
+        EXPECT_TRUE(scenario.error().ends_with(c.reason)) << scenario.error();
+    }
+    fs::remove_all(dir);
 }
 
 }

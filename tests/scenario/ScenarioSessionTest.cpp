@@ -1,11 +1,14 @@
 // The step-wise session: a line runs as it would in a file, and says what it did or why not.
 
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 #include <pitstop/scenario/ScenarioSession.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace pitstop {
 namespace {
@@ -35,7 +38,7 @@ TEST_F(SessionLines, EachLineSaysWhatItDidOrWhyNot)
         { "  # only a comment", true, "nothing to run" },
         { "expect scene Menu", true, "expect scene: met" },
         { "press Canvas/Open", true, "press: done" },
-        { "frames 2", true, "frames: at frame 2, 0.033334 s" },
+        { "frames 2", true, "frames: at frame 2, 0.033 s" },
         { "expect field Canvas/Count#Button.presses 1", true, "expect field: met" },
         { "expect field Canvas/Count#Button.presses 2", false,
             "expected Canvas/Count#Button.presses to be 2; found 1" },
@@ -82,6 +85,26 @@ TEST(ScenarioSession, IncludeRunsAFileRelativeToItself)
     auto cycle = session.execute("include include_cycle_a.scn");
     ASSERT_FALSE(cycle);
     EXPECT_NE(cycle.error().find("include_cycle_b.scn:2: include "), std::string::npos) << cycle.error();
+}
+
+// What the inspector's command box runs: a file too large to hold stops the command with its path and size,
+// and the session goes on.
+TEST(ScenarioSession, AFileTooLargeToHoldIsRefusedUnread)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("pitstop-session-huge-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "huge.bin").close();
+    std::filesystem::resize_file(dir / "huge.bin", max_file_bytes + 1); // sparse: no disk is used
+    ScenarioSession session;
+    session.set_base(dir);
+    const auto refusal = (dir / "huge.bin").string() + ": 67108865 bytes, more than the 64 MiB a file may hold here";
+    for (const char* line : { "serve /x file huge.bin", "serve /x template huge.bin", "file copy big.bin huge.bin" }) {
+        auto did = session.execute(line);
+        ASSERT_FALSE(did) << line;
+        EXPECT_NE(did.error().find(refusal), std::string::npos) << line << ": " << did.error();
+    }
+    EXPECT_TRUE(session.execute("expect file big.bin absent"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScenarioSession, BorrowsASimulationAndSharesItsWorld)

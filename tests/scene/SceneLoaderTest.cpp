@@ -1,6 +1,7 @@
 // Building scenes from their JSON: the whole scene exists before any of it is placed, template copies are
 // fresh and point into themselves, and a failed load leaves nothing behind.
 
+#include <pitstop/base/ReadFile.h>
 #include <pitstop/scene/SceneLoader.h>
 #include <pitstop/scenario/ValueMatch.h>
 
@@ -229,6 +230,26 @@ TEST(SceneLoaderFolder, SceneNamesArePlainNames)
         if (error)
             EXPECT_NE(error->find("is not a plain scene name"), std::string::npos) << *error;
     }
+    fs::remove_all(root);
+}
+
+
+// Pictures are read whole when the folder is opened: one too large to hold is refused by its size, unread.
+TEST(SceneLoaderFolder, AnAssetTooLargeToHoldIsRefusedUnread)
+{
+    namespace fs = std::filesystem;
+    const auto root = fs::temp_directory_path() / ("pitstop-scene-assets-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    fs::create_directories(root / "assets");
+    std::ofstream(root / "scenes.json") << R"({"scenes": ["A"]})";
+    std::ofstream(root / "scenes" / "A.json") << R"({"objects":[]})";
+    std::ofstream(root / "assets" / "Huge.png").close();
+    fs::resize_file(root / "assets" / "Huge.png", max_file_bytes + 1); // sparse: no disk is used
+    SceneLoader loader;
+    auto error = loader.open(root);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, (root / "assets" / "Huge.png").string() + ": 67108865 bytes, more than the 64 MiB a file may hold here");
     fs::remove_all(root);
 }
 

@@ -6,6 +6,7 @@
 #include <pitstop/services/MemoryPrefStore.h>
 #include <pitstop/shell/AppController_GT.h>
 #include <pitstop/shell/GamePlayTest_GT.h>
+#include <pitstop/shell/PauseMenu.h>
 #include <pitstop/shell/TempMainMenuScript.h>
 #include <pitstop/engine/ui/EngineTypes.h>
 #include <pitstop/shell/ShellTypes.h>
@@ -97,6 +98,26 @@ TEST(GamePlayTest_GT, SuccessThenBackLeavesOnlyTheGameShown)
     EXPECT_FALSE(over.active_self());
     EXPECT_FALSE(success.active_self());
     EXPECT_TRUE(game.active_self());
+}
+
+TEST(PauseMenu, ResumeLetsGameTimeRunAgainAtTheNormalPace)
+{
+    ShellWorld w;
+    register_audio_types(w.registry); // the pause menu is registered there
+    auto& pause = w.engine->create_object("Pause");
+    pause.add_component<PauseMenu>();
+    w.engine->frame();
+    w.engine->set_time_scale(0);
+    // Called by name, as the scene's Resume button calls it.
+    const auto* type = w.registry.find("PauseMenu");
+    ASSERT_NE(type, nullptr);
+    const auto* resume = type->operation("Resume");
+    ASSERT_NE(resume, nullptr);
+    resume->call(*pause.get_component("PauseMenu"), {});
+    EXPECT_EQ(w.engine->time_scale(), 1);
+    const double before = w.engine->time();
+    w.run_seconds(1);
+    EXPECT_DOUBLE_EQ(w.engine->time() - before, 1);
 }
 
 TEST(AppController_GT, ConvertsBetweenReferenceLayoutAndScreenPixels)

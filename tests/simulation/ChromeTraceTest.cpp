@@ -255,6 +255,25 @@ TEST(ChromeTrace, RequestsSpanTheirStepsAndOutcome)
     EXPECT_DOUBLE_EQ(http[0]["ts"].get<double>(), 0.25e6);
 }
 
+// Times made of binary fractions print as their digits: 1/60 s frames summed, a duration of one third.
+TEST(ChromeTrace, TimesAndDurationsCarryNoFloatingPointNoise)
+{
+    Trace trace;
+    double clock = 0;
+    for (int i = 0; i < 6; ++i)
+        clock += 1.0 / 60;
+    trace.set_clock(6, clock, clock);
+    int id = trace.begin_request("Pause", AdSystem::Placement, {});
+    trace.set_clock(26, clock + 1.0 / 3, clock + 1.0 / 3);
+    trace.nothing_shown(id, "nobody ready");
+    auto text = chrome_trace_json(trace).dump();
+    auto pause = named(chrome_trace_json(trace), "Pause");
+    ASSERT_EQ(pause.size(), 1u);
+    EXPECT_EQ(pause[0]["ts"].dump(), "100000.0");
+    EXPECT_EQ(pause[0]["dur"].dump(), "333333.333");
+    EXPECT_EQ(text.find("99999"), std::string::npos) << text;
+}
+
 TEST(ChromeTrace, APlayedScenarioIsWrittenAsDocumented)
 {
     Scenario scenario;

@@ -46,8 +46,8 @@ TEST(Demo, PlaysTheWholeSessionOverRealHttpAndSummarisesIt)
     for (const char* line : { "    Selection: 1 (admob 1)", "    MainMenu: 1 (admob 1)", "    Pause: 1 (unity 1)",
              "    GameEnd: 1 (chartboost 1)", "    start-up: 0; banners: 2 (admob 2)",
              // Unity Ads is asked for readiness, never for a load: its requests are the requests that asked it.
-             "    unity       rewarded             7      0         0         0      7       7        7",
-             "    ShowRewardedAd: 7 (unity 7)", "  coins earned: 450, spent: 400, balance: 50",
+             "    unity       rewarded             7      0         0         0         0      7       7        7",
+             "    ShowRewardedAd: 7 (shown by unity 7)", "  coins earned: 450, spent: 400, balance: 50",
              "  guns owned: 0 1 2", "  files cached: 4", "    Tarnwick_SelfCrossPromo.json" })
         EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
     EXPECT_NE(out.text.find("PASS game/demo.scn"), std::string::npos);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 using namespace pitstop;
@@ -35,6 +37,8 @@ void record_session(Trace& t)
     t.shown(pause, AdNetwork::Unity);
     t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .name = "failed to load",
         .args = { { "format", "interstitial" }, { "reason", "No fill" } } });
+    t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .request = pause, .name = "failed to load",
+        .args = { { "format", "interstitial" }, { "reason", "No fill" } } });
     int none = t.begin_request("Pause", AdSystem::Placement, {});
     t.nothing_shown(none, "offline");
     t.begin_request("Pause", AdSystem::Placement, {});
@@ -50,17 +54,21 @@ void expect_counts(TraceTally tally)
     auto format = [&](const char* net, const char* f) { return tally.formats[{ net, f }]; };
     EXPECT_EQ(format("admob", "banner").requests, 2);
     EXPECT_EQ(format("admob", "banner").shows, 2);
-    EXPECT_EQ(format("admob", "banner").fills, 1);
+    EXPECT_EQ(format("admob", "banner").fills, 0);
+    EXPECT_EQ(format("admob", "banner").preloads, 1) << "a load that answers no request is a preload";
     EXPECT_EQ(format("unity", "banner").requests, 1);
     EXPECT_EQ(format("unity", "banner").shows, 0);
     EXPECT_EQ(format("unity", "rewarded").requests, 1);
     EXPECT_EQ(format("unity", "video").shows, 1);
     EXPECT_EQ(format("unity", "video").closes, 1);
     EXPECT_EQ(format("unity", "interstitial").shows, 1);
+    EXPECT_EQ(format("admob", "interstitial").preloads, 1);
     EXPECT_EQ(format("admob", "interstitial").no_fills, 1);
 
     EXPECT_EQ(tally.labels["Pause"].requests, 3);
-    EXPECT_EQ(tally.labels["Pause"].shown_by, (std::map<std::string, long long> { { "unity", 1 }, { "nothing", 1 }, { "open", 1 } }));
+    EXPECT_EQ(tally.labels["Pause"].shown_by, (std::map<std::string, long long> { { "unity", 1 } }));
+    EXPECT_EQ(tally.labels["Pause"].nothing, 1);
+    EXPECT_EQ(tally.labels["Pause"].open, 1);
     EXPECT_EQ(tally.labels["ShowRewardedAd"].shown_by, (std::map<std::string, long long> { { "unity", 1 } }));
 
     ASSERT_EQ(tally.phases.size(), 2u);
@@ -89,6 +97,27 @@ TEST(SessionSummary, RunningTotalsOutlastTheTracesWindow)
     ASSERT_GT(t.requests().dropped(), 0u);
     ASSERT_GT(t.events().dropped(), 0u);
     expect_counts(totals.tally());
+}
+
+// A reader of the printed summary finds the networks that showed ads apart from the requests that showed
+// nothing or are still open, and the fills of requests apart from the loads a network made ahead of any.
+TEST(SessionSummary, ThePrintedLinesKeepOutcomesApartFromNetworksAndFillsApartFromPreloads)
+{
+    Trace t;
+    int shown = t.begin_request("MainMenu", AdSystem::Placement, { "admob" });
+    t.step(shown, AdNetwork::AdMob, "", "", "show", "banner");
+    t.shown(shown, AdNetwork::AdMob);
+    t.nothing_shown(t.begin_request("MainMenu", AdSystem::Placement, {}), "held back");
+    t.begin_request("MainMenu", AdSystem::Placement, {});
+    t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .request = shown, .name = "loaded",
+        .args = { { "format", "banner" } } });
+    for (int i = 0; i < 3; ++i) // the banner reloads on its own
+        t.event({ .kind = TraceKind::Sdk, .network = AdNetwork::AdMob, .name = "loaded", .args = { { "format", "banner" } } });
+    std::ostringstream out;
+    print_trace_tally(out, tally_trace(t));
+    const auto text = out.str();
+    EXPECT_NE(text.find("    MainMenu: 3 (shown by admob 1; nothing shown 1; still open 1)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    admob       banner               1      1         0         3"), std::string::npos) << text;
 }
 
 }

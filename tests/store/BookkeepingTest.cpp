@@ -1,6 +1,8 @@
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/GlobalConstant.h>
 #include <pitstop/engine/GameObject.h>
+#include <pitstop/data/TypedPrefs.h>
+#include <pitstop/store/Store.h>
 #include <pitstop/store/WatchVideoStore.h>
 #include "tests/store/StoreTestWorld.h"
 
@@ -10,6 +12,22 @@
 
 using namespace pitstop;
 using namespace pitstop::testing;
+
+namespace {
+
+// A rewarded-video screen with these tiers (videos needed, coins paid), placed, after its first frame.
+WatchVideoStore& open_video_screen(StoreWorld& w, std::vector<int> videos, std::vector<int> rewards)
+{
+    auto& root = w.engine->new_object("Videos");
+    auto& screen = root.add_component<WatchVideoStore>();
+    screen.numberOfvideo = std::move(videos);
+    screen.watchVideoReward = std::move(rewards);
+    w.engine->place(root);
+    w.frames(1);
+    return screen;
+}
+
+}
 
 TEST(Bookkeeping, AdditionsSaturateAtTheLimitsOfInt32)
 {
@@ -54,13 +72,8 @@ TEST(Bookkeeping, RewardsPendingWhenNoScreenIsActiveArePaidOldestFirstByTheNextS
     EXPECT_TRUE(w.logged("Reward for tier 1 kept until the rewarded-video store opens", LogLevel::Info));
     EXPECT_EQ(w.data->GetCoins(), 0);
 
-    auto& root = w.engine->new_object("Videos");
-    auto& screen = root.add_component<WatchVideoStore>();
     // Tier 1 pays on its first video; tier 0 needs two, so the order shows in the counters.
-    screen.numberOfvideo = { 2, 1 };
-    screen.watchVideoReward = { 100, 30 };
-    w.engine->place(root);
-    w.frames(1);
+    open_video_screen(w, { 2, 1 }, { 100, 30 });
 
     EXPECT_EQ(w.data->GetCoins(), 30);
     EXPECT_EQ(w.data->GetWatchedVideo(0), 1);
@@ -77,12 +90,7 @@ TEST(Bookkeeping, PendingRewardsWhosePaymentCannotBeStoredStayPending)
     StoreWorld w;
     Data_GT::RewardedAdWatched(*w.engine);
     w.prefs.fail = true;
-    auto& root = w.engine->new_object("Videos");
-    auto& screen = root.add_component<WatchVideoStore>();
-    screen.numberOfvideo = { 1, 1 };
-    screen.watchVideoReward = { 10, 10 };
-    w.engine->place(root);
-    w.frames(1);
+    open_video_screen(w, { 1, 1 }, { 10, 10 });
     w.prefs.fail = false;
 
     EXPECT_EQ(w.data->GetCoins(), 0);
@@ -93,12 +101,8 @@ TEST(Bookkeeping, PendingRewardsWhosePaymentCannotBeStoredStayPending)
 TEST(Bookkeeping, RewardGoesToTheActiveScreenNotToThePendingList)
 {
     StoreWorld w;
-    auto& root = w.engine->new_object("Videos");
-    auto& screen = root.add_component<WatchVideoStore>();
-    screen.numberOfvideo = { 3, 3 };
-    screen.watchVideoReward = { 10, 10 };
-    w.engine->place(root);
-    w.frames(1);
+    auto& screen = open_video_screen(w, { 3, 3 }, { 10, 10 });
+    auto& root = screen.object();
 
     Data_GT::RewardedAdWatched(*w.engine);
     Data_GT::RewardedAdWatched(*w.engine);
@@ -110,4 +114,62 @@ TEST(Bookkeeping, RewardGoesToTheActiveScreenNotToThePendingList)
     Data_GT::RewardedAdWatched(*w.engine);
     EXPECT_EQ(w.data->GetWatchedVideo(1), 2);
     EXPECT_TRUE(w.prefs.has_key(Data_GT::pending_rewards_key));
+}
+
+// A reward the store refuses to keep is held for the run and goes with the next batch the store accepts,
+// whichever write that is; once saved it is on the pending list like any other.
+TEST(Bookkeeping, RewardsHeldWhileTheStoreRefusesGoWithItsNextAcceptedWrite)
+{
+    const auto pending = [](StoreWorld& w) { return Data_GT::PendingRewards(*w.engine); };
+    const auto held_after_refusals = [&](StoreWorld& w) {
+        w.prefs.fail = true;
+        Data_GT::RewardedAdWatched(*w.engine); // tier 1, no screen open
+        w.prefs.fail = false;
+        EXPECT_TRUE(w.logged("Reward for tier 1 could not be saved; it is kept in memory until the store takes a write",
+            LogLevel::Error));
+        EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+        EXPECT_EQ(pending(w), (std::vector<int> { 1 }));
+    };
+    {
+        SCOPED_TRACE("the next kept reward");
+        StoreWorld w;
+        held_after_refusals(w);
+        GlobalConstant::get(*w.engine).watchVideo = 0;
+        Data_GT::RewardedAdWatched(*w.engine);
+        EXPECT_EQ(TypedPrefs(w.prefs, w.engine->log()).GetIntArray(Data_GT::pending_rewards_key),
+            (std::vector<int> { 1, 0 }));
+        EXPECT_FALSE(Data_GT::HasHeldRewards(*w.engine));
+    }
+    {
+        SCOPED_TRACE("a gun store's starting-gun grant");
+        StoreWorld w;
+        held_after_refusals(w);
+        auto& root = w.engine->new_object("GunStore");
+        root.add_component<Store>();
+        w.engine->place(root);
+        w.frames(1);
+        EXPECT_EQ(w.data->GetPurchaseItemList(), (std::vector<int> { 0, 1 }));
+        EXPECT_EQ(TypedPrefs(w.prefs, w.engine->log()).GetIntArray(Data_GT::pending_rewards_key),
+            (std::vector<int> { 1 }));
+        EXPECT_FALSE(Data_GT::HasHeldRewards(*w.engine));
+    }
+    {
+        SCOPED_TRACE("a video screen that starts: it pays the held reward");
+        StoreWorld w;
+        held_after_refusals(w);
+        open_video_screen(w, { 1, 1 }, { 10, 40 });
+        EXPECT_EQ(w.data->GetCoins(), 40);
+        EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+        EXPECT_TRUE(pending(w).empty());
+    }
+    {
+        SCOPED_TRACE("refused again: still held, never dropped");
+        StoreWorld w;
+        held_after_refusals(w);
+        w.prefs.fail = true;
+        Data_GT::RewardedAdWatched(*w.engine);
+        w.prefs.fail = false;
+        EXPECT_EQ(pending(w), (std::vector<int> { 1, 1 }));
+        EXPECT_FALSE(w.prefs.has_key(Data_GT::pending_rewards_key));
+    }
 }

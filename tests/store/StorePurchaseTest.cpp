@@ -117,3 +117,17 @@ TEST(StorePurchase, FailedStartingGunGrantIsRetriedOnTheNextStart)
     EXPECT_EQ(w.data->GetDefultGun(), 1);
     EXPECT_EQ(w.data->GetPurchaseItemList(), (std::vector<int> { 0, 1 }));
 }
+
+// Found by the explorer in a long session: the grant was refused, the player then bought the starting gun, and
+// the next start granted it again, so the owned list held it twice.
+TEST(StorePurchase, StartingGunAlreadyBoughtIsNotGrantedAgain)
+{
+    GunStoreWorld w;
+    w.data->SetPurchasedItemList(std::vector<int> { 0, 1 });
+    ASSERT_EQ(w.data->GetDefultGun(), 0);
+
+    w.open();
+
+    EXPECT_EQ(w.data->GetDefultGun(), 1);
+    EXPECT_EQ(w.data->GetPurchaseItemList(), (std::vector<int> { 0, 1 }));
+}

@@ -11,7 +11,7 @@ namespace {
 
 struct ScanCase {
     const char* name;
-    const char* document;
+    std::string document;
     std::vector<std::string> entries; // expected entry texts; ignored when rejected
     bool rejected = false;
 };
@@ -40,6 +40,18 @@ INSTANTIATE_TEST_SUITE_P(Documents, ScanTable,
         ScanCase { "no_brace_at_all", "<html>not found</html>", {} },
         ScanCase { "empty_text", "", {} },
         ScanCase { "extra_closing_braces_skipped", R"({"apps":[{"a":1}]}}}})", { R"({"a":1})" } },
+        // What stands around the braces is the server's: a call around the document, a note after it, a
+        // wrapper left open, a NUL between entries (an entry holding one is refused by the entry reader).
+        ScanCase { "wrapped_in_a_call", R"(load({"apps":[{"a":1},{"b":2}]});)", { R"({"a":1})", R"({"b":2})" } },
+        ScanCase { "note_after_the_document", "{\"apps\":[{\"a\":1}]}\n-- served by cfg-7 (cached)\n",
+            { R"({"a":1})" } },
+        ScanCase { "closing_note_with_a_brace", R"({"apps":[{"a":1}]} end}})", { R"({"a":1})" } },
+        ScanCase { "wrapper_never_closed", R"({"apps":[{"a":1}])", { R"({"a":1})" } },
+        ScanCase { "wrapper_with_no_entry_never_closed", R"({"apps":[)", {} },
+        ScanCase { "nul_between_entries", std::string("{\"apps\":[{\"a\":1},\0{\"b\":2}]}\0", 28),
+            { R"({"a":1})", R"({"b":2})" } },
+        // A note that opens a brace of its own opens an entry; it pairs with no closing brace.
+        ScanCase { "note_opening_a_brace", R"({"apps":[{"a":1}]} see {notes)", {}, true },
         // A top-level array: its first entry is taken for the wrapper, so the first '}' closes the next one
         // before it opens.
         ScanCase { "top_level_array", R"([{"a":1},{"b":2}])", {}, true },
@@ -65,14 +77,16 @@ TEST(AdConfigScanner, RecordsBracePositions)
     EXPECT_EQ(scan->indices[0].GetEndIndex(), 15);
 }
 
-// Positions count UTF-16 units of the text, the texts are whole entries; a text that is not UTF-8 is refused.
+// Positions count UTF-16 units of the text, the texts are whole entries. Bytes that are not UTF-8 count as the
+// replacement character a text decoder makes of them, one for each ill-formed sequence; within an entry the
+// entry reader refuses them.
 TEST(AdConfigScanner, PositionsCountUtf16Units)
 {
     struct Case {
         const char* name;
         std::string document;
-        std::vector<std::pair<int, int>> positions; // empty with rejected
-        bool rejected = false;
+        std::vector<std::pair<int, int>> positions;
+        bool entry_refused = false;
     };
     const std::vector<Case> cases = {
         { "ascii", R"({"n":"ab",[{"a":1},{"b":"cd"}]})", { { 11, 17 }, { 19, 28 } } },
@@ -80,17 +94,17 @@ TEST(AdConfigScanner, PositionsCountUtf16Units)
         { "bmp characters", "{\"n\":\"\u00e9\u20ac\",[{\"a\":1},{\"b\":\"\u00e9\u20ac\"}]}", { { 11, 17 }, { 19, 28 } } },
         // A character outside the Basic Multilingual Plane is four bytes and two units.
         { "surrogate pair", "{\"n\":\"\U0001F600\",[{\"a\":1},{\"b\":\"\U0001F600\"}]}", { { 11, 17 }, { 19, 28 } } },
-        { "invalid before an entry", "{\"n\":\"\xC3\",[{\"a\":1}]}", {}, true },
-        { "invalid inside an entry", "{[{\"a\":\"\xED\xA0\x80\"}]}", {}, true },
-        { "invalid after the last brace", "{[{\"a\":1}]}\xFF", {}, true },
+        { "stray byte before an entry", "{\"n\":\"\xFF" "b\",[{\"a\":1},{\"b\":\"cd\"}]}", { { 11, 17 }, { 19, 28 } } },
+        // A sequence cut short is one replacement character, however many of its bytes came.
+        { "cut sequence before an entry", "{\"n\":\"\xE2\x82" "b\",[{\"a\":1},{\"b\":\"cd\"}]}", { { 11, 17 }, { 19, 28 } } },
+        // An encoded surrogate is no sequence's start beyond its lead: three bytes, three replacements.
+        { "encoded surrogate before an entry", "{\"n\":\"\xED\xA0\x80\",[{\"a\":1},{\"b\":\"cd\"}]}",
+            { { 12, 18 }, { 20, 29 } } },
+        { "invalid after the last brace", "{\"n\":\"ab\",[{\"a\":1},{\"b\":\"cd\"}]}\xFF\xC3", { { 11, 17 }, { 19, 28 } } },
+        { "invalid inside an entry", "{\"n\":\"ab\",[{\"a\":1},{\"b\":\"\xFF" "d\"}]}", { { 11, 17 }, { 19, 28 } }, true },
     };
     for (const auto& c : cases) {
         auto scan = scan_ad_config(c.document);
-        if (c.rejected) {
-            ASSERT_FALSE(scan) << c.name;
-            EXPECT_EQ(scan.error(), "the document is not valid UTF-8") << c.name;
-            continue;
-        }
         ASSERT_TRUE(scan) << c.name << ": " << scan.error();
         std::vector<std::pair<int, int>> got;
         for (auto& i : scan->indices)
@@ -99,6 +113,10 @@ TEST(AdConfigScanner, PositionsCountUtf16Units)
         ASSERT_EQ(scan->texts.size(), 2u);
         EXPECT_EQ(scan->texts[0], R"({"a":1})") << c.name;
         EXPECT_TRUE(scan->texts[1].starts_with("{\"b\":\"") && scan->texts[1].ends_with("\"}")) << c.name;
+        auto records = read_ad_entries(scan->texts);
+        EXPECT_EQ(records.ok(), !c.entry_refused) << c.name;
+        if (!records)
+            EXPECT_EQ(records.error(), "entry 2: not valid JSON") << c.name;
     }
 }
 
@@ -180,31 +198,37 @@ TEST(AdConfigScanner, AgreesWithTheSlowScanAtEveryAlignment)
 namespace pitstop {
 namespace {
 
-// The whole reading of a document, as the dispatcher does it: cut by braces, then every entry read.
-TEST(AdConfigReader, JsonFixturesHaveTheirVerdicts)
+// The whole reading of a document, as the dispatcher does it: cut by braces, then every entry read by the
+// entry reader, which is a standard JSON reader: each fixture as an entry's text has its verdict.
+TEST(AdConfigReader, EntriesAreReadAsStrictJson)
 {
     for (const auto& f : test::json_fixtures()) {
         const auto text = test::json_fixture_text(f);
-        auto scan = scan_ad_config(text);
-        auto records = scan ? read_ad_entries(scan->texts) : Result<std::vector<AdIdsFromServer>>(Error { scan.error() });
-        EXPECT_EQ(records.ok(), f.valid) << f.file << ": " << (records ? "" : records.error());
+        const std::vector<std::string_view> entries { text };
+        EXPECT_EQ(read_ad_entries(entries).ok(), f.valid) << f.file;
     }
-    // A NUL anywhere, between entries included, and junk after the document.
+    // A document is refused as a whole for its braces and its entries, never for what stands around them.
     struct Case {
         std::string document;
-        const char* why;
+        const char* refusal; // empty when every entry is read
     };
-    const std::vector<Case> refused = {
-        { std::string(R"({"apps":[{"a":1},)") + '\0' + R"({"b":2}]})", "the document holds a NUL byte" },
-        { std::string(R"({"apps":[{"a":1}]})") + '\0', "the document holds a NUL byte" },
-        { R"({"apps":[{"a":1}]} junk)", "text after the document's last closing brace" },
-        { R"({"apps":[{"a":1}])", "text after the document's last closing brace" },
-        { R"({"apps":[)", "the document is not closed" },
+    const std::vector<Case> cases = {
+        { R"(load({"apps":[{"BundleId":"a"},{"BundleId":"b"}]});)", "" },
+        { "{\"apps\":[{\"BundleId\":\"a\"}]}\n# generated by cfg-7\n", "" },
+        { std::string("{\"apps\":[{\"BundleId\":\"a\"}]}") + '\0' + "junk", "" },
+        { R"({"apps":[{"BundleId":"a"}, x])", "" },
+        { R"({"apps":[{"BundleId":"a"} x])", "" },
+        { std::string(R"({"apps":[{"BundleId":"a")") + '\0' + R"(}]})", "entry 1: not valid JSON" },
+        { R"({"apps":[{"BundleId":"a" x}]})", "entry 1: not valid JSON" },
+        { R"({"apps":[{"BundleId":"a"},{"b":"x}y"}]})", "entry 2: not valid JSON" },
+        { R"({"apps":[{"BundleId":"a"},{"b":1)", "entry 2 has no closing brace" },
     };
-    for (const auto& c : refused) {
+    for (const auto& c : cases) {
         auto scan = scan_ad_config(c.document);
-        ASSERT_FALSE(scan) << c.document;
-        EXPECT_EQ(scan.error(), c.why) << c.document;
+        auto records = scan ? read_ad_entries(scan->texts) : Result<std::vector<AdIdsFromServer>>(Error { scan.error() });
+        EXPECT_EQ(records ? std::string() : records.error(), c.refusal) << c.document;
+        if (records)
+            EXPECT_EQ(records->front().BundleId, "a") << c.document;
     }
 }
 

@@ -26,7 +26,7 @@ Picture checkerboard(int width, int height)
     return p;
 }
 
-std::vector<std::uint8_t> encode_jpeg(int width, int height, std::uint8_t grey)
+std::vector<std::uint8_t> encode_jpeg(int width, int height, std::uint8_t grey, bool progressive = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -41,6 +41,8 @@ std::vector<std::uint8_t> encode_jpeg(int width, int height, std::uint8_t grey)
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(std::size_t(width) * 3, grey);
     while (info.next_scanline < info.image_height) {
@@ -176,6 +178,7 @@ TEST(Picture, JpegsAgreeWithTheReferenceDecoder)
         { "cmyk_adobe.jpg", "cmyk_adobe.ppm", 1 },
         { "ycck_adobe.jpg", "ycck_adobe.ppm", 1 },
         { "mjpeg_frame.jpg", "mjpeg_frame.ppm", 1 },
+        { "mjpeg_camera_frame.jpg", "mjpeg_camera_frame.ppm", 0 },
         // The same inks, not inverted and without the marker: only the compression's rounding differs.
         { "cmyk_plain.jpg", "cmyk_adobe.jpg", 3 },
     };
@@ -190,6 +193,75 @@ TEST(Picture, JpegsAgreeWithTheReferenceDecoder)
         ASSERT_EQ(decoded->height, reference->height) << c.jpeg;
         EXPECT_LE(max_difference(*decoded, *reference), c.tolerance) << c.jpeg;
     }
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+// Where each marker FF xx (xx from `low` to `high`) starts, in order.
+std::vector<std::size_t> markers(const std::vector<std::uint8_t>& bytes, std::uint8_t low, std::uint8_t high)
+{
+    std::vector<std::size_t> at;
+    for (std::size_t i = 2; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] >= low && bytes[i + 1] <= high)
+            at.push_back(i);
+    return at;
+}
+
+// The marker that ends the scan starting at `scan`: the first after it that is neither a stuffed byte nor a
+// restart marker.
+std::size_t scan_end(const std::vector<std::uint8_t>& bytes, std::size_t scan)
+{
+    for (std::size_t i = scan + 2; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] != 0x00 && (bytes[i + 1] < 0xD0 || bytes[i + 1] > 0xD7))
+            return i;
+    return bytes.size();
+}
+
+std::vector<std::uint8_t> without(std::vector<std::uint8_t> bytes, std::size_t from, std::size_t to)
+{
+    bytes.erase(bytes.begin() + long(from), bytes.begin() + long(to));
+    return bytes;
+}
+
+// Stray bytes between markers cost nothing; what damages the pixels fails the picture: a file cut short, an
+// interval that lost bytes, restart markers out of order, a progression that refines what no scan began.
+TEST(Picture, JpegWarningsFailThePictureUnlessThePixelsAreWhole)
+{
+    const auto frame = fixture_bytes("mjpeg_camera_frame.jpg");
+    auto shown = decode_picture(frame);
+    ASSERT_TRUE(shown);
+    const auto restarts = markers(frame, 0xD0, 0xD7);
+    ASSERT_GE(restarts.size(), 4u);
+
+    auto stray_in_header = frame;
+    const auto tables = markers(frame, 0xDB, 0xDB).front();
+    stray_in_header.insert(stray_in_header.begin() + long(tables), { 0x01, 0x02, 0x03 });
+    auto header_shown = decode_picture(stray_in_header);
+    ASSERT_TRUE(header_shown);
+    EXPECT_EQ(header_shown->rgba, shown->rgba);
+
+    auto swapped = frame;
+    swapped[restarts[2] + 1] = 0xD5; // the third restart marker names the sixth
+    auto progressive = encode_jpeg(32, 32, 90, true);
+    ASSERT_TRUE(decode_picture(progressive));
+    const auto first_scan = markers(progressive, 0xDA, 0xDA).front();
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> damaged = {
+        { "cut in its scan", { frame.begin(), frame.begin() + long(restarts[3]) } },
+        { "an interval short of its last bytes", without(frame, restarts[2] - 4, restarts[2]) },
+        { "restart markers out of order", swapped },
+        { "refinement scans without the first DC scan",
+            without(progressive, first_scan, scan_end(progressive, first_scan)) },
+    };
+    for (const auto& c : damaged)
+        EXPECT_FALSE(decode_picture(c.bytes)) << c.name;
 }
 
 }

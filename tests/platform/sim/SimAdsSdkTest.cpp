@@ -178,3 +178,63 @@ TEST(SimAds, AHandlerThatThrowsIsLoggedAndTheOthersStillRun)
 }
 
 }
+
+namespace {
+
+// Each network's own settings, as the Networks panel shows them, to compare before and after a single source.
+std::string own_settings(SimAds& ads)
+{
+    std::ostringstream out;
+    auto& a = ads.sim_admob().settings;
+    out << a.banner.fill << a.banner.message << a.interstitial.fill << a.interstitial.message << a.rewarded.fill
+        << a.rewarded.message << a.latency << ' ';
+    for (auto& [p, ready] : ads.sim_unity().settings.ready)
+        out << p << ready;
+    out << ' ' << ads.sim_applovin().settings.interstitial_fill << ads.sim_applovin().settings.rewarded_fill << ' ';
+    for (auto& [l, fill] : ads.sim_chartboost().settings.fill)
+        out << l << fill;
+    return out.str();
+}
+
+}
+
+// A single source is one operation: the others answer no fill and lose what they hold ready, the chosen one
+// fills whatever it was set to, and "all" puts back every network's own settings exactly.
+TEST(SimAds, ASingleSourceTakesBackTheOthersAdsAndAllPutsBackTheirOwnSettings)
+{
+    SdkWorld w;
+    for (auto* line : { "admob interstitial fill", "admob banner nofill Timeout", "unity default ready",
+             "applovin interstitial nofill", "chartboost Static fill" })
+        ASSERT_TRUE(w.ads.sdk_command(words(line))) << line;
+    auto& admob = w.ads.sim_admob();
+    admob.initialize("app");
+    w.ads.sim_applovin().initialize();
+    auto interstitial = w.ads.admob().create_interstitial("i");
+    interstitial->load({});
+    w.ads.chartboost().cache_interstitial("Static");
+    w.frames(2);
+    ASSERT_TRUE(interstitial->is_loaded());
+    ASSERT_TRUE(w.ads.chartboost().has_interstitial("Static"));
+    const auto before = own_settings(w.ads);
+
+    ASSERT_TRUE(w.ads.sdk_command(words("single-source applovin")));
+    EXPECT_FALSE(interstitial->is_loaded()) << "an AdMob ad loaded before the switch no longer shows";
+    EXPECT_FALSE(w.ads.chartboost().has_interstitial("Static"));
+    EXPECT_FALSE(w.ads.unity().is_ready());
+    w.ads.applovin().preload_interstitial();
+    w.frames(2);
+    EXPECT_TRUE(w.ads.applovin().has_preloaded_interstitial()) << "the single source fills though it was set to no fill";
+    EXPECT_EQ(w.ads.single_source(), SimNetwork::AppLovin);
+
+    // Switching to another source starts from the networks' own settings; a setting made meanwhile is kept.
+    ASSERT_TRUE(w.ads.sdk_command(words("single-source unity")));
+    EXPECT_FALSE(w.ads.applovin().has_preloaded_interstitial());
+    ASSERT_TRUE(w.ads.sdk_command(words("admob latency 0.5")));
+    ASSERT_TRUE(w.ads.sdk_command(words("single-source all")));
+    EXPECT_EQ(w.ads.single_source(), std::nullopt);
+    EXPECT_EQ(admob.settings.latency, 0.5) << "the setting made under the single source stays";
+    admob.settings.latency = 0;
+    EXPECT_EQ(own_settings(w.ads), before);
+    for (auto* bad : { "single-source", "single-source vungle", "single-source admob unity" })
+        EXPECT_FALSE(SimAds::check_sdk_command(words(bad))) << bad;
+}
