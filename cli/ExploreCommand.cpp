@@ -79,6 +79,7 @@ int run_explore_command(std::span<const std::string> args, std::ostream& out, st
         ->type_name("S");
     app->add_option("--weights", weights_file, "NAME WEIGHT lines overriding the default weights")->type_name("FILE");
     app->add_flag("--no-shrink", no_shrink, "write a finding's whole session instead of shrinking it");
+    app->add_flag("--coverage", options.coverage, "report the branches of the decision tables reached (and coverage.txt in --out)");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
 

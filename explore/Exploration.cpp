@@ -2,6 +2,7 @@
 
 #include <pitstop/base/Log.h>
 #include <pitstop/base/OutputFile.h>
+#include <pitstop/explore/Coverage.h>
 #include <pitstop/explore/ShardSeeds.h>
 #include <pitstop/explore/Shrinker.h>
 
@@ -97,6 +98,8 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
             summary.game_seconds += d.result.game_seconds;
             summary.violations += d.result.violation ? 1 : 0;
             summary.stopped += d.result.stopped.empty() ? 0 : 1;
+            for (const auto& branch : d.result.branches)
+                ++summary.branches[branch];
             if (results && output_error.empty())
                 if (auto written = results->write(result_line(d.result, d.reproducer) + '\n'); !written)
                     output_error = written.error();
@@ -193,6 +196,18 @@ ExplorationSummary explore(const ExplorationOptions& options, std::ostream& err)
             summary.output_error = closed.error();
     err << "explore: " << summary.sessions << " sessions, " << format_number(double(std::int64_t(summary.game_seconds)))
         << " game-seconds, " << summary.violations << " violations" << std::endl;
+    if (options.coverage) {
+        auto report = coverage_report(summary.branches);
+        err << report;
+        if (options.out && summary.output_error.empty()) {
+            auto file = OutputFile::open("--out", *options.out / "coverage.txt");
+            Result<void> written = file ? file->write(report) : Result<void>(Error { file.error() });
+            if (written && file)
+                written = file->close();
+            if (!written)
+                summary.output_error = written.error();
+        }
+    }
     return summary;
 }
 

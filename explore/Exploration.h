@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
+#include <string>
 #include <optional>
 
 namespace pitstop {
@@ -29,6 +31,7 @@ struct ExplorationOptions {
     std::optional<std::filesystem::path> out;
     std::optional<double> budget_seconds; // no new session starts after this much wall time
     bool shrink = true;
+    bool coverage = false; // report the branches reached over all sessions (and write coverage.txt to `out`)
     int shrink_replays = 300;
 };
 
@@ -37,6 +40,7 @@ struct ExplorationSummary {
     double game_seconds = 0;
     std::int64_t violations = 0;
     std::int64_t stopped = 0; // sessions that could not run (the game folder's scenes do not load)
+    std::map<std::string, std::int64_t> branches; // each branch reached, with the sessions that reached it
     // The first file of `out` that could not be written ("--out DIR/results.jsonl: cannot be written: ...");
     // no session starts after it, and none at all when the results file cannot be opened.
     std::string output_error;

@@ -6,6 +6,7 @@
 #include <pitstop/scenario/Scenario.h>
 #include <pitstop/scenario/ScenarioSession.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -20,10 +21,16 @@ namespace {
 struct Document {
     const char* path;
     const char* body; // "file X" or "template X"
+    // Other well-formed forms served now and then, so that every path of the document's reading is taken:
+    // imposed network orders, another catalogue version, odd values, a house document naming this app.
+    std::array<const char*, 4> others {};
 };
 constexpr std::array<Document, 12> documents { {
-    { "/docs/adconfig.json", "file docs/adconfig.json" },
-    { "/promo/descriptor.json", "template promo/descriptor.json" },
+    { "/docs/adconfig.json", "file docs/adconfig.json",
+        { "file docs/adconfig-imposed-unity.json", "file docs/adconfig-imposed-admob.json", "file docs/adconfig-odd.json",
+            "file docs/adconfig-nested.json" } },
+    { "/promo/descriptor.json", "template promo/descriptor.json",
+        { "template promo/descriptor-v4.json", "template promo/descriptor-odd.json" } },
     { "/promo/icon0.png", "file promo/icon0.png" },
     { "/promo/icon1.png", "file promo/icon1.png" },
     { "/promo/icon2.png", "file promo/icon2.png" },
@@ -31,7 +38,7 @@ constexpr std::array<Document, 12> documents { {
     { "/promo/panel0.png", "file promo/panel0.png" },
     { "/promo/panel1.png", "file promo/panel1.png" },
     { "/promo/panel2.png", "file promo/panel2.png" },
-    { "/promo/house.json", "file promo/house.json" },
+    { "/promo/house.json", "file promo/house.json", { "file promo/house-self.json" } },
     { "/promo/house_first.png", "file promo/house_first.png" },
     { "/promo/house_second.png", "file promo/house_second.png" },
 } };
@@ -58,11 +65,20 @@ std::string tenths(int n)
 }
 
 
+// The document's usual form, or now and then one of its others.
+const char* good_body(Dice& dice, const Document& doc)
+{
+    const auto others = std::size_t(std::count_if(doc.others.begin(), doc.others.end(), [](const char* b) { return b; }));
+    if (others == 0 || !dice.chance(40))
+        return doc.body;
+    return doc.others[dice.below(others)];
+}
+
 std::string serve_line(Dice& dice, const Document& doc, int faulty_percent)
 {
     std::string head = std::string("serve ") + doc.path + " ";
     if (!dice.chance(faulty_percent))
-        return head + doc.body;
+        return head + good_body(dice, doc);
     switch (dice.range(0, 9)) {
     case 0: return head + "status 404 " + doc.body;
     case 1: return head + "status 503 " + doc.body;
@@ -95,7 +111,8 @@ std::string network_line(Dice& dice)
         return head + dice.pick(kinds) + " " + fill;
     }
     if (net == "unity") {
-        static constexpr std::array<const char*, 3> placements { "default", "video", "rewardedVideo" };
+        static constexpr std::array<const char*, 5> placements { "default", "video", "rewardedVideo", "banner",
+            "interstitial" };
         static constexpr std::array<const char*, 3> results { "finished", "finished", "skipped" };
         if (what >= 8)
             return head + "result " + (dice.chance(10) ? "failed" : dice.pick(results));
@@ -106,7 +123,7 @@ std::string network_line(Dice& dice)
             return head + "reward " + std::to_string(dice.range(0, 50)) + " coins";
         return head + (dice.chance(50) ? "interstitial " : "rewarded ") + fill;
     }
-    static constexpr std::array<const char*, 3> locations { "MainMenuEnd", "Static", "GameLoopEnd" };
+    static constexpr std::array<const char*, 4> locations { "MainMenuEnd", "Static", "GameLoopEnd", "MainMenuStart" };
     return head + dice.pick(locations) + " " + fill;
 }
 
@@ -172,8 +189,10 @@ public:
         SessionResult result;
         result.seed = seed_;
         result.game_seconds = now();
-        if (const auto* invariants = session_.invariants())
+        if (const auto* invariants = session_.invariants()) {
             result.violation = invariants->violation();
+            result.branches = invariants->branches();
+        }
         result.stopped = stopped_;
         result.digest = session_digest(lines_, session_.simulation().log(), session_.simulation().directory().string());
         result.lines = std::move(lines_);
@@ -260,8 +279,13 @@ private:
             run(ping_line(dice_));
         } else if (take(w.remote)) {
             run(remote_line(dice_));
-        } else {
+        } else if (dice_.chance(50)) {
             run("pref refuse " + std::to_string(dice_.range(1, 2)));
+        } else {
+            // One operation's write refused, whenever it comes: the half of a change made in two batches.
+            static constexpr std::array<const char*, 7> keys { "PurchasedItem", "coins", "PendingVideoRewards",
+                "GetWatchVideo0", "GetWatchVideo1", "GetWatchVideo2", "gunDefult" };
+            run(std::string("pref refuse key ") + dice_.pick(keys));
         }
     }
 

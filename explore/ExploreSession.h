@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct SessionResult {
     std::optional<InvariantViolation> violation;
     std::vector<std::string> lines; // the commands as run, relative to the game folder
     std::string stopped;        // a command that could not run (a scene that does not load); empty when none
+    std::set<std::string> branches; // the branches of the decision tables it reached (BranchCoverage)
 };
 
 SessionResult explore_session(std::uint64_t seed, const ExploreOptions& options);

@@ -307,13 +307,15 @@ Parsed pref(Words w)
         SCENARIO_COUNT(w, 3, 3, "pref delete KEY");
         return ScenarioCommandValue { sc::PrefDelete { w[2] } };
     }
+    if (w.size() == 4 && w[1] == "refuse" && w[2] == "key")
+        return ScenarioCommandValue { sc::PrefRefuse { 0, w[3] } };
     if (w.size() >= 2 && w[1] == "refuse") {
-        SCENARIO_COUNT(w, 3, 3, "pref refuse N");
+        SCENARIO_COUNT(w, 3, 3, "pref refuse N, or pref refuse key KEY");
         SCENARIO_GET(count, integer(w[2], "the number of batches", 0, 1000000));
         return ScenarioCommandValue { sc::PrefRefuse { static_cast<int>(count) } };
     }
     if (w.size() < 2 || w[1] != "set" || w.size() != 5)
-        return Error { "expected: pref set KEY int|float|string VALUE, pref delete KEY, or pref refuse N" };
+        return Error { "expected: pref set KEY int|float|string VALUE, pref delete KEY, pref refuse N, or pref refuse key KEY" };
     SCENARIO_GET(kind, one_of(w[3], { "int", "float", "string" }, "the kind"));
     if (kind == 0) {
         SCENARIO_GET(value, integer(w[4], "an int value", INT32_MIN, INT32_MAX));

@@ -52,7 +52,11 @@ struct PrefSet {
     std::variant<std::int32_t, float, std::string> value;
 };
 struct PrefDelete { std::string key; };
-struct PrefRefuse { int batches = 0; }; // the store refuses that many write batches from now on
+// The store refuses that many write batches from now on; with a key, instead, the next batch that writes it.
+struct PrefRefuse {
+    int batches = 0;
+    std::string key;
+};
 struct FileWrite { std::string name, text; };
 struct FileCopy { std::string name, source; }; // source relative to the scenario
 struct FileDelete { std::string name; };

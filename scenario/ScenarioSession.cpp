@@ -103,7 +103,10 @@ public:
     }
     Step operator()(const sc::PrefRefuse& c)
     {
-        sim_.refuse_store_batches(c.batches);
+        if (c.key.empty())
+            sim_.refuse_store_batches(c.batches);
+        else
+            sim_.refuse_store_key(c.key);
         return done();
     }
     Step operator()(const sc::FileWrite& c)
@@ -216,6 +219,15 @@ public:
             return fail("press: " + c.path + " has no Button");
         if (!button->active_and_enabled())
             return fail("press: the button at " + c.path + " is hidden or disabled");
+        // The press as the player made it, with what the scene bound to the button, for the rule models:
+        // by the time they read it the screen may be gone.
+        std::vector<std::pair<std::string, std::string>> args { { "object", c.path },
+            { "online", sim_.device().reachability == Reachability::NotReachable ? "no" : "yes" } };
+        for (const auto& binding : button->onClick) {
+            args.emplace_back("call", binding.call);
+            args.emplace_back("arg", binding.arg.is_null() ? "" : binding.arg.dump());
+        }
+        sim_.record_run("press", std::move(args));
         button->press();
         return done();
     }

@@ -89,8 +89,12 @@ void Trace::step(int id, AdNetwork network, std::string question, std::string an
             auto& acting = acting_[static_cast<std::size_t>(network)];
             acting = std::max(acting, id);
         }
-        request->steps.push_back(
-            {network, std::move(question), std::move(answer), std::move(action), stamp(), std::move(format)});
+        std::string world;
+        if (world_ && question.ends_with('?'))
+            if (auto ready = world_(network, format))
+                world = *ready ? "yes" : "no";
+        request->steps.push_back({ network, std::move(question), std::move(answer), std::move(action), stamp(),
+            std::move(format), std::move(world) });
         ++version_;
     }
 }

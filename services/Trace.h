@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -67,6 +68,9 @@ struct TraceStep {
     std::string action;   // "show", "load", "cache", "skip"
     TraceStamp at;
     std::string format;   // "banner", "interstitial", "video", "rewarded"; empty when the step does not say
+    // For a question: the simulated world's own answer at that moment ("yes", "no"), which the answer the
+    // component recorded may not be (a belief kept from earlier); empty where no world answers.
+    std::string world;
 };
 
 struct AdRequest {
@@ -128,6 +132,11 @@ public:
     void set_clock(std::int64_t frame, double game_time, double real_time);
     const TraceStamp& now() const { return now_; }
 
+    // Whether a network's ad of a format is ready, as the (simulated) world knows it now; nullopt when it
+    // cannot tell. Asked for every question a request records.
+    using WorldAnswer = std::function<std::optional<bool>(AdNetwork network, std::string_view format)>;
+    void set_world_answer(WorldAnswer world) { world_ = std::move(world); }
+
     int begin_request(std::string label, AdSystem system, std::vector<std::string> order);
     void step(int request, AdNetwork network, std::string question, std::string answer, std::string action,
         std::string format = {});
@@ -169,6 +178,7 @@ private:
     TraceStamp now_;
     std::uint64_t version_ = 0;
     std::uint64_t records_ = 0;
+    WorldAnswer world_;
 };
 
 // Records an event when there is a trace to record it in.

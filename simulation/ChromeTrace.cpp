@@ -132,9 +132,11 @@ public:
         for (const auto& s : r.steps) {
             std::string name(network_word(s.network));
             name += " " + (s.question.empty() ? s.action : s.question);
-            emit(instant("step", std::move(name), micros(s.at), Requests, tid,
-                { { "request", r.id }, { "network", network_word(s.network) }, { "question", s.question },
-                    { "answer", s.answer }, { "action", s.action }, { "format", s.format } }));
+            json step_args { { "request", r.id }, { "network", network_word(s.network) },
+                { "question", s.question }, { "answer", s.answer }, { "action", s.action }, { "format", s.format } };
+            if (!s.world.empty())
+                step_args["world"] = s.world;
+            emit(instant("step", std::move(name), micros(s.at), Requests, tid, std::move(step_args)));
         }
         if (!r.finished)
             return;

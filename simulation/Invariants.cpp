@@ -4,7 +4,11 @@
 #include <pitstop/base/Log.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/TypedPrefs.h>
+#include <pitstop/simulation/AdOutcomeModel.h>
+#include <pitstop/simulation/DispatcherOrderModel.h>
+#include <pitstop/simulation/GunStoreModel.h>
 #include <pitstop/simulation/Simulation.h>
+#include <pitstop/simulation/VideoRewardModel.h>
 
 #include <algorithm>
 #include <charconv>
@@ -60,14 +64,52 @@ bool pays_coins(const Trace& trace, const TraceEvent& e)
     return request && (request->system == AdSystem::Store || request->system == AdSystem::Direct);
 }
 
-std::string list_text(const std::vector<int>& values)
-{
-    std::string s;
-    for (int v : values)
-        s += (s.empty() ? "" : " ") + std::to_string(v);
-    return "[" + s + "]";
 }
 
+Invariants::Invariants()
+{
+    models_.push_back(std::make_unique<VideoRewardModel>());
+    models_.push_back(std::make_unique<GunStoreModel>());
+    models_.push_back(std::make_unique<AdOutcomeModel>());
+    models_.push_back(std::make_unique<DispatcherOrderModel>());
+}
+
+void Invariants::read_requests(Simulation& sim, std::uint64_t before)
+{
+    const auto& trace = sim.trace();
+    const auto& requests = trace.requests();
+    for (requests_seen_ = std::max(requests_seen_, requests.first_index()); requests_seen_ < requests.end_index();
+         ++requests_seen_)
+        open_requests_.push_back(requests.at(requests_seen_).id);
+    // The requests that finished before the record `before`, in the order they finished, so that a model
+    // sees them in their place among the events (a request of an app run before the restart that ended it).
+    std::vector<const AdRequest*> finished;
+    std::erase_if(open_requests_, [&](int id) {
+        const auto* request = trace.request(id);
+        if (!request)
+            return true;
+        if (!request->finished || request->end.order >= before)
+            return false;
+        finished.push_back(request);
+        return true;
+    });
+    std::sort(finished.begin(), finished.end(),
+        [](const AdRequest* a, const AdRequest* b) { return a->end.order < b->end.order; });
+    for (const auto* request : finished) {
+        coverage_.on_request(*request);
+        for (auto& model : models_)
+            model->on_request(sim, *request);
+    }
+    report_models(sim);
+}
+
+Invariants::~Invariants() = default;
+
+void Invariants::report_models(const Simulation& sim)
+{
+    for (auto& model : models_)
+        if (auto evidence = model->take_failure())
+            fail(sim, model->name(), std::move(*evidence));
 }
 
 void Invariants::fail(const Simulation& sim, std::string name, std::string evidence)
@@ -95,6 +137,9 @@ void Invariants::rebase(Simulation& sim)
     if (auto owned = decode_array(sim.prefs(), owned_guns_key, why))
         guns_allowed_.insert(owned->begin(), owned->end());
     store_seen_ = 0;
+    for (auto& model : models_)
+        model->on_rebase(sim);
+    report_models(sim);
 }
 
 void Invariants::check(Simulation& sim)
@@ -104,13 +149,20 @@ void Invariants::check(Simulation& sim)
     if (!started_) {
         started_ = true;
         guns_allowed_.insert(0); // the gun every player starts with
+        for (auto& model : models_)
+            model->on_rebase(sim);
     }
     read_trace(sim);
+    read_requests(sim, UINT64_MAX);
     check_rewards(sim);
     read_log(sim);
     if (sim.ledger().batches() != store_seen_ || sim.trace().now().frame == 0) {
         store_seen_ = sim.ledger().batches();
         check_store(sim);
+        for (auto& model : models_)
+            if (!violation_)
+                model->on_store(sim);
+        report_models(sim);
     }
     check_panels(sim);
     check_requests(sim);
@@ -124,6 +176,13 @@ void Invariants::read_trace(Simulation& sim)
     for (events_seen_ = std::max(events_seen_, events.first_index()); events_seen_ < events.end_index() && !violation_;
          ++events_seen_) {
         const auto& e = events.at(events_seen_);
+        read_requests(sim, e.at.order);
+        if (violation_)
+            break;
+        coverage_.on_event(e);
+        for (auto& model : models_)
+            model->on_event(sim, e);
+        report_models(sim);
         if (e.kind == TraceKind::Sdk && e.name == "reward" && pays_coins(sim.trace(), e)) {
             ++approvals_;
             unanswered_.push_back(e.at.real_time);
@@ -191,6 +250,7 @@ void Invariants::read_log(Simulation& sim)
     const auto& lines = sim.log().lines();
     for (lines_seen_ = std::max(lines_seen_, lines.first_index()); lines_seen_ < lines.end_index(); ++lines_seen_) {
         const auto& line = lines.at(lines_seen_);
+        coverage_.on_log(line);
         if (line.level == LogLevel::Error && line.text.starts_with("Exception in "))
             return fail(sim, "no error escapes", "the engine caught: " + line.text);
     }

@@ -16,13 +16,21 @@
 // and the JSON files written to the data folder decode), "liveness" (no loading panel stays up past a
 // bound, no ad request stays without an outcome past a bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
 // retry is unbounded by design), "no error escapes" (nothing reached the engine's last-resort guard).
+//
+// Beside them, the rule models (RuleModel): "video rewards", "gun store", "ad outcomes" and "dispatcher orders" hold the session to what the
+// game's rules make happen, not only to its own books.
 
 #include <cstddef>
+#include <pitstop/simulation/BranchCoverage.h>
+#include <pitstop/simulation/RuleModel.h>
+
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pitstop {
 
@@ -44,10 +52,17 @@ public:
     // Failed loads of one network within a minute of simulated time beyond which it is retrying without end.
     static constexpr std::size_t failed_load_bound = 1000;
 
+    Invariants();
+    ~Invariants();
+    Invariants(const Invariants&) = delete;
+    Invariants& operator=(const Invariants&) = delete;
+
     void check(Simulation& sim);
     // The scenario changed the store directly (`pref set`, a `call`): what is stored now is the new start.
     void rebase(Simulation& sim);
     const std::optional<InvariantViolation>& violation() const { return violation_; }
+    // The branches of the decision tables the session reached so far.
+    const std::set<std::string>& branches() const { return coverage_.reached(); }
 
 private:
     void fail(const Simulation& sim, std::string name, std::string evidence);
@@ -57,6 +72,8 @@ private:
     void check_store(Simulation& sim);
     void check_panels(Simulation& sim);
     void check_requests(Simulation& sim);
+    void report_models(const Simulation& sim);
+    void read_requests(Simulation& sim, std::uint64_t before);
 
     bool started_ = false;
     std::uint64_t events_seen_ = 0;
@@ -76,6 +93,10 @@ private:
     std::optional<int> granted_; // the gun the store grants once, with its marker
     std::optional<double> panel_since_;
     std::deque<double> failed_loads_[5]; // per network, the real times of the last minute's failed loads
+    std::vector<std::unique_ptr<RuleModel>> models_;
+    BranchCoverage coverage_;
+    std::uint64_t requests_seen_ = 0;
+    std::vector<int> open_requests_; // ids of requests seen and not yet finished
     std::optional<InvariantViolation> violation_;
 };
 

@@ -1,5 +1,7 @@
 #include <pitstop/simulation/LedgerPrefStore.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -59,6 +61,12 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
     ++batches_;
     if (refusals_ > 0) {
         --refusals_;
+        ++refused_;
+        return false;
+    }
+    if (!refused_key_.empty()
+        && std::any_of(writes.begin(), writes.end(), [&](const PrefWrite& w) { return w.key == refused_key_; })) {
+        refused_key_.clear();
         ++refused_;
         return false;
     }

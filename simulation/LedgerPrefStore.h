@@ -36,6 +36,9 @@ public:
     std::uint64_t batches() const { return batches_; }
     // The next `count` batches are refused as a full or failing disk would refuse them (nothing is written).
     void refuse_batches(int count) { refusals_ = count > 0 ? count : 0; }
+    // The next batch that writes (or deletes) this key is refused, and only that one: the second half of a
+    // change made in two batches, when the first went through.
+    void refuse_key(std::string key) { refused_key_ = std::move(key); }
     std::uint64_t refused() const { return refused_; }
     // Why the journal could not be opened or a line of it written ("--journal PATH: cannot be written: ..."),
     // empty while it is kept; the batches go on reaching the store either way.
@@ -53,6 +56,7 @@ private:
     std::int64_t spent_ = 0;
     std::uint64_t batches_ = 0;
     int refusals_ = 0;
+    std::string refused_key_;
     std::uint64_t refused_ = 0;
 };
 

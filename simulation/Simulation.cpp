@@ -97,6 +97,8 @@ Simulation::Simulation(SimulationOptions options)
     traced_files_ = std::make_unique<TracingDataFolder>(*files_, trace_);
     ping_.set_clock(clock);
     ads_.set_trace(&trace_);
+    trace_.set_world_answer(
+        [this](AdNetwork network, std::string_view format) { return ads_.world_ready(network, format); });
     loader_.set_server(server_->base_url());
     start_app();
 }

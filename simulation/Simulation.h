@@ -71,6 +71,7 @@ public:
     PrefStore& prefs() { return *prefs_; }
     const LedgerPrefStore& ledger() const { return *prefs_; }
     void refuse_store_batches(int count) { prefs_->refuse_batches(count); }
+    void refuse_store_key(std::string key) { prefs_->refuse_key(std::move(key)); }
     DiskDataFolder& files() { return *files_; }
     RouteServer& server() { return *server_; }
     SimPing& ping() { return ping_; }

@@ -89,11 +89,15 @@ void Store::on_start()
         PrefBatch grant(*services().prefs);
         PlayerPrefsOver player(grant, engine().log());
         player.SetDefultGun(1);
-        // A player who bought the starting gun while an earlier grant was refused owns it already; granting it
-        // again would list it twice.
         auto list = player.GetPurchaseItemList();
-        if (std::find(list.begin(), list.end(), unlockGunDefult) == list.end())
+        // A refused grant is made again on a later start, by when the player may have bought the gun: it is
+        // then marked granted, not listed twice.
+        if (!contains(list, unlockGunDefult))
             list.push_back(unlockGunDefult);
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("starting-gun-replaces-list"))
+            list = { unlockGunDefult }; // the grant written as the whole list
+#endif
         player.SetPurchasedItemList(list);
         if (!commit_with_held_rewards(engine(), grant))
             log_error("Store: the starting gun could not be saved");
@@ -201,6 +205,11 @@ void Store::Buy()
         return;
     }
     int balance = data->GetCoins();
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("purchase-at-chosen-price"))
+        if (const int* chosen = at(price, data->GetSelectedGun()))
+            cost = chosen; // the price of the gun played with, not of the one shown
+#endif
     if (balance < *cost) {
         set_active(errorPannel, true);
         click();
@@ -216,6 +225,14 @@ void Store::Buy()
         charged = true;
     }
 #endif
+    bool apart = false;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("purchase-list-written-apart")) {
+        // The charge saved on its own first, and the gun's write then taken for granted.
+        PlayerPrefsOver(*services().prefs, engine().log()).SetCoins(clamp_to_int32(std::int64_t(balance) - *cost));
+        charged = apart = true;
+    }
+#endif
     PrefBatch purchase(*services().prefs);
     PlayerPrefsOver player(purchase, engine().log());
     if (!charged)
@@ -224,7 +241,7 @@ void Store::Buy()
     auto list = player.GetPurchaseItemList();
     list.push_back(index);
     player.SetPurchasedItemList(list);
-    if (!commit_with_held_rewards(engine(), purchase)) {
+    if (!commit_with_held_rewards(engine(), purchase) && !apart) {
         log_error("Buy: the purchase of gun " + std::to_string(index) + " could not be saved");
         click();
         return;

@@ -85,6 +85,10 @@ void WatchVideoStore::pay_pending_rewards()
     std::vector<Credit> paid;
     for (int tier : pending) {
         Credit credit;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("pending-paid-by-place"))
+            tier = int(paid.size() + unpaid.size()); // the list's position taken for the tier it holds
+#endif
         if (pay(tier, "WatchVideoSuccess", payment, credit))
             paid.push_back(credit);
         else
@@ -143,6 +147,14 @@ void WatchVideoStore::ShowRewardedAd()
 {
     auto& s = services();
     auto request = RequestTrace::begin(s.trace, "ShowRewardedAd", AdSystem::Store, { "unity", "applovin" });
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("store-asks-applovin-first") && s.applovin
+        && request.ask(AdNetwork::AppLovin, "ready?", s.applovin->is_rewarded_interstitial_ready(), "show", "skip", "rewarded")) {
+        s.applovin->show_rewarded_interstitial(); // the fall-back tried before the first choice
+        request.shown(AdNetwork::AppLovin);
+        return;
+    }
+#endif
     if (s.unity && request.ask(AdNetwork::Unity, "ready?", s.unity->is_ready(unity_placement), "show", "skip", "rewarded")) {
         // The result outlives this screen: a video finished after the player left it still earns its reward
         // (kept as pending until a rewarded-video store opens), for as long as the app runs.
@@ -229,12 +241,26 @@ bool WatchVideoStore::pay(int tier, const char* caller, PrefStore& store, Credit
     PlayerPrefsOver player(store, engine().log());
     auto i = static_cast<std::size_t>(tier);
     int watched = saturating_add(player.GetWatchedVideo(tier), 1);
+    int needed = numberOfvideo[i];
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("tier-count-on-screen")) {
+        // The counter taken from what this screen counted, not from the store: a restart starts it again.
+        screen_counts_.resize(std::max(screen_counts_.size(), i + 1));
+        watched = ++screen_counts_[i];
+    }
+    if (planted_fault("tier-paid-one-early"))
+        needed -= 1; // the count compared before it was increased
+#endif
     player.SetWatchedVideo(tier, watched);
     int paid = 0;
-    if (watched >= numberOfvideo[i]) {
+    if (watched >= needed) {
         player.SetCoins(saturating_add(player.GetCoins(), watchVideoReward[i]));
         player.SetWatchedVideo(tier, 0);
         paid = watchVideoReward[i];
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("tier-count-on-screen"))
+            screen_counts_[i] = 0;
+#endif
     }
     credit = Credit { tier, watched, paid, player.GetCoins() };
     if (const auto* label = at(watchedVideosCountText, tier))

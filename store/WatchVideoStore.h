@@ -73,6 +73,9 @@ private:
     void pay_pending_rewards();
     void show_money();
     void click();
+#ifdef PITSTOP_PLANTED_FAULTS
+    std::vector<int> screen_counts_; // "tier-count-on-screen": the counters as this screen last saw them
+#endif
 };
 
 }

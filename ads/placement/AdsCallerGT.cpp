@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/AdsCallerGT.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/ads/placement/AdMob_GT.h>
 #include <pitstop/ads/placement/AdsIds_GT.h>
 #include <pitstop/ads/placement/InternetConnectivityCheck.h>
@@ -217,14 +219,23 @@ void AdsCallerGT::pause_order(bool remove_panels)
 {
     auto& unity = *services().unity;
     auto& lovin = *services().applovin;
-    if (request_.ask(AdNetwork::Unity, "ready?", unity.is_ready(), "show", "skip", kFormat)) {
+    bool unity_ready = unity.is_ready();
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("pause-asks-video-placement"))
+        unity_ready = unity.is_ready("video"); // another placement's readiness asked for the default one
+#endif
+    if (request_.ask(AdNetwork::Unity, "ready?", unity_ready, "show", "skip", kFormat)) {
         if (remove_panels)
             remove_panel();
         unity.show();
         request_.shown(AdNetwork::Unity);
         return;
     }
-    if (request_.ask(AdNetwork::AppLovin, "ready?", lovin.has_preloaded_interstitial(), "show", "load", kFormat)) {
+    bool ask_applovin = true;
+#ifdef PITSTOP_PLANTED_FAULTS
+    ask_applovin = !planted_fault("pause-never-asks-applovin"); // the step lost when the order was edited
+#endif
+    if (ask_applovin && request_.ask(AdNetwork::AppLovin, "ready?", lovin.has_preloaded_interstitial(), "show", "load", kFormat)) {
         if (remove_panels)
             remove_panel();
         lovin.show_interstitial();

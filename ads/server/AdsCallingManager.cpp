@@ -1,5 +1,7 @@
 #include <pitstop/ads/server/AdsCallingManager.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/ads/server/AdConfigScanner.h>
 #include <pitstop/ads/server/AdEntryWrites.h>
 #include <pitstop/ads/server/AdIdDecoder.h>
@@ -188,6 +190,7 @@ void AdsCallingManager::SettingAdIdsInGame()
         staticAdPeriority = stored_order<StaticAdPeriority>(prefs, K::StaticAdPeriority);
     if (isRewardedAdPeriorityMatters)
         rewardedAdPeriority = stored_order<RewardedAdPeriority>(prefs, K::RewardedAdPeriority);
+    record_event(services().trace, { .kind = TraceKind::Setup, .name = "orders applied" });
 }
 
 bool AdsCallingManager::IdsFoundCheck() const
@@ -318,12 +321,15 @@ void AdsCallingManager::ShowStaticAd()
             unity() || admob();
         else
             admob() || unity();
-    } else if (counter == 0) {
-        admob() || unity();
-        counter = 1;
     } else {
-        unity() || admob();
-        counter = 0;
+        const bool admob_first = counter == 0;
+        const bool shown = admob_first ? (admob() || unity()) : (unity() || admob());
+        counter = admob_first ? 1 : 0;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("static-counter-kept-when-nothing-shown") && !shown)
+            counter = admob_first ? 0 : 1; // the turn passed on only when an ad was shown
+#endif
+        (void)shown;
     }
     if (owner)
         request_.none("nobody ready");

@@ -234,7 +234,24 @@ std::shared_ptr<AdMobInterstitial> SimAdMob::create_interstitial(std::string_vie
 {
     queue_.record(TraceKind::Setup, AdNetwork::AdMob, 0, "ad unit",
         { { "format", "interstitial" }, { "unit id", std::string(ad_unit_id) } });
-    return std::make_shared<Interstitial>(*this);
+    auto interstitial = std::make_shared<Interstitial>(*this);
+    std::erase_if(interstitials_, [](const auto& weak) { return weak.expired(); });
+    interstitials_.push_back(interstitial);
+    return interstitial;
+}
+
+std::optional<bool> SimAdMob::interstitials_loaded() const
+{
+    bool any = false, all = true;
+    for (const auto& weak : interstitials_)
+        if (auto interstitial = weak.lock(); interstitial && interstitial->alive()) {
+            const bool loaded = interstitial->is_loaded();
+            any = any || loaded;
+            all = all && loaded;
+        }
+    if (any && !all)
+        return std::nullopt;
+    return any;
 }
 
 std::shared_ptr<AdMobRewardedVideo> SimAdMob::rewarded_video()

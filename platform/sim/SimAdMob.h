@@ -72,6 +72,9 @@ public:
         std::string reason;
     };
     KindState kind_state(std::string_view kind) const;
+    // Whether the interstitials of this app run are loaded: true when every live one is, false when none
+    // is (or there is none), nullopt when they differ (which one a question was about is not known here).
+    std::optional<bool> interstitials_loaded() const;
 
     class Banner;
     class Interstitial;
@@ -94,6 +97,7 @@ private:
     bool initialized_ = false;
     std::string app_id_;
     std::weak_ptr<Banner> last_banner_;
+    std::vector<std::weak_ptr<Interstitial>> interstitials_;
     std::map<std::string, KindState, std::less<>> kinds_;
     std::shared_ptr<Rewarded> rewarded_;
 };

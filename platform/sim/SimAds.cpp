@@ -357,6 +357,37 @@ const SimCounters* SimAds::counters(std::string_view net) const
     return nullptr;
 }
 
+std::optional<bool> SimAds::world_ready(AdNetwork network, std::string_view format) const
+{
+    switch (network) {
+    case AdNetwork::AdMob:
+        if (format == "interstitial")
+            return admob_.interstitials_loaded();
+        if (format == "banner" || format == "rewarded")
+            return admob_.kind_state(format).state == "ready";
+        return std::nullopt;
+    case AdNetwork::Unity:
+        if (format == "rewarded")
+            return unity_.is_ready("rewardedVideo");
+        if (format == "video" || format == "banner")
+            return unity_.is_ready(format);
+        if (format == "interstitial") {
+            // The placements' callers ask the default placement, the dispatcher its "interstitial" one.
+            const bool by_default = unity_.is_ready(), by_name = unity_.is_ready("interstitial");
+            return by_default == by_name ? std::optional<bool>(by_default) : std::nullopt;
+        }
+        return std::nullopt;
+    case AdNetwork::AppLovin:
+        if (format == "interstitial")
+            return applovin_.has_preloaded_interstitial();
+        if (format == "rewarded")
+            return applovin_.is_rewarded_interstitial_ready();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<long long> SimAds::counter(std::string_view net, std::string_view name) const
 {
     if (net == "admob")

@@ -77,6 +77,12 @@ public:
     // Every counter a network has counted so far (those never touched are absent); null for an unknown NET.
     const SimCounters* counters(std::string_view net) const;
 
+    // Whether NETWORK's ad of FORMAT ("banner", "interstitial", "video", "rewarded") is ready now, as the
+    // simulated network itself knows it, whatever the game believes; nullopt for what it cannot tell (a
+    // Chartboost location, which the format does not name; ads of one format that differ, as AdMob's
+    // interstitial objects or Unity's default and "interstitial" placements may).
+    std::optional<bool> world_ready(AdNetwork network, std::string_view format) const;
+
     void frame_boundary(Engine& engine) override; // delivers what is due
 
     // The network that alone fills under `sdk single-source`, or nullopt when every network answers as set.

@@ -1,3 +1,4 @@
+#include <pitstop/explore/Coverage.h>
 #include <pitstop/explore/Exploration.h>
 #include <pitstop/explore/ExploreSession.h>
 #include <pitstop/explore/ExploreWeights.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace pitstop {
@@ -226,6 +228,42 @@ TEST(ExploreWeights, ASettingsFileOverridesTheDefaults)
         }
     }
     fs::remove(file);
+}
+
+}
+}
+
+namespace pitstop {
+namespace {
+
+const std::filesystem::path bundled_game = std::filesystem::path(PITSTOP_SOURCE_DIR) / "game";
+
+TEST(Coverage, ReportsTheUnreachedAndTheUnlistedBranches)
+{
+    std::map<std::string, std::int64_t> reached;
+    for (const auto& b : known_branches())
+        if (b.unreachable.empty() && b.name != "ad Pause: shown unity")
+            reached[std::string(b.name)] = 1;
+    reached["ad Nowhere: shown admob"] = 2;
+    auto f = coverage_figures(reached);
+    EXPECT_EQ(f.reached + 1, f.reachable);
+    EXPECT_EQ(f.unreached, std::vector<std::string> { "ad Pause: shown unity" });
+    EXPECT_EQ(f.unlisted, std::vector<std::string> { "ad Nowhere: shown admob" });
+    auto report = coverage_report(reached);
+    EXPECT_NE(report.find("coverage: unreached: ad Pause: shown unity\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("coverage: reached, not in the list: ad Nowhere: shown admob\n"), std::string::npos);
+    EXPECT_NE(report.find("coverage: unreachable: store: tier 1 counted (tier 1 needs one video"), std::string::npos);
+}
+
+TEST(Coverage, ASessionRecordsTheBranchesItReached)
+{
+    ExploreOptions options { .game = bundled_game, .minutes = 2 };
+    auto result = explore_session(3, options);
+    EXPECT_FALSE(result.violation);
+    EXPECT_FALSE(result.branches.empty());
+    for (const auto& branch : result.branches)
+        EXPECT_TRUE(std::any_of(known_branches().begin(), known_branches().end(),
+            [&](const KnownBranch& b) { return b.name == branch; })) << branch;
 }
 
 }

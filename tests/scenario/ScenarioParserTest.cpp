@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScenarioCommands,
         CommandCase { "mark now", "s.scn:1: expected: mark" },
         CommandCase { "pref refuse 2\nexpect invariants\n", nullptr },
         CommandCase { "pref refuse -1", "s.scn:1: the number of batches must be a whole number of at least 0, got \"-1\"" },
-        CommandCase { "pref refuse", "s.scn:1: expected: pref refuse N" },
+        CommandCase { "pref refuse", "s.scn:1: expected: pref refuse N, or pref refuse key KEY" },
+        CommandCase { "pref refuse key PurchasedItem\nexpect invariants\n", nullptr },
         CommandCase { "expect invariants now", "s.scn:1: expected: expect invariants" }));
 
 TEST(ScenarioParser, KeepsLineNumbersOfCommands)

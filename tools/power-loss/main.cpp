@@ -411,7 +411,10 @@ int main(int argc, char** argv)
             allowed.erase(allowed.begin(), allowed.begin() + long(from));
             healed += count("can be written again") > 0;
             bool refused = std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return !b.acked; });
-            if (count("cannot be written (") != (refused ? 1 : 0))
+            // One line says why the store cannot be written; a disk still failing when the program ends adds
+            // the one report of what is lost with it.
+            if (count("; changes are kept in memory until it can be written again") != (refused ? 1 : 0)
+                || count(" kept in memory are lost when the program ends") > 1)
                 ++extra_lines;
         }
         image = read_folder(device_dir);

@@ -1,0 +1,79 @@
+#include <pitstop/simulation/AdOutcomeModel.h>
+
+#include <algorithm>
+#include <array>
+
+namespace pitstop {
+
+namespace {
+
+struct FixedOrder {
+    AdSystem system;
+    std::string_view label;
+    std::array<std::string_view, 3> order; // empty words past the end
+};
+
+constexpr std::array<FixedOrder, 4> fixed_orders { {
+    { AdSystem::Placement, "MainMenu", { "chartboost", "admob", "" } },
+    { AdSystem::Placement, "Selection", { "chartboost", "admob", "" } },
+    { AdSystem::Placement, "Pause", { "unity", "applovin", "admob" } },
+    { AdSystem::Store, "ShowRewardedAd", { "unity", "applovin", "" } },
+} };
+
+bool follows_fixed_order(const AdRequest& r)
+{
+    return std::any_of(fixed_orders.begin(), fixed_orders.end(), [&](const FixedOrder& f) {
+        if (f.system != r.system || f.label != r.label)
+            return false;
+        std::size_t n = 0;
+        while (n < f.order.size() && !f.order[n].empty())
+            ++n;
+        return r.order.size() == n && std::equal(r.order.begin(), r.order.end(), f.order.begin());
+    });
+}
+
+const TraceStep* first_question(const AdRequest& r, AdNetwork network)
+{
+    for (const auto& s : r.steps)
+        if (s.network == network && s.question.ends_with('?'))
+            return &s;
+    return nullptr;
+}
+
+std::string order_text(const AdRequest& r)
+{
+    std::string s;
+    for (const auto& word : r.order)
+        s += (s.empty() ? "" : " ") + word;
+    return "[" + s + "]";
+}
+
+}
+
+void AdOutcomeModel::on_request(Simulation&, const AdRequest& r)
+{
+    if (!follows_fixed_order(r) || (!r.shown_by && r.why_none != "nobody ready"))
+        return;
+    const std::string what = r.label + " request " + std::to_string(r.id) + " " + order_text(r) + " ";
+    const std::string outcome = r.shown_by ? "showed " + std::string(network_word(*r.shown_by)) : "showed nothing";
+    for (const auto& word : r.order) {
+        auto network = network_from_word(word);
+        if (!network)
+            return;
+        const auto* asked = first_question(r, *network);
+        if (r.shown_by == network) {
+            if (asked && asked->world == "no")
+                fail(what + "showed " + word + ", which was not ready when asked");
+            return;
+        }
+        if (!asked) {
+            if (*network == AdNetwork::Chartboost)
+                continue; // asked only while the promotion is on
+            return fail(what + outcome + " without asking " + word);
+        }
+        if (asked->world == "yes")
+            return fail(what + outcome + "; " + word + " was ready when asked (it answered \"" + asked->answer + "\")");
+    }
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The rules of the fixed fall-back orders as a model: a placement's main-menu, selection and pause requests
+// and the rewarded-video store's request walk their networks in a fixed order and show the first that is
+// ready; so for every such request that finished, the network shown is the first of its order that the
+// simulated world had ready when it was asked, every network before it was asked (Chartboost only while the
+// promotion is on, so it may go unasked) and was not ready, and a request that showed nothing ("nobody
+// ready") asked every network of its order and found none ready.
+//
+// Readiness is the world's own answer at the moment of asking (TraceStep::world, recorded where the simulated
+// SDKs answer), not the answer the component recorded. The remote walk of the game-end placement, the
+// dispatcher's orders and the direct commands are not modelled; neither is a question the world cannot
+// answer (a Chartboost location).
+
+#include <pitstop/simulation/RuleModel.h>
+
+namespace pitstop {
+
+class AdOutcomeModel : public RuleModel {
+public:
+    AdOutcomeModel() : RuleModel("ad outcomes") {}
+
+    void on_request(Simulation& sim, const AdRequest& request) override;
+};
+
+}

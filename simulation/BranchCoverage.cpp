@@ -1,0 +1,78 @@
+#include <pitstop/simulation/BranchCoverage.h>
+
+#include <pitstop/simulation/RuleModel.h>
+
+#include <array>
+#include <utility>
+
+namespace pitstop {
+
+namespace {
+
+// The path of a document's address: what follows the host, without a query.
+std::string address_path(const std::string& url)
+{
+    auto scheme = url.find("://");
+    auto start = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (start == std::string::npos)
+        return "/";
+    auto end = url.find('?', start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Log lines that mark a store path the trace does not record, by their start.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> store_lines { {
+    { "Buy: the purchase of gun ", "store: purchase refused" },
+    { "Buy: gun ", "store: owned gun not sold again" },
+    { "WatchVideoSuccess: the reward for tier ", "store: payment refused, kept pending" },
+    { "Pending rewards could not be paid", "store: pending payment refused" },
+    { "Store: the starting gun could not be saved", "store: starting gun refused" },
+    { "Reward for tier ", "store: reward held in memory" },
+} };
+
+}
+
+void BranchCoverage::on_event(const TraceEvent& e)
+{
+    if (e.kind == TraceKind::Reward && e.name == "credited") {
+        auto coins = trace_number(e, "coins");
+        reached_.insert("store: tier " + trace_arg(e, "tier") + (coins && *coins > 0 ? " paid" : " counted"));
+    } else if (e.kind == TraceKind::Reward) {
+        reached_.insert("store: " + e.name);
+    } else if (e.kind == TraceKind::Purchase && e.name == "gun bought") {
+        reached_.insert("store: gun " + trace_arg(e, "gun") + " bought");
+    } else if (e.kind == TraceKind::Download && e.name == "http") {
+        auto status = trace_arg(e, "status");
+        reached_.insert("document " + address_path(trace_arg(e, "url")) + ": "
+            + (status == "0" || status.empty() ? "no answer" : "status " + status));
+    } else if (e.kind == TraceKind::Download && e.name == "cache write") {
+        reached_.insert("document " + trace_arg(e, "file") + ": cached");
+    }
+}
+
+void BranchCoverage::on_request(const AdRequest& r)
+{
+    const std::string head = "ad " + r.label + ": ";
+    for (const auto& s : r.steps)
+        if (!s.question.empty())
+            reached_.insert(head + std::string(network_word(s.network)) + " " + s.question + " " + s.answer + " -> " + s.action);
+    if (r.shown_by)
+        reached_.insert(head + "shown " + std::string(network_word(*r.shown_by)));
+    else
+        reached_.insert(head + "none " + r.why_none);
+}
+
+void BranchCoverage::on_log(const LogLine& line)
+{
+    for (const auto& [start, branch] : store_lines)
+        if (line.text.starts_with(start)) {
+            if (start == "Buy: gun " && !line.text.ends_with("is already owned"))
+                continue;
+            if (start == "Reward for tier " && !line.text.ends_with("kept in memory until the store takes a write"))
+                continue;
+            reached_.insert(std::string(branch));
+            return;
+        }
+}
+
+}
