@@ -16,8 +16,9 @@ Error system_error(const std::string& what, const std::filesystem::path& path)
     return Error { what + " " + path.string() + ": " + std::strerror(errno) };
 }
 
-// All of `bytes` in a new file at `path`, flushed to the device.
-Result<void> write_new_file(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode)
+// All of `bytes` in a new file at `path`, flushed to the device when `sync`.
+Result<void> write_new_file(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode,
+    bool sync)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0644));
     if (fd < 0)
@@ -40,7 +41,7 @@ Result<void> write_new_file(const std::filesystem::path& path, std::string_view 
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (sync && ::fsync(fd) != 0) {
         auto error = system_error("cannot flush", path);
         ::close(fd);
         return error;
@@ -71,7 +72,7 @@ Result<void> write_file_atomically(const std::filesystem::path& file, std::strin
     }
     std::error_code ec;
     std::filesystem::remove(temporary, ec); // one left by a process of the same id that was killed
-    if (auto written = write_new_file(temporary, bytes, options.mode); !written) {
+    if (auto written = write_new_file(temporary, bytes, options.mode, options.sync); !written) {
         std::filesystem::remove(temporary, ec);
         return written;
     }
@@ -80,7 +81,8 @@ Result<void> write_file_atomically(const std::filesystem::path& file, std::strin
         std::filesystem::remove(temporary, ec);
         return error;
     }
-    sync_folder(file.parent_path());
+    if (options.sync)
+        sync_folder(file.parent_path());
     return {};
 }
 

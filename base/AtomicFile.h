@@ -22,6 +22,9 @@ struct AtomicWriteOptions {
     std::optional<mode_t> mode;
     // Where the bytes go first, in the target's folder; default: TARGET.tmp-PID.
     std::filesystem::path temporary;
+    // Off for files nobody keeps (a throwaway folder): still whole or not at all against a kill of the
+    // process, but not against a power cut, and no flush to the device.
+    bool sync = true;
 };
 
 Result<void> write_file_atomically(const std::filesystem::path& file, std::string_view bytes,

@@ -9,9 +9,9 @@ namespace pitstop {
 
 void Log::write(LogLevel level, std::string_view text)
 {
-    lines_.push_back(LogLine { frame_, time_, level, std::string(text) });
+    auto& line = lines_.push(LogLine { frame_, time_, level, std::string(text) });
     if (sink_)
-        sink_(lines_.back());
+        sink_(line);
 }
 
 namespace {

@@ -1,6 +1,10 @@
 #pragma once
-// The engine's log: one line per event, at info or error level. Lines are kept for scenario expectations
-// and handed to an optional sink (the console) as they are written.
+// The engine's log: one line per event, at info or error level. Lines are handed to an optional sink (the
+// console, a file) as they are written, and the newest `capacity` of them are kept for scenario
+// expectations, the inspector and the invariants; older ones are dropped and counted
+// (`lines().dropped()`). A reader keeps `lines().end_index()` as its cursor (see base/RecentWindow.h).
+
+#include <pitstop/base/RecentWindow.h>
 
 #include <cstdint>
 #include <functional>
@@ -22,18 +26,23 @@ struct LogLine {
 class Log {
 public:
     using Sink = std::function<void(const LogLine&)>;
+    static constexpr std::size_t default_capacity = 5'000;
+
+    explicit Log(std::size_t capacity = default_capacity) : lines_(capacity) { }
+    // The lines kept from now on; a host with little memory keeps fewer.
+    void set_capacity(std::size_t capacity) { lines_.set_capacity(capacity); }
 
     void write(LogLevel level, std::string_view text);
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
 
-    const std::vector<LogLine>& lines() const { return lines_; }
+    const RecentWindow<LogLine>& lines() const { return lines_; }
     void set_sink(Sink sink) { sink_ = std::move(sink); }
     // The frame and time stamped on later lines; the engine sets them as frames go by.
     void set_clock(std::int64_t frame, double time) { frame_ = frame; time_ = time; }
 
 private:
-    std::vector<LogLine> lines_;
+    RecentWindow<LogLine> lines_;
     Sink sink_;
     std::int64_t frame_ = 0;
     double time_ = 0;

@@ -96,10 +96,13 @@ void frame_rows(benchmark::State& state, int count, int frames_per_sample)
         holders.push_back(std::make_shared<Holder>());
         plain.push_back(std::make_shared<PlainObject>());
     }
+    // The same components' state packed in one array, as a data-oriented engine would keep it: the counter
+    // alone, updated in a loop the compiler may vectorise.
+    std::vector<int> packed(std::size_t(count), 0);
     benchmark::DoNotOptimize(w.engine->frame()); // starts
     benchmark::DoNotOptimize(w.engine->frame());
 
-    std::vector<double> engine_ns, plain_ns;
+    std::vector<double> engine_ns, plain_ns, packed_ns;
     long allocated = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -116,13 +119,22 @@ void frame_rows(benchmark::State& state, int count, int frames_per_sample)
                     o->on_update();
             benchmark::ClobberMemory();
             auto t2 = Clock::now();
+            for (int f = 0; f < frames_per_sample; ++f) {
+                for (auto& turns : packed)
+                    ++turns;
+                benchmark::DoNotOptimize(packed.data());
+                benchmark::ClobberMemory();
+            }
+            auto t3 = Clock::now();
             const double per = double(count) * frames_per_sample;
             engine_ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / per);
             plain_ns.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / per);
+            packed_ns.push_back(std::chrono::duration<double, std::nano>(t3 - t2).count() / per);
         }
     }
     state.counters["ns_per_component"] = median(engine_ns);
     state.counters["plain_ns_per_object"] = median(plain_ns);
+    state.counters["packed_ns_per_object"] = median(packed_ns);
     state.counters["allocations_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
 }
 
@@ -139,9 +151,10 @@ public:
     void Tick() { ++ticks; }
 };
 
-// Every component repeats a timed call each frame, so every timer comes due in every frame; nothing else
-// runs, and a frame's time over the calls it fired is the cost of one.
-void timer_rows(benchmark::State& state, int count)
+// Every component repeats a timed call. With one shared period, every timer comes due in every frame;
+// with mixed periods (one, two, three and five frame steps, a quarter of the timers each), a share of them
+// does. Nothing else runs, and a frame's time over the calls it fired is the cost of one.
+void timer_rows(benchmark::State& state, int count, bool mixed)
 {
     EngineWorld w;
     TypeBuilder<Ticker>(w.registry, "Ticker").op("Tick", &Ticker::Tick);
@@ -152,31 +165,43 @@ void timer_rows(benchmark::State& state, int count)
         for (int j = 0; j < 100; ++j)
             tickers.push_back(&w.engine->create_object("Ticker", &group).add_component<Ticker>());
     }
-    // Spread over the frame's step, so the heap holds many due times and not one.
+    constexpr int periods[] = { 1, 2, 3, 5 };
+    // Spread over the frame's step, so the queue holds many due times and not one.
     for (std::size_t i = 0; i < tickers.size(); ++i)
-        tickers[i]->schedule_repeating("Tick", step * double(i % 97) / 97.0, step);
+        tickers[i]->schedule_repeating("Tick", step * double(i % 97) / 97.0, step * (mixed ? periods[i % 4] : 1));
     benchmark::DoNotOptimize(w.engine->frame());
     benchmark::DoNotOptimize(w.engine->frame());
+    auto ticks = [&] {
+        long long n = 0;
+        for (auto* t : tickers)
+            n += t->ticks;
+        return n;
+    };
 
     std::vector<double> per_call;
     for (auto _ : state) {
         for (int sample = 0; sample < 15; ++sample) {
-            int before = tickers.front()->ticks + tickers.back()->ticks;
+            const long long before = ticks();
             auto t0 = Clock::now();
             benchmark::DoNotOptimize(w.engine->frame());
             auto t1 = Clock::now();
-            if (tickers.front()->ticks + tickers.back()->ticks != before + 2)
+            const long long fired = ticks() - before;
+            if (fired <= 0 || (!mixed && fired != count))
                 state.SkipWithError("a timed call did not fire once in its frame");
-            per_call.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / count);
+            per_call.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / double(fired));
         }
     }
     state.counters["ns_per_call"] = median(per_call);
 }
 
-void TimedCalls10k(benchmark::State& state) { timer_rows(state, 10'000); }
-void TimedCalls100k(benchmark::State& state) { timer_rows(state, 100'000); }
+void TimedCalls10k(benchmark::State& state) { timer_rows(state, 10'000, false); }
+void TimedCalls100k(benchmark::State& state) { timer_rows(state, 100'000, false); }
+void TimedCallsMixed10k(benchmark::State& state) { timer_rows(state, 10'000, true); }
+void TimedCallsMixed100k(benchmark::State& state) { timer_rows(state, 100'000, true); }
 BENCHMARK(TimedCalls10k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TimedCalls100k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TimedCallsMixed10k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TimedCallsMixed100k)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -95,7 +95,7 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         ->type_name("NET");
     add_finite_option(*app, "--seconds", seconds, 0, std::numeric_limits<double>::max(),
         "stop after this many seconds, above 0 (default: run until interrupted)", LowBound::Excluded);
-    app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON at the end")
+    app->add_option("--trace", trace, "write the run's ad request trace as Chrome trace-event JSON, as the run goes")
         ->type_name("FILE");
     if (auto status = parse_command(*app, args, out, err))
         return *status;
@@ -163,6 +163,10 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
     device.app_id = app_id;
     device.reachability = settings.reachability;
     Trace record;
+    // Written as the session goes, so a session of any length keeps only a window of its trace in memory.
+    std::optional<ChromeTraceWriter> trace_writer;
+    if (trace_file)
+        trace_writer.emplace(record, *trace_file);
     DiskDataFolder disk(settings.data_folder);
     TracingDataFolder files(disk, record);
     CurlHttp curl(settings.http);
@@ -232,8 +236,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
         status = kExitUsage;
     }
     // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.
-    if (trace_file)
-        if (auto written = write_chrome_trace(record, *trace_file); !written) {
+    if (trace_writer)
+        if (auto written = trace_writer->finish(); !written) {
             err << "pitstop live: " << written.error() << "\n";
             return kExitUsage;
         }

@@ -28,9 +28,7 @@ Engine::~Engine()
 {
     waits_.clear();
     end_waits_.clear();
-    timer_heap_.clear();
-    timer_run_.clear();
-    timer_slots_.clear();
+    timers_.clear();
     // Task frames go before the components they belong to, so no frame outlives its owner.
     auto drop_tasks = [](const std::vector<std::shared_ptr<GameObject>>& objects) {
         for (auto& o : objects)
@@ -109,140 +107,23 @@ void Engine::run_updates()
     }
 }
 
-// The heap's order: std::push_heap keeps the greatest on top, so "greater" puts the earliest there.
-bool Engine::fires_later(const TimerKey& a, const TimerKey& b)
-{
-    return a.due > b.due || (a.due == b.due && a.seq > b.seq);
-}
-
-void Engine::push_timer(double due, std::uint32_t slot)
-{
-    timer_heap_.push_back(TimerKey { due, seq_++, slot });
-    std::push_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
-}
-
 void Engine::run_timers()
 {
-    if (timer_heap_.empty() && timer_run_.empty())
-        return;
     // Each timer fires at most once per frame; the earliest due (then the earliest scheduled) goes first.
     // Timers scheduled from now on, and the next rounds of repeating ones, wait for the next frame.
-    const std::uint64_t frame_seq_limit = seq_;
-    const double now = game_time_ + time_epsilon;
-    for (;;) {
-        // The next timer is the earlier of the run's head and the heap's top.
-        const TimerKey* top = nullptr;
-        bool from_run = false;
-        if (timer_run_head_ < timer_run_.size()) {
-            top = &timer_run_[timer_run_head_];
-            from_run = true;
-        }
-        if (!timer_heap_.empty() && (!top || fires_later(*top, timer_heap_.front()))) {
-            top = &timer_heap_.front();
-            from_run = false;
-        }
-        if (!top || top->due > now)
-            break;
-        const TimerKey key = *top;
-        if (from_run) {
-            ++timer_run_head_;
-        } else {
-            std::pop_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
-            timer_heap_.pop_back();
-        }
-        if (key.seq >= frame_seq_limit) {
-            timers_deferred_.push_back(key);
-            continue;
-        }
-        Timer& timer = timer_slots_[key.slot];
-        auto* owner = timer.owner.get();
-        if (!owner) {
-            timer = Timer {};
-            free_timer_slots_.push_back(key.slot);
-            continue;
-        }
-        auto call = timer.call;
-        const OperationInfo* op = timer.op;
-        std::string unknown;
-        if (!op && !call) {
-            op = timer.op = owner->type().operation(timer.operation);
-            if (!op)
-                unknown = timer.operation;
-        }
-        // The slot is settled before the call, which may schedule (and so move the slots).
-        if (timer.period > 0) {
-            timers_deferred_.push_back(TimerKey { key.due + timer.period, seq_++, key.slot });
-        } else {
-            timer = Timer {};
-            free_timer_slots_.push_back(key.slot);
-        }
-        if (call) {
-            guarded(*owner, "timed call", [&] { (*call)(); });
-            continue;
-        }
-        if (!op) {
-            log().error("Timed call of unknown operation " + owner->type_name() + "." + unknown);
-            continue;
-        }
-        guarded(*owner, op->name.c_str(), [&] { op->call(*owner, Json()); });
+    timers_.begin_round(game_time_ + time_epsilon);
+    auto& due = due_timer_;
+    while (timers_.next(due)) {
+        auto& owner = *due.owner;
+        if (due.call)
+            guarded(owner, "timed call", [&] { (*due.call)(); });
+        else if (!due.op)
+            log().error("Timed call of unknown operation " + owner.type_name() + "." + due.unknown);
+        else
+            guarded(owner, due.op->name.c_str(), [&] { due.op->call(owner, Json()); });
     }
-    requeue_deferred_timers();
-    // Timers of removed components are dropped as they come due; one that is far off goes in a sweep once
-    // the removals since the last one add up to a share of the queue, so the sweeps cost O(1) per removal.
-    if (removals_since_purge_ * 4 >= timer_heap_.size() + timer_run_.size() - timer_run_head_)
-        purge_dead_timers();
-}
-
-// Timers that repeat with one period come out of a frame already in firing order: they become the sorted
-// run, read from its head in O(1) a call, instead of going through the heap one by one.
-void Engine::requeue_deferred_timers()
-{
-    auto earlier = [](const TimerKey& a, const TimerKey& b) { return fires_later(b, a); };
-    if (timer_run_head_ == timer_run_.size()) {
-        timer_run_.clear();
-        timer_run_head_ = 0;
-    }
-    if (timers_deferred_.empty())
-        return;
-    const std::size_t left = timer_run_.size() - timer_run_head_;
-    if (left <= timers_deferred_.size() && std::is_sorted(timers_deferred_.begin(), timers_deferred_.end(), earlier)) {
-        if (left == 0) {
-            timer_run_.swap(timers_deferred_);
-        } else {
-            // Merging costs what is left of the run, which is no more than what was just fired.
-            timer_run_.erase(timer_run_.begin(), timer_run_.begin() + long(timer_run_head_));
-            std::vector<TimerKey> merged;
-            merged.reserve(timer_run_.size() + timers_deferred_.size());
-            std::merge(timer_run_.begin(), timer_run_.end(), timers_deferred_.begin(), timers_deferred_.end(),
-                std::back_inserter(merged), earlier);
-            timer_run_.swap(merged);
-        }
-        timer_run_head_ = 0;
-    } else {
-        for (const TimerKey& key : timers_deferred_) {
-            timer_heap_.push_back(key);
-            std::push_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
-        }
-    }
-    timers_deferred_.clear();
-}
-
-void Engine::purge_dead_timers()
-{
-    removals_since_purge_ = 0;
-    auto dead = [&](const TimerKey& key) {
-        Timer& timer = timer_slots_[key.slot];
-        if (timer.owner)
-            return false;
-        timer = Timer {};
-        free_timer_slots_.push_back(key.slot);
-        return true;
-    };
-    std::erase_if(timer_heap_, dead);
-    std::make_heap(timer_heap_.begin(), timer_heap_.end(), fires_later);
-    timer_run_.erase(timer_run_.begin(), timer_run_.begin() + long(timer_run_head_));
-    timer_run_head_ = 0;
-    std::erase_if(timer_run_, dead); // keeps the order
+    due.call.reset();
+    timers_.end_round();
 }
 
 void Engine::run_waits(std::vector<Wait>& waits, bool)
@@ -368,7 +249,7 @@ void Engine::start_task(Component& owner, Task<> task)
 
 void Engine::schedule(Component& owner, std::string operation, double delay, double period)
 {
-    add_timer(owner, Timer { Ref<Component>(&owner), std::move(operation), nullptr, period, nullptr }, delay);
+    add_timer(owner, TimerQueue::Timer { Ref<Component>(&owner), std::move(operation), nullptr, period, nullptr }, delay);
 }
 
 void Engine::schedule(Component& owner, std::function<void()> call, double delay, double period)
@@ -376,24 +257,16 @@ void Engine::schedule(Component& owner, std::function<void()> call, double delay
     if (!call)
         return;
     add_timer(owner,
-        Timer { Ref<Component>(&owner), {}, nullptr, period, std::make_shared<const std::function<void()>>(std::move(call)) },
+        TimerQueue::Timer { Ref<Component>(&owner), {}, nullptr, period,
+            std::make_shared<const std::function<void()>>(std::move(call)) },
         delay);
 }
 
-void Engine::add_timer(Component& owner, Timer timer, double delay)
+void Engine::add_timer(Component& owner, TimerQueue::Timer timer, double delay)
 {
     if (owner.removed_)
         return;
-    std::uint32_t slot;
-    if (!free_timer_slots_.empty()) {
-        slot = free_timer_slots_.back();
-        free_timer_slots_.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(timer_slots_.size());
-        timer_slots_.emplace_back();
-    }
-    timer_slots_[slot] = std::move(timer);
-    push_timer(game_time_ + delay, slot);
+    timers_.add(std::move(timer), game_time_ + delay);
 }
 
 // ---- objects ---------------------------------------------------------------------------------------------
@@ -487,7 +360,7 @@ void Engine::remove_tree(GameObject& object)
     }
     for (auto& c : object.components_) {
         c->removed_ = true;
-        ++removals_since_purge_;
+        timers_.owner_removed();
         for (auto& t : c->tasks_)
             if (t.handle_ && t.handle_.promise().root)
                 t.handle_.promise().root->cancelled = true;

@@ -42,6 +42,7 @@
 #include <pitstop/services/Services.h>
 #include <pitstop/engine/Task.h>
 #include <pitstop/engine/Forward.h>
+#include <pitstop/engine/TimerQueue.h>
 
 #include <any>
 #include <cstdint>
@@ -202,20 +203,6 @@ private:
         std::uint64_t seq = 0;
         std::int64_t since_frame = 0; // never resumed in the frame it started waiting
     };
-    struct Timer {
-        Ref<Component> owner;
-        std::string operation;
-        const OperationInfo* op = nullptr; // found on the first call
-        double period = 0;
-        std::shared_ptr<const std::function<void()>> call; // instead of `operation`; shared, as the slots move
-    };
-    // Where a timer stands in the queue: a heap of these small keys orders the timers, which stay in their
-    // slots, so firing one costs a heap step and never a scan or a copy of the timer.
-    struct TimerKey {
-        double due;
-        std::uint64_t seq;
-        std::uint32_t slot;
-    };
     struct DelayedRemoval {
         ObjectRef object;
         double due;
@@ -224,11 +211,7 @@ private:
     void run_starts();
     void run_updates();
     void run_timers();
-    static bool fires_later(const TimerKey& a, const TimerKey& b);
-    void add_timer(Component& owner, Timer timer, double delay);
-    void push_timer(double due, std::uint32_t slot);
-    void requeue_deferred_timers();
-    void purge_dead_timers();
+    void add_timer(Component& owner, TimerQueue::Timer timer, double delay);
     void run_waits(std::vector<Wait>& waits, bool end_of_frame);
     void run_delayed_removals();
     Result<void> run_pending_load();
@@ -265,13 +248,8 @@ private:
     bool updatables_dirty_ = false;
     std::vector<Ref<Component>> pending_starts_;
 
-    std::vector<Timer> timer_slots_;
-    std::vector<std::uint32_t> free_timer_slots_;
-    std::vector<TimerKey> timer_heap_;      // earliest due, then earliest scheduled, on top
-    std::vector<TimerKey> timer_run_;       // in firing order from timer_run_head_ on
-    std::size_t timer_run_head_ = 0;
-    std::vector<TimerKey> timers_deferred_; // not to fire again in this frame's timer phase
-    std::size_t removals_since_purge_ = 0;  // components removed since dead timers were last dropped
+    TimerQueue timers_;
+    TimerQueue::Due due_timer_; // reused, so a steady frame allocates nothing
     std::vector<Wait> waits_, end_waits_, scratch_, kept_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::vector<Task<>> finished_tasks_;

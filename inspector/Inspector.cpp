@@ -13,6 +13,7 @@
 #include <pitstop/services/Trace.h>
 #include <pitstop/simulation/Simulation.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -51,10 +52,10 @@ const Trace* Inspector::trace() const { return &sim_.trace(); }
 Inspector::Step Inspector::run(const ScenarioCommand& command, const std::filesystem::path& base)
 {
     auto line = join_scenario_words(with_absolute_files(base, command.words));
-    const auto before = sim_.log().lines().size();
+    const auto before = sim_.log().lines().end_index();
     auto did = session_.run(command, base);
     if (std::holds_alternative<scenario::Mark>(command.command))
-        request_mark_ = sim_.trace().requests().size();
+        request_mark_ = sim_.trace().requests().end_index();
     if (std::holds_alternative<scenario::Restart>(command.command))
         marks_.emplace_back(before, "restart");
     else if (auto* phase = std::get_if<scenario::Phase>(&command.command))
@@ -87,28 +88,33 @@ void Inspector::after_frames(long long n)
 }
 
 // Each request that has ended gets its expectation right after the frame it ended in, when it is still the
-// latest of its label (what `expect request` looks at).
+// latest of its label (what `expect request` looks at). Only what is new since the last look and the
+// requests still open then are looked at, so the cost does not grow with the session.
 void Inspector::record_outcomes()
 {
     const auto* t = trace();
     if (!t || t->version() == trace_seen_)
         return;
     trace_seen_ = t->version();
-    const auto& requests = t->requests();
-    settled_.resize(requests.size(), false);
-    // A request left open (its app run quit under it) does not hold back the ones after it.
-    for (std::size_t i = first_open_request_; i < requests.size(); ++i) {
-        const auto& r = requests[i];
-        if (settled_[i] || !r.finished)
-            continue;
-        settled_[i] = true;
-        if (expect_requests_ && i >= request_mark_ && t->latest(r.label) == &r) {
-            auto outcome = r.shown_by ? "shown " + std::string(network_word(*r.shown_by)) : std::string("none");
-            recorder_.command(join_scenario_words({ "expect", "request", r.label }) + " " + outcome);
+    auto settle = [&](int id) {
+        const auto* r = t->request(id);
+        if (!r)
+            return true; // gone from the trace's window: nothing left to expect of it
+        if (!r->finished)
+            return false;
+        if (expect_requests_ && std::uint64_t(id) > request_mark_ && t->latest(r->label) == r) {
+            auto outcome = r->shown_by ? "shown " + std::string(network_word(*r->shown_by)) : std::string("none");
+            recorder_.command(join_scenario_words({ "expect", "request", r->label }) + " " + outcome);
         }
-    }
-    while (first_open_request_ < settled_.size() && settled_[first_open_request_])
-        ++first_open_request_;
+        return true;
+    };
+    // A request left open does not hold back the ones after it.
+    std::erase_if(waiting_, settle);
+    const auto& requests = t->requests();
+    for (auto i = std::max(requests_read_, requests.first_index()); i < requests.end_index(); ++i)
+        if (const int id = requests.at(i).id; !settle(id))
+            waiting_.insert(id);
+    requests_read_ = requests.end_index();
 }
 
 // The closing expectation of one preference, as `expect pref` reads it.
@@ -148,19 +154,15 @@ static std::string relative_line(const std::string& line, const std::filesystem:
     return join_scenario_words(words);
 }
 
-std::string Inspector::recording(const std::optional<std::filesystem::path>& folder) const
+// Whole lines of a recording with their files named from `folder` (comment lines as they are).
+static std::string relative_text(std::string_view text, const std::filesystem::path& folder)
 {
-    std::vector<std::string> closing;
-    for (const char* key : { "coins", "Guns", "PurchasedItem" })
-        closing.push_back(expect_pref_line(sim_.prefs(), key));
-    auto text = recorder_.text(closing);
-    const auto where = std::filesystem::absolute(folder.value_or(setup_.game)).lexically_normal();
     std::string out;
     std::size_t start = 0;
     while (start < text.size()) {
         auto end = text.find('\n', start);
-        auto line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        out += (line.starts_with("#") ? line : relative_line(line, where)) + "\n";
+        auto line = std::string(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        out += (line.starts_with("#") ? line : relative_line(line, folder)) + "\n";
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -168,13 +170,46 @@ std::string Inspector::recording(const std::optional<std::filesystem::path>& fol
     return out;
 }
 
+std::vector<std::string> Inspector::closing_lines() const
+{
+    std::vector<std::string> closing;
+    for (const char* key : { "coins", "Guns", "PurchasedItem" })
+        closing.push_back(expect_pref_line(sim_.prefs(), key));
+    return closing;
+}
+
+std::filesystem::path Inspector::recording_folder(const std::optional<std::filesystem::path>& folder) const
+{
+    return std::filesystem::absolute(folder.value_or(setup_.game)).lexically_normal();
+}
+
+std::string Inspector::recording(const std::optional<std::filesystem::path>& folder) const
+{
+    return relative_text(recorder_.text(closing_lines()), recording_folder(folder));
+}
+
+// The lines recorded since byte `from` of the recorded text (a line's start), named from `folder`.
+ApiResponse Inspector::recording_since(const std::string& from_text, const std::optional<std::filesystem::path>& folder) const
+{
+    const auto& recorded = recorder_.recorded();
+    auto from = parse_whole<std::uint64_t>(from_text, 0, recorded.size());
+    if (from && *from > 0 && recorded[std::size_t(*from) - 1] != '\n')
+        from = Error { "not the start of a line" };
+    if (!from)
+        return error_response(400, "from takes a byte offset into the recording: " + from.error());
+    const auto where = recording_folder(folder);
+    return json_response({ { "header", Recorder::header() }, { "from", *from }, { "end", recorded.size() },
+        { "lines", relative_text(std::string_view(recorded).substr(std::size_t(*from)), where) },
+        { "tail", relative_text(recorder_.tail(closing_lines()), where) } });
+}
+
 json Inspector::state() const
 {
     auto& engine = sim_.engine();
     return { { "frame", engine.frame_count() }, { "gameTime", engine.time() }, { "realTime", engine.unscaled_time() },
         { "scene", engine.active_scene_name() }, { "paused", mode_ == ClockMode::Paused }, { "speed", mode_word(mode_) },
-        { "startScene", setup_.start_scene }, { "log", sim_.log().lines().size() },
-        { "trace", trace() ? trace()->version() : 0 }, { "recorded", recorder_.lines().size() } };
+        { "startScene", setup_.start_scene }, { "log", sim_.log().lines().end_index() },
+        { "trace", trace() ? trace()->version() : 0 }, { "recorded", recorder_.count() } };
 }
 
 std::string Inspector::change_message() const { return state().dump(); }
@@ -261,7 +296,7 @@ ApiResponse Inspector::handle(const ApiRequest& request)
     if (p == "/api/prefs")
         return json_response(prefs_json(sim_.prefs()));
     if (p == "/api/downloads")
-        return json_response(downloads_json(trace(), sim_.files().path()));
+        return json_response(downloads_.view(trace(), sim_.files().path()));
     if (p == "/api/log") {
         std::size_t since = 0;
         if (auto it = request.params.find("since"); it != request.params.end()) {
@@ -272,9 +307,11 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         }
         auto page = log_json(sim_.log(), since, log_page);
         json marks = json::array();
-        for (const auto& [line, what] : marks_)
-            if (line >= since)
-                marks.push_back({ { "line", line }, { "text", what } });
+        // Marks are in line order: the page's new ones are found without a walk over the session's.
+        auto first = std::lower_bound(marks_.begin(), marks_.end(), since,
+            [](const auto& mark, std::size_t line) { return mark.first < line; });
+        for (auto it = first; it != marks_.end(); ++it)
+            marks.push_back({ { "line", it->first }, { "text", it->second } });
         page["marks"] = std::move(marks);
         return json_response(page);
     }
@@ -283,6 +320,9 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         std::optional<std::filesystem::path> folder;
         if (auto it = request.params.find("folder"); it != request.params.end() && !it->second.empty())
             folder = it->second;
+        // A page that follows the recording asks only for what was recorded since its last look.
+        if (auto it = request.params.find("from"); it != request.params.end())
+            return recording_since(it->second, folder);
         return ApiResponse { 200, "text/plain; charset=utf-8", recording(folder) };
     }
     if (p == "/api/picture") {

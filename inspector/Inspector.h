@@ -14,12 +14,14 @@
 #include <pitstop/inspector/Recorder.h>
 #include <pitstop/services/Forward.h>
 #include <pitstop/simulation/Forward.h>
+#include <pitstop/inspector/TraceViews.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,9 @@ private:
     ApiResponse clock(const std::string& body);
     Step run(const ScenarioCommand& command, const std::filesystem::path& base);
     void record_outcomes();
+    std::vector<std::string> closing_lines() const;
+    std::filesystem::path recording_folder(const std::optional<std::filesystem::path>& folder) const;
+    ApiResponse recording_since(const std::string& from, const std::optional<std::filesystem::path>& folder) const;
     nlohmann::json state() const;
     const Trace* trace() const;
 
@@ -71,14 +76,15 @@ private:
     InspectorSetup setup_;
     CommandSession session_;
     Recorder recorder_;
+    DownloadsView downloads_;
     ClockMode mode_ = ClockMode::RealTime;
     bool quit_ = false;
     bool expect_requests_ = false; // the parser knows `expect request`
     std::vector<std::pair<std::size_t, std::string>> marks_;
     std::uint64_t trace_seen_ = 0;
-    std::vector<bool> settled_; // by request index: finished and looked at
-    std::size_t first_open_request_ = 0; // every request before it is settled
-    std::size_t request_mark_ = 0; // `expect request` sees only requests begun since the last `mark`
+    std::uint64_t requests_read_ = 0; // the trace's requests looked at once
+    std::set<int> waiting_;           // of those, the ones still open then
+    std::uint64_t request_mark_ = 0;  // `expect request` sees only requests begun since the last `mark`
 };
 
 }

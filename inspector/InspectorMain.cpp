@@ -122,15 +122,15 @@ public:
     {
         const auto& lines = log_.lines();
         const auto& marks = inspector_.marks();
-        if (printed_ == lines.size() && marked_ == marks.size())
+        if (printed_ == lines.end_index() && marked_ == marks.size())
             return;
-        for (;; ++printed_) {
+        for (printed_ = std::max(printed_, lines.first_index());; ++printed_) {
             for (; marked_ < marks.size() && marks[marked_].first <= printed_; ++marked_)
                 if (!marks[marked_].second.starts_with("scene "))
                     out_ << "-- " << marks[marked_].second << '\n';
-            if (printed_ == lines.size())
+            if (printed_ == lines.end_index())
                 break;
-            out_ << format_log_line(lines[printed_]) << '\n';
+            out_ << format_log_line(lines.at(printed_)) << '\n';
         }
         out_.flush();
     }
@@ -139,7 +139,7 @@ private:
     const Log& log_;
     const Inspector& inspector_;
     std::ostream& out_;
-    std::size_t printed_ = 0;
+    std::uint64_t printed_ = 0;
     std::size_t marked_ = 0;
 };
 

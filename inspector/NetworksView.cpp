@@ -32,6 +32,8 @@ std::string load_behaviour(const SimLoadOutcome& outcome)
     return outcome.fill ? "fill" : outcome.message == "No fill" ? "nofill" : "nofill " + outcome.message;
 }
 
+constexpr std::size_t looked_at = 1000;
+
 // The network's latest trace events, newest first.
 void apply_events(json& network, AdNetwork which, const Trace* trace)
 {
@@ -40,8 +42,11 @@ void apply_events(json& network, AdNetwork which, const Trace* trace)
         network["events"] = std::move(events);
         return;
     }
+    // Among the newest `looked_at` events only: a network that has been quiet for long shows none rather than
+    // costing a walk over the trace's whole window on every refresh.
     const auto& all = trace->events();
-    for (std::size_t i = all.size(); i-- > 0 && events.size() < latest_events;) {
+    const std::size_t stop = all.size() > looked_at ? all.size() - looked_at : 0;
+    for (std::size_t i = all.size(); i-- > stop && events.size() < latest_events;) {
         const auto& e = all[i];
         if (e.network != which)
             continue;

@@ -38,8 +38,10 @@ void Recorder::clock(double now)
 
 void Recorder::flush_frames()
 {
-    if (pending_frames_ > 0)
-        lines_.push_back(frames_line(pending_frames_, from_, to_));
+    if (pending_frames_ > 0) {
+        lines_ += frames_line(pending_frames_, from_, to_) + '\n';
+        ++count_;
+    }
     pending_frames_ = 0;
     from_ = to_;
 }
@@ -47,18 +49,31 @@ void Recorder::flush_frames()
 void Recorder::command(std::string line)
 {
     flush_frames();
-    lines_.push_back(std::move(line));
+    lines_ += line;
+    lines_ += '\n';
+    ++count_;
 }
 
-std::string Recorder::text(const std::vector<std::string>& closing) const
+std::string_view Recorder::header()
 {
-    std::string out = "# Recorded by pitstop inspect; `pitstop run` on this file replays the session.\n";
-    for (const auto& line : lines_)
-        out += line + '\n';
+    return "# Recorded by pitstop inspect; `pitstop run` on this file replays the session.\n";
+}
+
+std::string Recorder::tail(const std::vector<std::string>& closing) const
+{
+    std::string out;
     if (pending_frames_ > 0)
         out += frames_line(pending_frames_, from_, to_) + '\n';
     for (const auto& line : closing)
         out += line + '\n';
+    return out;
+}
+
+std::string Recorder::text(const std::vector<std::string>& closing) const
+{
+    std::string out(header());
+    out += lines_;
+    out += tail(closing);
     return out;
 }
 

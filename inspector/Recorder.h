@@ -21,14 +21,23 @@ public:
     void clock(double now);
     void command(std::string line);
     long long pending_frames() const { return pending_frames_; }
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The lines recorded so far.
+    std::size_t count() const { return count_; }
 
     std::string text(const std::vector<std::string>& closing) const;
+    // The file in three parts, for a page that follows it: the header line, the lines recorded so far (they
+    // only ever grow at the end, so a byte offset into them stays good), and what comes after them now (the
+    // frames run since the last line, the closing lines).
+    static std::string_view header();
+    const std::string& recorded() const { return lines_; }
+    std::string tail(const std::vector<std::string>& closing) const;
 
 private:
     void flush_frames();
 
-    std::vector<std::string> lines_;
+    // One text rather than a string per line: a day's session is a few hundred thousand short lines.
+    std::string lines_;
+    std::size_t count_ = 0;
     long long pending_frames_ = 0;
     double from_ = 0, to_ = 0; // the clock when the pending frames began, and now
 };

@@ -66,12 +66,14 @@ json log_json(const Log& log, std::size_t since, std::size_t limit)
 {
     const auto& lines = log.lines();
     json out = json::array();
-    for (std::size_t i = since; i < lines.size() && out.size() < limit; ++i) {
-        const auto& line = lines[i];
+    // Lines older than the log's window are gone; the page learns where the held ones start from "from".
+    const std::uint64_t from = std::max<std::uint64_t>(since, lines.first_index());
+    for (auto i = from; i < lines.end_index() && out.size() < limit; ++i) {
+        const auto& line = lines.at(i);
         out.push_back({ { "frame", line.frame }, { "time", line.time },
             { "level", line.level == LogLevel::Error ? "error" : "info" }, { "text", line.text } });
     }
-    return { { "total", lines.size() }, { "from", since }, { "lines", std::move(out) } };
+    return { { "total", lines.end_index() }, { "from", from }, { "lines", std::move(out) } };
 }
 
 }

@@ -7,6 +7,7 @@
 #include <pitstop/simulation/SessionSummary.h>
 
 #include <iostream>
+#include <optional>
 
 namespace pitstop {
 
@@ -95,6 +96,11 @@ ScenarioOutcome ScenarioRunner::run(
             out_ << format_log_line(line) << std::endl;
         sim.log().set_sink([this](const LogLine& line) { out_ << format_log_line(line) << std::endl; });
     }
+    // The trace file (opened by the caller before the run) is written as the session goes: its size is never
+    // in memory.
+    std::optional<ChromeTraceWriter> trace_file;
+    if (options.trace)
+        trace_file.emplace(sim.trace(), *options.trace);
     ScenarioSession session(sim);
     session.set_base(base);
     bool invariants = options.invariants;
@@ -112,8 +118,8 @@ ScenarioOutcome ScenarioRunner::run(
         outcome.stopped = true;
     }
     // A stopped run's trace is written too: it shows how far the session got.
-    if (options.trace)
-        if (auto written = write_chrome_trace(sim.trace(), *options.trace); !written) {
+    if (trace_file)
+        if (auto written = trace_file->finish(); !written) {
             err_ << written.error() << '\n';
             outcome.stopped = true;
         }

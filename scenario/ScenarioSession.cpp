@@ -192,10 +192,10 @@ public:
     Step operator()(const sc::UntilLog& c)
     {
         const double deadline = engine().unscaled_time() + c.within;
-        std::size_t checked = s_.mark_;
+        std::uint64_t checked = since_mark();
         auto written = [&] {
-            for (; checked < lines().size(); ++checked)
-                if (lines()[checked].text == c.text)
+            for (checked = std::max(checked, lines().first_index()); checked < lines().end_index(); ++checked)
+                if (lines().at(checked).text == c.text)
                     return true;
             return false;
         };
@@ -265,8 +265,8 @@ public:
     }
     Step operator()(const sc::Mark&)
     {
-        s_.mark_ = lines().size();
-        s_.request_mark_ = sim_.trace().requests().size();
+        s_.mark_ = lines().end_index();
+        s_.request_mark_ = sim_.trace().requests().end_index();
         return done();
     }
     Step operator()(const sc::Phase& c)
@@ -335,11 +335,11 @@ public:
     }
     Step operator()(const sc::ExpectOrder& c)
     {
-        std::size_t at = s_.mark_;
+        std::uint64_t at = since_mark();
         for (std::size_t k = 0; k < c.texts.size(); ++k) {
-            while (at < lines().size() && lines()[at].text != c.texts[k])
+            while (at < lines().end_index() && lines().at(at).text != c.texts[k])
                 ++at;
-            if (at >= lines().size())
+            if (at >= lines().end_index())
                 return fail("expected log line " + in_quotes(c.texts[k])
                     + (k == 0 ? "" : " after " + in_quotes(c.texts[k - 1]))
                     + "; not written in that order since the last mark");
@@ -548,13 +548,11 @@ public:
     Step operator()(const sc::ExpectRequest& c)
     {
         using Kind = sc::ExpectRequest::Kind;
-        const auto& requests = sim_.trace().requests();
-        const AdRequest* latest = nullptr;
-        for (std::size_t i = requests.size(); i-- > s_.request_mark_;)
-            if (requests[i].label == c.label) {
-                latest = &requests[i];
-                break;
-            }
+        // Request ids count from 1 in the order requests began, so the latest of the label is one since the
+        // mark when its id is past the mark.
+        const AdRequest* latest = sim_.trace().latest(c.label);
+        if (latest && std::uint64_t(latest->id) <= s_.request_mark_)
+            latest = nullptr;
         std::string expected = "expected the latest request " + in_quotes(c.label) + " ";
         if (c.kind == Kind::Shown)
             expected += "to be shown by " + std::string(network_word(c.networks[0]));
@@ -614,9 +612,9 @@ private:
     {
         const auto& requests = sim_.trace().requests();
         std::vector<std::string> labels;
-        for (std::size_t i = s_.request_mark_; i < requests.size(); ++i)
-            if (std::find(labels.begin(), labels.end(), requests[i].label) == labels.end())
-                labels.push_back(requests[i].label);
+        for (auto i = std::max<std::uint64_t>(s_.request_mark_, requests.first_index()); i < requests.end_index(); ++i)
+            if (std::find(labels.begin(), labels.end(), requests.at(i).label) == labels.end())
+                labels.push_back(requests.at(i).label);
         if (labels.empty())
             return "; no request at all";
         std::string out;
@@ -658,13 +656,15 @@ private:
     Engine& engine() { return sim_.engine(); }
     const Registry& registry() { return sim_.engine().registry(); }
     fs::path relative(const std::string& name) const { return ((base_.empty() ? s_.base_ : base_) / name).lexically_normal(); }
-    const std::vector<LogLine>& lines() { return sim_.log().lines(); }
+    const RecentWindow<LogLine>& lines() { return sim_.log().lines(); }
+    // The first line written since the last mark that the log still holds.
+    std::uint64_t since_mark() { return std::max<std::uint64_t>(s_.mark_, lines().first_index()); }
 
     std::size_t count_lines(const std::string& text, bool errors_only = false)
     {
         std::size_t n = 0;
-        for (std::size_t i = s_.mark_; i < lines().size(); ++i)
-            if (lines()[i].text == text && (!errors_only || lines()[i].level == LogLevel::Error))
+        for (auto i = since_mark(); i < lines().end_index(); ++i)
+            if (lines().at(i).text == text && (!errors_only || lines().at(i).level == LogLevel::Error))
                 ++n;
         return n;
     }
@@ -675,9 +675,9 @@ private:
         if (text.size() < 4)
             return {};
         auto head = text.substr(0, std::min<std::size_t>(text.size(), 12));
-        for (std::size_t i = lines().size(); i-- > s_.mark_;)
-            if (lines()[i].text.rfind(head, 0) == 0)
-                return "; a similar line was written: " + in_quotes(lines()[i].text);
+        for (auto i = lines().end_index(); i-- > since_mark();)
+            if (lines().at(i).text.rfind(head, 0) == 0)
+                return "; a similar line was written: " + in_quotes(lines().at(i).text);
         return {};
     }
 

@@ -77,8 +77,8 @@ private:
     Simulation* sim_ = nullptr;
     std::filesystem::path base_;
     SessionSummary summary_;
-    std::size_t mark_ = 0;         // log lines before the last mark
-    std::size_t request_mark_ = 0; // trace requests before it
+    std::uint64_t mark_ = 0;         // log lines before the last mark
+    std::uint64_t request_mark_ = 0; // trace requests before it
     int failed_ = 0;
     std::unique_ptr<Invariants> invariants_;
     bool invariant_reported_ = false;

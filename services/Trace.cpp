@@ -1,5 +1,6 @@
 #include <pitstop/services/Trace.h>
 
+#include <algorithm>
 #include <array>
 
 namespace pitstop {
@@ -23,6 +24,26 @@ std::optional<AdNetwork> network_from_word(std::string_view word)
 
 std::string_view system_word(AdSystem system) { return system_words[static_cast<std::size_t>(system)]; }
 
+Trace::Trace(TraceLimits limits) : limits_(limits), requests_(limits.requests), events_(limits.events) { }
+
+void Trace::set_limits(TraceLimits limits)
+{
+    limits_ = limits;
+    requests_.set_capacity(limits.requests, [this](const AdRequest& leaving) { leave(leaving); });
+    events_.set_capacity(limits.events);
+}
+
+void Trace::leave(const AdRequest& request)
+{
+    open_.erase(request.id);
+    for (auto* listener : listeners_)
+        listener->request_leaving(request);
+}
+
+void Trace::add_listener(TraceListener& listener) { listeners_.push_back(&listener); }
+
+void Trace::remove_listener(TraceListener& listener) { std::erase(listeners_, &listener); }
+
 void Trace::set_clock(std::int64_t frame, double game_time, double real_time)
 {
     now_ = {frame, game_time, real_time};
@@ -31,37 +52,43 @@ void Trace::set_clock(std::int64_t frame, double game_time, double real_time)
 int Trace::begin_request(std::string label, AdSystem system, std::vector<std::string> order)
 {
     AdRequest request;
-    request.id = static_cast<int>(requests_.size()) + 1;
+    request.id = static_cast<int>(requests_.end_index()) + 1;
     request.label = std::move(label);
     request.system = system;
     request.order = std::move(order);
     request.start = stamp();
-    requests_.push_back(std::move(request));
+    latest_[request.label] = request.id;
+    open_.insert(request.id);
+    auto& added = requests_.push(std::move(request), [this](const AdRequest& leaving) { leave(leaving); });
     ++version_;
-    return requests_.back().id;
+    for (auto* listener : listeners_)
+        listener->request_begun(added);
+    return added.id;
 }
 
 AdRequest* Trace::find(int id)
 {
-    if (id < 1 || id > static_cast<int>(requests_.size()))
+    if (id < 1 || !requests_.holds(static_cast<std::uint64_t>(id - 1)))
         return nullptr;
-    return &requests_[static_cast<std::size_t>(id - 1)];
+    return &requests_.at(static_cast<std::uint64_t>(id - 1));
 }
 
 const AdRequest* Trace::request(int id) const { return const_cast<Trace*>(this)->find(id); }
 
 const AdRequest* Trace::latest(std::string_view label) const
 {
-    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
-        if (it->label == label)
-            return &*it;
-    return nullptr;
+    auto it = latest_.find(std::string(label));
+    return it == latest_.end() ? nullptr : request(it->second);
 }
 
 void Trace::step(int id, AdNetwork network, std::string question, std::string answer, std::string action,
     std::string format)
 {
     if (auto* request = find(id)) {
+        if (action != "skip" && !action.empty()) {
+            auto& acting = acting_[static_cast<std::size_t>(network)];
+            acting = std::max(acting, id);
+        }
         std::string world;
         if (world_ && question.ends_with('?'))
             if (auto ready = world_(network, format))
@@ -82,38 +109,47 @@ void Trace::set_order(int id, std::vector<std::string> order)
 
 int Trace::acting_on(AdNetwork network) const
 {
-    for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
-        for (const auto& step : it->steps)
-            if (step.network == network && step.action != "skip" && !step.action.empty())
-                return it->id;
-    return 0;
+    const int id = acting_[static_cast<std::size_t>(network)];
+    return request(id) ? id : 0;
+}
+
+void Trace::finish(AdRequest& request)
+{
+    request.finished = true;
+    request.end = stamp();
+    open_.erase(request.id);
+    ++version_;
 }
 
 void Trace::shown(int id, AdNetwork network)
 {
     if (auto* request = find(id); request && !request->finished) {
-        request->finished = true;
         request->shown_by = network;
-        request->end = stamp();
-        ++version_;
+        finish(*request);
     }
 }
 
 void Trace::nothing_shown(int id, std::string why)
 {
     if (auto* request = find(id); request && !request->finished) {
-        request->finished = true;
         request->why_none = std::move(why);
-        request->end = stamp();
-        ++version_;
+        finish(*request);
     }
+}
+
+void Trace::close_open(const std::string& why)
+{
+    while (!open_.empty())
+        nothing_shown(*open_.begin(), why);
 }
 
 void Trace::event(TraceEvent event)
 {
     event.at = stamp();
-    events_.push_back(std::move(event));
+    auto& added = events_.push(std::move(event));
     ++version_;
+    for (auto* listener : listeners_)
+        listener->event_recorded(added);
 }
 
 // ---- RequestTrace ---------------------------------------------------------------------------------------

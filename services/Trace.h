@@ -12,13 +12,33 @@
 // Times come from the frame clock (set_clock, as the engine sets the log's): `game_time` is scaled game
 // seconds, `real_time` unscaled seconds since the app started, so the same session gives the same trace.
 // The trace outlives an app restart, as the log does; request ids keep counting across restarts.
+//
+// Memory is bounded: the trace holds the newest `TraceLimits::requests` requests and `TraceLimits::events`
+// events (a host sets them; the defaults hold about an hour of the bundled game's play, a megabyte or two). What
+// leaves the window is handed to the listeners first (the trace file's writer, the summary's running
+// totals), then counted in `requests().dropped()` and `events().dropped()`. A host that wants no trace at
+// all gives its components none (`Services::trace` null): every recording call then does nothing.
+//
+// Reading, without rescans:
+//   - requests() and events() are windows (base/RecentWindow.h) numbered from 0 in recording order; a
+//     request's number is its id - 1. A reader keeps `end_index()` as its cursor and next time reads from
+//     max(cursor, first_index()): what is new, whatever the session's length.
+//   - request(id), latest(label), acting_on(network), open_requests() and version() cost the same at any
+//     length of session.
+//   - A TraceListener sees each event as it is recorded, each request as it begins and as it leaves the
+//     window (or, for those still held when the run ends, whatever its reader does with `requests()`).
 // Thread rules: main thread only.
 
+#include <pitstop/base/RecentWindow.h>
+
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,8 +104,31 @@ struct TraceEvent {
     TraceStamp at;   // set by Trace::event
 };
 
+struct TraceLimits {
+    std::size_t requests = 500;   // requests held in memory
+    std::size_t events = 5'000;   // events held in memory
+};
+
+// Told of what the trace records, as it records it (the streamed trace file, running totals). A listener
+// must not record into the trace it listens to.
+class TraceListener {
+public:
+    virtual ~TraceListener() = default;
+    virtual void request_begun(const AdRequest&) { }
+    virtual void event_recorded(const TraceEvent&) { }
+    // The request is pushed out of the window, finished or not, with everything it will ever hold.
+    virtual void request_leaving(const AdRequest&) { }
+};
+
 class Trace {
 public:
+    explicit Trace(TraceLimits limits = {});
+    void set_limits(TraceLimits limits);
+    const TraceLimits& limits() const { return limits_; }
+    // Listeners are told in the order they were added; one that goes away removes itself first.
+    void add_listener(TraceListener& listener);
+    void remove_listener(TraceListener& listener);
+
     void set_clock(std::int64_t frame, double game_time, double real_time);
     const TraceStamp& now() const { return now_; }
 
@@ -101,25 +144,37 @@ public:
     void set_order(int request, std::vector<std::string> order);
     void shown(int request, AdNetwork network);
     void nothing_shown(int request, std::string why);
+    // Ends every request still open with `why` (the app quit under them).
+    void close_open(const std::string& why);
     void event(TraceEvent event);
 
-    const std::vector<AdRequest>& requests() const { return requests_; }
-    const std::vector<TraceEvent>& events() const { return events_; }
+    const RecentWindow<AdRequest>& requests() const { return requests_; }
+    const RecentWindow<TraceEvent>& events() const { return events_; }
+    // The request with this id while the window holds it, or null.
     const AdRequest* request(int id) const;
-    // The newest request with this label, or null.
+    // The newest request with this label, or null (also when it has left the window).
     const AdRequest* latest(std::string_view label) const;
     // The newest request that acted on this network (show, load or cache), or 0: the request an SDK
     // callback of that network answers.
     int acting_on(AdNetwork network) const;
+    // The ids of the requests begun and not finished, oldest first (a handful: flows end within seconds).
+    const std::set<int>& open_requests() const { return open_; }
     // Counts every change, so a viewer can tell cheaply whether anything happened since it last looked.
     std::uint64_t version() const { return version_; }
 
 private:
     AdRequest* find(int id);
     TraceStamp stamp() { auto at = now_; at.order = ++records_; return at; }
+    void finish(AdRequest& request);
+    void leave(const AdRequest& request);
 
-    std::vector<AdRequest> requests_;
-    std::vector<TraceEvent> events_;
+    TraceLimits limits_;
+    RecentWindow<AdRequest> requests_;
+    RecentWindow<TraceEvent> events_;
+    std::vector<TraceListener*> listeners_;
+    std::set<int> open_;
+    std::unordered_map<std::string, int> latest_;
+    std::array<int, 5> acting_ {};
     TraceStamp now_;
     std::uint64_t version_ = 0;
     std::uint64_t records_ = 0;

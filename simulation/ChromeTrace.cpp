@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 namespace pitstop {
 
@@ -60,35 +61,40 @@ json span(std::string cat, std::string name, double ts, double end, int pid, int
         { "dur", to_ns_grid(std::max(0.0, end - ts)) }, { "pid", pid }, { "tid", tid }, { "args", std::move(args) } };
 }
 
-class Writer {
+}
+
+// The file's text is made one trace event at a time and handed to `out`, so nothing of the size of the file
+// is ever held: each event as it is recorded, each request once it has everything it will hold.
+class ChromeTraceWriter::Emitter {
 public:
-    explicit Writer(const Trace& trace) : trace_(trace)
+    explicit Emitter(std::string& out) : out_(out)
     {
-        for (const auto& r : trace.requests())
-            end_ = std::max({ end_, micros(r.start), micros(r.end) });
-        for (const auto& e : trace.events())
-            end_ = std::max(end_, micros(e.at));
-        end_ = std::max(end_, micros(trace.now()));
+        out_ += "{\"traceEvents\":[";
+        lanes();
     }
 
-    json write()
+    void close(double end_of_trace)
     {
-        lanes();
-        for (const auto& r : trace_.requests())
-            request(r);
-        for (const auto& e : trace_.events())
-            event(e);
-        close_phase(end_);
-        return { { "traceEvents", std::move(events_) }, { "displayTimeUnit", "ms" } };
+        close_phase(end_of_trace);
+        out_ += "\n],\"displayTimeUnit\":\"ms\"}\n";
     }
 
 private:
+    void emit(const json& e)
+    {
+        // Texts from the outside world (URLs, error messages) may hold invalid UTF-8; they are replaced, not
+        // fatal.
+        out_ += first_ ? "\n" : ",\n";
+        out_ += e.dump(-1, ' ', false, json::error_handler_t::replace);
+        first_ = false;
+    }
+
     int label_lane(const std::string& label)
     {
         auto [it, added] = labels_.try_emplace(label, static_cast<int>(labels_.size()) + 1);
         if (added) {
-            events_.push_back(metadata("thread_name", Requests, it->second, { { "name", label } }));
-            events_.push_back(metadata("thread_sort_index", Requests, it->second, { { "sort_index", it->second } }));
+            emit(metadata("thread_name", Requests, it->second, { { "name", label } }));
+            emit(metadata("thread_sort_index", Requests, it->second, { { "sort_index", it->second } }));
         }
         return it->second;
     }
@@ -98,23 +104,24 @@ private:
         const std::pair<int, const char*> processes[] = { { Requests, "Ad requests" }, { Networks, "Ad networks" },
             { Game, "Game" } };
         for (auto [pid, name] : processes) {
-            events_.push_back(metadata("process_name", pid, 0, { { "name", name } }));
-            events_.push_back(metadata("process_sort_index", pid, 0, { { "sort_index", pid } }));
+            emit(metadata("process_name", pid, 0, { { "name", name } }));
+            emit(metadata("process_sort_index", pid, 0, { { "sort_index", pid } }));
         }
         for (auto network : { AdNetwork::AdMob, AdNetwork::Unity, AdNetwork::AppLovin, AdNetwork::Chartboost,
                  AdNetwork::GameServices })
-            events_.push_back(metadata("thread_name", Networks, network_lane(network), { { "name", network_word(network) } }));
+            emit(metadata("thread_name", Networks, network_lane(network), { { "name", network_word(network) } }));
         const std::pair<int, const char*> game[] = { { RunLane, "run" }, { PhaseLane, "phases" },
             { RewardLane, "rewards and purchases" }, { DownloadLane, "downloads" } };
         for (auto [tid, name] : game)
-            events_.push_back(metadata("thread_name", Game, tid, { { "name", name } }));
+            emit(metadata("thread_name", Game, tid, { { "name", name } }));
     }
 
-    void request(const AdRequest& r)
+public:
+    void request(const AdRequest& r, double end_of_trace)
     {
         const int tid = label_lane(r.label);
         const double start = micros(r.start);
-        const double end = r.finished ? micros(r.end) : end_;
+        const double end = r.finished ? micros(r.end) : end_of_trace;
         json args { { "id", r.id }, { "system", system_word(r.system) }, { "order", joined(r.order) },
             { "outcome", !r.finished ? "open" : r.shown_by ? "shown" : "none" },
             { "frame", std::to_string(r.start.frame) }, { "game time", format_number(std::round(r.start.game_time * 1e6) / 1e6) } };
@@ -122,7 +129,7 @@ private:
             args["shown by"] = network_word(*r.shown_by);
         if (r.finished && !r.shown_by)
             args["why"] = r.why_none;
-        events_.push_back(span("request", r.label, start, end, Requests, tid, std::move(args)));
+        emit(span("request", r.label, start, end, Requests, tid, std::move(args)));
         for (const auto& s : r.steps) {
             std::string name(network_word(s.network));
             name += " " + (s.question.empty() ? s.action : s.question);
@@ -130,15 +137,15 @@ private:
                 { "question", s.question }, { "answer", s.answer }, { "action", s.action }, { "format", s.format } };
             if (!s.world.empty())
                 step_args["world"] = s.world;
-            events_.push_back(instant("step", std::move(name), micros(s.at), Requests, tid, std::move(step_args)));
+            emit(instant("step", std::move(name), micros(s.at), Requests, tid, std::move(step_args)));
         }
         if (!r.finished)
             return;
         if (r.shown_by)
-            events_.push_back(instant("outcome", "shown by " + std::string(network_word(*r.shown_by)), end, Requests, tid,
+            emit(instant("outcome", "shown by " + std::string(network_word(*r.shown_by)), end, Requests, tid,
                 { { "request", r.id }, { "shown by", network_word(*r.shown_by) } }));
         else
-            events_.push_back(instant("outcome", "nothing shown", end, Requests, tid, { { "request", r.id }, { "why", r.why_none } }));
+            emit(instant("outcome", "nothing shown", end, Requests, tid, { { "request", r.id }, { "why", r.why_none } }));
     }
 
     void event(const TraceEvent& e)
@@ -153,12 +160,12 @@ private:
                 args["request"] = e.request;
                 screen(e, ts, tid);
             }
-            events_.push_back(instant(e.kind == TraceKind::Sdk ? "sdk" : "setup", e.name, ts, Networks, tid, std::move(args)));
+            emit(instant(e.kind == TraceKind::Sdk ? "sdk" : "setup", e.name, ts, Networks, tid, std::move(args)));
             return;
         }
         case TraceKind::Reward:
         case TraceKind::Purchase:
-            events_.push_back(instant(e.kind == TraceKind::Reward ? "reward" : "purchase", e.name, ts, Game, RewardLane,
+            emit(instant(e.kind == TraceKind::Reward ? "reward" : "purchase", e.name, ts, Game, RewardLane,
                 std::move(args)));
             return;
         case TraceKind::Download:
@@ -169,10 +176,10 @@ private:
                     { "ts", to_ns_grid(ts - duration) }, { "pid", Game }, { "tid", DownloadLane }, { "args", args } };
                 json finish { { "ph", "e" }, { "cat", "download" }, { "name", "http" }, { "id", downloads_ }, { "ts", ts },
                     { "pid", Game }, { "tid", DownloadLane }, { "args", json::object() } };
-                events_.push_back(std::move(begin));
-                events_.push_back(std::move(finish));
+                emit(std::move(begin));
+                emit(std::move(finish));
             } else {
-                events_.push_back(instant("download", e.name, ts, Game, DownloadLane, std::move(args)));
+                emit(instant("download", e.name, ts, Game, DownloadLane, std::move(args)));
             }
             return;
         case TraceKind::Run:
@@ -182,11 +189,12 @@ private:
             }
             // An app start or restart is marked across every lane.
             const bool global = e.name == "app start" || e.name == "restart";
-            events_.push_back(instant("run", e.name, ts, Game, RunLane, std::move(args), global ? "g" : "t"));
+            emit(instant("run", e.name, ts, Game, RunLane, std::move(args), global ? "g" : "t"));
             return;
         }
     }
 
+private:
     // An ad on screen: a slice of its network's lane from "opened" to "closed".
     void screen(const TraceEvent& e, double ts, int tid)
     {
@@ -201,7 +209,7 @@ private:
             auto it = opened_.find(key);
             if (it == opened_.end())
                 return;
-            events_.push_back(span("screen", format + " on screen", it->second.second, ts, Networks, tid,
+            emit(span("screen", format + " on screen", it->second.second, ts, Networks, tid,
                 { { "request", it->second.first }, { "format", format } }));
             opened_.erase(it);
         }
@@ -210,29 +218,113 @@ private:
     void close_phase(double ts)
     {
         if (phase_)
-            events_.push_back(span("phase", phase_->first, phase_->second, ts, Game, PhaseLane, json::object()));
+            emit(span("phase", phase_->first, phase_->second, ts, Game, PhaseLane, json::object()));
         phase_.reset();
     }
 
-    const Trace& trace_;
-    double end_ = 0;
-    json events_ = json::array();
+    std::string& out_;
+    bool first_ = true;
     std::map<std::string, int> labels_;
     std::map<std::pair<int, std::string>, std::pair<int, double>> opened_;
     std::optional<std::pair<std::string, double>> phase_;
     int downloads_ = 0;
 };
 
+namespace {
+
 }
 
-json chrome_trace_json(const Trace& trace) { return Writer(trace).write(); }
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, Sink sink, OutputFile* file)
+    : trace_(&trace), sink_(std::move(sink)), file_(file), emitter_(std::make_unique<Emitter>(buffer_))
+{
+    // What the trace recorded before the writer came is written first; the requests it holds wait, as every
+    // request does, until they leave the window or the writer finishes.
+    for (const auto& e : trace.events())
+        emitter_->event(e);
+    flush(false);
+    trace.add_listener(*this);
+}
+
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, OutputFile& file)
+    : ChromeTraceWriter(trace, [&file](std::string_view bytes) { return file.write(bytes); }, &file)
+{
+}
+
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, std::ostream& out)
+    : ChromeTraceWriter(
+        trace,
+        [&out](std::string_view bytes) -> Result<void> {
+            if (!out.write(bytes.data(), std::streamsize(bytes.size())))
+                return Error { "the trace could not be written" };
+            return {};
+        },
+        nullptr)
+{
+}
+
+ChromeTraceWriter::~ChromeTraceWriter()
+{
+    if (trace_)
+        trace_->remove_listener(*this);
+}
+
+// The text goes out in pieces of a bounded size; the first failure is kept for finish() to report.
+void ChromeTraceWriter::flush(bool all)
+{
+    constexpr std::size_t piece = 64 * 1024;
+    if (buffer_.empty() || (!all && buffer_.size() < piece))
+        return;
+    if (failure_.empty())
+        if (auto written = sink_(buffer_); !written)
+            failure_ = written.error();
+    buffer_.clear();
+}
+
+void ChromeTraceWriter::event_recorded(const TraceEvent& e)
+{
+    emitter_->event(e);
+    flush(false);
+}
+
+void ChromeTraceWriter::request_leaving(const AdRequest& r)
+{
+    emitter_->request(r, micros(trace_->now()));
+    flush(false);
+}
+
+Result<void> ChromeTraceWriter::finish()
+{
+    if (!trace_)
+        return {};
+    trace_->remove_listener(*this);
+    const double end = micros(trace_->now());
+    for (const auto& r : trace_->requests()) {
+        emitter_->request(r, end);
+        flush(false);
+    }
+    emitter_->close(end);
+    flush(true);
+    trace_ = nullptr;
+    if (file_)
+        if (auto closed = file_->close(); !closed && failure_.empty())
+            failure_ = closed.error();
+    if (!failure_.empty())
+        return Error { failure_ };
+    return {};
+}
+
+json chrome_trace_json(const Trace& trace)
+{
+    std::ostringstream text;
+    ChromeTraceWriter writer(const_cast<Trace&>(trace), text);
+    (void)writer.finish();
+    return json::parse(text.str());
+}
 
 Result<void> write_chrome_trace(const Trace& trace, OutputFile& file)
 {
-    // Texts from the outside world (URLs, error messages) may hold invalid UTF-8; they are replaced, not fatal.
-    auto written = file.write(chrome_trace_json(trace).dump(-1, ' ', false, json::error_handler_t::replace) + '\n');
-    auto closed = file.close();
-    return written ? closed : written;
+    ChromeTraceWriter writer(const_cast<Trace&>(trace), file);
+    return writer.finish();
 }
 
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file)

@@ -16,11 +16,59 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace pitstop {
 
+// Writes the trace file as the session goes, so its memory does not grow with the file: each event as the
+// trace records it, each request as it leaves the trace's window, and at finish() the requests the trace
+// still holds (an open one spans to the end) and the closing spans. Events recorded before the writer was
+// made but still held are written first; those the trace had already dropped are not in the file.
+//
+//   ChromeTraceWriter writer(sim.trace(), trace_file);   // an OutputFile opened before the run
+//   ... play ...
+//   if (auto done = writer.finish(); !done) report(done.error());
+class ChromeTraceWriter : public TraceListener {
+public:
+    // Into a file the user named, opened before the run; finish() closes it.
+    ChromeTraceWriter(Trace& trace, OutputFile& file);
+    // Into a stream the caller keeps.
+    ChromeTraceWriter(Trace& trace, std::ostream& out);
+    ~ChromeTraceWriter() override;
+    ChromeTraceWriter(const ChromeTraceWriter&) = delete;
+    ChromeTraceWriter& operator=(const ChromeTraceWriter&) = delete;
+
+    // Ends the file; the writer stops listening. The first failure of any write is reported here. Once
+    // only: later calls do nothing.
+    Result<void> finish();
+
+    void event_recorded(const TraceEvent& event) override;
+    void request_leaving(const AdRequest& request) override;
+
+    class Emitter;
+
+private:
+    using Sink = std::function<Result<void>(std::string_view)>;
+    ChromeTraceWriter(Trace& trace, Sink sink, OutputFile* file);
+    void flush(bool all);
+
+    Trace* trace_;
+    Sink sink_;
+    OutputFile* file_;
+    std::string buffer_; // the text not yet handed on, a bounded piece
+    std::string failure_;
+    std::unique_ptr<Emitter> emitter_;
+};
+
+// The whole of what a trace holds, at once (tests, small traces).
 nlohmann::json chrome_trace_json(const Trace& trace);
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file);
+// Into a file the user named, opened before the run; the file is closed afterwards.
+Result<void> write_chrome_trace(const Trace& trace, OutputFile& file);
 // Into a file the user named, opened before the run; the file is closed afterwards.
 Result<void> write_chrome_trace(const Trace& trace, OutputFile& file);
 

@@ -75,8 +75,10 @@ Invariants::Invariants()
 void Invariants::read_requests(Simulation& sim, std::uint64_t before)
 {
     const auto& trace = sim.trace();
-    for (const auto& requests = trace.requests(); requests_seen_ < requests.size(); ++requests_seen_)
-        open_requests_.push_back(requests[requests_seen_].id);
+    const auto& requests = trace.requests();
+    for (requests_seen_ = std::max(requests_seen_, requests.first_index()); requests_seen_ < requests.end_index();
+         ++requests_seen_)
+        open_requests_.push_back(requests.at(requests_seen_).id);
     // The requests that finished before the record `before`, in the order they finished, so that a model
     // sees them in their place among the events (a request of an app run before the restart that ended it).
     std::vector<const AdRequest*> finished;
@@ -161,13 +163,17 @@ void Invariants::check(Simulation& sim)
         report_models(sim);
     }
     check_panels(sim);
+    check_requests(sim);
 }
 
 void Invariants::read_trace(Simulation& sim)
 {
     const auto& events = sim.trace().events();
-    for (; events_seen_ < events.size() && !violation_; ++events_seen_) {
-        const auto& e = events[events_seen_];
+    // Read every frame, so nothing leaves the trace's window unread but in a frame that records more than
+    // the whole window; what did is skipped.
+    for (events_seen_ = std::max(events_seen_, events.first_index()); events_seen_ < events.end_index() && !violation_;
+         ++events_seen_) {
+        const auto& e = events.at(events_seen_);
         read_requests(sim, e.at.order);
         if (violation_)
             break;
@@ -240,8 +246,8 @@ void Invariants::check_rewards(Simulation& sim)
 void Invariants::read_log(Simulation& sim)
 {
     const auto& lines = sim.log().lines();
-    for (; lines_seen_ < lines.size(); ++lines_seen_) {
-        const auto& line = lines[lines_seen_];
+    for (lines_seen_ = std::max(lines_seen_, lines.first_index()); lines_seen_ < lines.end_index(); ++lines_seen_) {
+        const auto& line = lines.at(lines_seen_);
         coverage_.on_log(line);
         if (line.level == LogLevel::Error && line.text.starts_with("Exception in "))
             return fail(sim, "no error escapes", "the engine caught: " + line.text);
@@ -291,6 +297,17 @@ void Invariants::check_store(Simulation& sim)
                     + ", neither granted at the start nor bought");
         }
     }
+}
+
+void Invariants::check_requests(Simulation& sim)
+{
+    const auto& trace = sim.trace();
+    if (trace.open_requests().empty())
+        return;
+    const auto* oldest = trace.request(*trace.open_requests().begin());
+    if (oldest && trace.now().real_time - oldest->start.real_time > request_bound)
+        fail(sim, "liveness", "ad request " + std::to_string(oldest->id) + " (" + oldest->label + ") begun at "
+            + format_number(oldest->start.real_time) + " s has no outcome");
 }
 
 void Invariants::check_panels(Simulation& sim)

@@ -14,7 +14,7 @@
 // within a bound, never more credits than approvals, the stored pending list matches the trace), "guns" (the
 // owned list holds each gun once, only guns granted at the start or bought), "stored data" (the typed arrays
 // and the JSON files written to the data folder decode), "liveness" (no loading panel stays up past a
-// bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
+// bound, no ad request stays without an outcome past a bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
 // retry is unbounded by design), "no error escapes" (nothing reached the engine's last-resort guard).
 //
 // Beside them, the rule models (RuleModel): "video rewards", "gun store", "ad outcomes" and "dispatcher orders" hold the session to what the
@@ -46,6 +46,9 @@ public:
     // Unscaled seconds an approved reward may wait to be credited or kept, and a loading panel may stay up.
     static constexpr double reward_bound = 5;
     static constexpr double panel_bound = 60;
+    // Unscaled seconds an ad request may stay without an outcome: a flow ends within its probe, its loads
+    // and the ad on screen.
+    static constexpr double request_bound = 120;
     // Failed loads of one network within a minute of simulated time beyond which it is retrying without end.
     static constexpr std::size_t failed_load_bound = 1000;
 
@@ -68,12 +71,13 @@ private:
     void read_log(Simulation& sim);
     void check_store(Simulation& sim);
     void check_panels(Simulation& sim);
+    void check_requests(Simulation& sim);
     void report_models(const Simulation& sim);
     void read_requests(Simulation& sim, std::uint64_t before);
 
     bool started_ = false;
-    std::size_t events_seen_ = 0;
-    std::size_t lines_seen_ = 0;
+    std::uint64_t events_seen_ = 0;
+    std::uint64_t lines_seen_ = 0;
     std::uint64_t store_seen_ = 0;
     std::int64_t coins_start_ = 0;
     std::int64_t coins_net_ = 0;
@@ -91,7 +95,7 @@ private:
     std::deque<double> failed_loads_[5]; // per network, the real times of the last minute's failed loads
     std::vector<std::unique_ptr<RuleModel>> models_;
     BranchCoverage coverage_;
-    std::size_t requests_seen_ = 0;
+    std::uint64_t requests_seen_ = 0;
     std::vector<int> open_requests_; // ids of requests seen and not yet finished
     std::optional<InvariantViolation> violation_;
 };

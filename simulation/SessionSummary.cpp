@@ -13,32 +13,6 @@ namespace pitstop {
 
 namespace {
 
-std::string arg(const TraceEvent& e, std::string_view key)
-{
-    for (const auto& [k, v] : e.args)
-        if (k == key)
-            return v;
-    return {};
-}
-
-// The format of the step that showed the ad.
-std::string shown_format(const AdRequest& r)
-{
-    for (auto it = r.steps.rbegin(); it != r.steps.rend(); ++it)
-        if (it->network == *r.shown_by && it->action == "show")
-            return it->format;
-    return {};
-}
-
-PhaseTally& phase_row(std::vector<PhaseTally>& phases, const std::string& name)
-{
-    auto it = std::find_if(phases.begin(), phases.end(), [&](const PhaseTally& p) { return p.name == name; });
-    if (it != phases.end())
-        return *it;
-    phases.push_back({ name, {}, {} });
-    return phases.back();
-}
-
 std::string listed(const std::map<std::string, long long>& counts)
 {
     std::string out;
@@ -58,63 +32,7 @@ long long total(const std::map<std::string, long long>& counts)
 
 }
 
-TraceTally tally_trace(const Trace& trace)
-{
-    TraceTally tally;
-    // Phases start at their "phase" records; a request belongs to the phase under way when it started.
-    std::vector<std::pair<std::uint64_t, std::string>> phase_starts;
-    for (const auto& e : trace.events()) {
-        if (e.kind == TraceKind::Run && e.name == "phase") {
-            phase_starts.emplace_back(e.at.order, arg(e, "name"));
-            phase_row(tally.phases, arg(e, "name"));
-        }
-        if (e.kind != TraceKind::Sdk || !e.network)
-            continue;
-        auto& row = tally.formats[{ std::string(network_word(*e.network)), arg(e, "format") }];
-        // A load that answers no request was made ahead of one (a preload, a banner's refresh): apart, so that
-        // fills are never more than the requests that asked for them.
-        if ((e.name == "loaded" || e.name == "failed to load") && e.request == 0)
-            ++row.preloads;
-        else if (e.name == "loaded")
-            ++row.fills;
-        else if (e.name == "failed to load")
-            ++row.no_fills;
-        else if (e.name == "failed to show")
-            ++row.failures;
-        else if (e.name == "closed")
-            ++row.closes;
-        else if (e.name == "reward")
-            ++row.rewards;
-    }
-    for (const auto& r : trace.requests()) {
-        std::set<std::pair<std::string, std::string>> asked;
-        for (const auto& s : r.steps)
-            asked.insert({ std::string(network_word(s.network)), s.format });
-        for (const auto& key : asked)
-            ++tally.formats[key].requests;
-        auto& label = tally.labels[r.label];
-        ++label.requests;
-        if (!r.finished) {
-            ++label.open;
-            continue;
-        }
-        if (!r.shown_by) {
-            ++label.nothing;
-            continue;
-        }
-        const std::string network(network_word(*r.shown_by));
-        const auto format = shown_format(r);
-        ++label.shown_by[network];
-        ++tally.formats[{ network, format }].shows;
-        auto phase = std::upper_bound(phase_starts.begin(), phase_starts.end(), r.start.order,
-            [](std::uint64_t order, const auto& start) { return order < start.first; });
-        if (phase == phase_starts.begin())
-            continue;
-        auto& row = phase_row(tally.phases, std::prev(phase)->second);
-        ++(format == "banner" ? row.banners : row.shown)[network];
-    }
-    return tally;
-}
+TraceTally tally_trace(const Trace& trace) { return TraceTotals(trace).tally(); }
 
 void print_trace_tally(std::ostream& out, const TraceTally& tally)
 {
@@ -159,7 +77,7 @@ void print_trace_tally(std::ostream& out, const TraceTally& tally)
 void print_session_summary(std::ostream& out, Simulation& sim)
 {
     out << "\nSummary\n";
-    print_trace_tally(out, tally_trace(sim.trace()));
+    print_trace_tally(out, sim.totals().tally());
     out << "  coins earned: " << sim.ledger().coins_earned() << ", spent: " << sim.ledger().coins_spent()
         << ", balance: " << sim.prefs().get_int("coins") << "\n";
     Log quiet;

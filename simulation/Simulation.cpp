@@ -35,6 +35,7 @@ Simulation::Simulation(SimulationOptions options)
     : options_(std::move(options))
     , ads_([this] { return engine_ ? engine_->unscaled_time() : 0.0; })
 {
+    trace_.add_listener(totals_);
     register_game_components(registry_);
     if (options_.data_dir) {
         directory_ = *options_.data_dir;
@@ -70,7 +71,9 @@ Simulation::Simulation(SimulationOptions options)
     prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
     if (!prefs_->journal_error().empty() && setup_)
         setup_ = Error { prefs_->journal_error() };
-    files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string());
+    // As the store, a data folder that goes with the run's temporary directory is never synced.
+    files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string(),
+        own_directory_ ? DiskDataFolder::Durability::Throwaway : DiskDataFolder::Durability::Durable);
 
     auto clock = [this] { return engine_ ? engine_->unscaled_time() : 0.0; };
     if (options_.real_http) {
@@ -200,6 +203,8 @@ Result<void> Simulation::frame()
 
 void Simulation::restart()
 {
+    // The flows of the app run that quits end with it; their requests would otherwise stay open forever.
+    trace_.close_open("app quit");
     traced_http_->cancel_all();
     ads_.app_restarted();
     start_app();

@@ -30,6 +30,7 @@
 #include <pitstop/services/MemoryRemoteSettings.h>
 #include <pitstop/platform/sim/SimRoute.h>
 #include <pitstop/simulation/LedgerPrefStore.h>
+#include <pitstop/simulation/TraceTotals.h>
 #include <pitstop/scene/SceneLoader.h>
 #include <pitstop/simulation/Forward.h>
 
@@ -81,6 +82,8 @@ public:
     Log& log() { return log_; }
     Trace& trace() { return trace_; }
     const Trace& trace() const { return trace_; }
+    // The summary's running totals over the whole trace, what has left its window included.
+    const TraceTotals& totals() const { return totals_; }
     const std::filesystem::path& directory() const { return directory_; }
 
     // The close path of the store: tries once more to save what a full or failing disk kept in memory. The
@@ -122,6 +125,7 @@ private:
 
     Log log_;
     Trace trace_;
+    TraceTotals totals_ { trace_ };
     Device device_;
     std::unique_ptr<LedgerPrefStore> prefs_;
     std::unique_ptr<DiskDataFolder> files_;

@@ -112,6 +112,8 @@ void AdsCallerGT::on_enable()
     schedule(&AdsCallerGT::WaitToAdLoad, kProbeDelay);
 }
 
+void AdsCallerGT::on_remove() { request_.none("scene left"); }
+
 void AdsCallerGT::WaitToAdLoad()
 {
     if (!online()) {

@@ -41,6 +41,9 @@ public:
     ObjectRef AdloadP;                           // the loading panel this caller shows now
 
     void on_enable() override;
+    // The panel's object goes (the scene is left) while the flow still waits for its probe: the request
+    // ends "scene left", as the probe's timed call and answer die with the object.
+    void on_remove() override;
 
     void WaitToAdLoad();
     void InternetResponce(bool reachable, PingRequestRef ping);

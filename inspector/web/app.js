@@ -8,7 +8,7 @@ const token = new URLSearchParams(location.search).get('token')
 // The token stays in memory only; the address bar loses it so it is not shared by accident.
 history.replaceState(null, '', location.pathname);
 
-const state = { panel: 'screen', status: null, networks: null, requests: [], logLines: [], logMarks: [],
+const state = { panel: 'screen', status: null, networks: null, requests: [], logLines: [], logFirst: 0, logMarks: [],
   logTotal: 0, logBusy: false, seenTrace: -1, seenFrame: -1, seenLog: -1, lastPanel: 0, refreshing: false, again: false };
 
 // The one element builder, shared with the Timeline's drawing code (timeline.js, loaded first).
@@ -318,7 +318,7 @@ function logFilter() {
   const marks = new Map(state.logMarks.map((m) => [m.line, m.text]));
   for (; logScanned < state.logLines.length; ++logScanned) {
     const line = state.logLines[logScanned];
-    if (marks.has(logScanned)) logFiltered.push({ mark: marks.get(logScanned) });
+    if (marks.has(state.logFirst + logScanned)) logFiltered.push({ mark: marks.get(state.logFirst + logScanned) });
     if ((!level || line.level === level) && (!text || line.text.toLowerCase().includes(text))) {
       logFiltered.push(line);
       ++logShown;
@@ -347,10 +347,23 @@ async function refreshLog() {
   state.logBusy = true;
   try {
     for (;;) {
-      const page = await api('/api/log?since=' + state.logLines.length);
+      const since = state.logFirst + state.logLines.length;
+      const page = await api('/api/log?since=' + since);
+      // The log keeps a window of its newest lines: a page that joins a long session, or falls behind it,
+      // starts again where the window starts. The page keeps a window of its own too.
+      if (page.from !== since) {
+        state.logLines = [];
+        state.logFirst = page.from;
+        logFilterKey = null;
+      }
       state.logLines.push(...page.lines);
+      if (state.logLines.length > 20000) {
+        state.logLines.splice(0, 10000);
+        state.logFirst += 10000;
+        logFilterKey = null;
+      }
       for (const mark of page.marks) if (!state.logMarks.some((m) => m.line === mark.line && m.text === mark.text)) state.logMarks.push(mark);
-      if (state.logLines.length >= page.total || page.lines.length === 0) break;
+      if (state.logFirst + state.logLines.length >= page.total || page.lines.length === 0) break;
     }
   } finally { state.logBusy = false; }
   if (state.panel === 'log') logFilter();
@@ -364,8 +377,14 @@ document.getElementById('log-level').addEventListener('change', logFilter);
 document.getElementById('log-text').addEventListener('input', logFilter);
 
 // ---- Recording -----------------------------------------------------------------------------------------
+// Recorded lines only grow at the end: the page asks for those since the byte offset it was last given.
+let recorded = '';
+let recordedEnd = 0;
 async function refreshRecording() {
-  document.getElementById('recording').textContent = await api('/api/recording');
+  const part = await api('/api/recording?from=' + recordedEnd);
+  recorded += part.lines;
+  recordedEnd = part.end;
+  document.getElementById('recording').textContent = part.header + recorded + part.tail;
 }
 document.getElementById('save-scenario').addEventListener('click', async () => {
   const folder = document.getElementById('save-folder').value.trim();

@@ -31,8 +31,8 @@ fs::path normal_absolute(const fs::path& p)
 
 }
 
-DiskDataFolder::DiskDataFolder(std::string folder)
-    : folder_(normal_absolute(folder))
+DiskDataFolder::DiskDataFolder(std::string folder, Durability durability)
+    : folder_(normal_absolute(folder)), durability_(durability)
 {
     std::error_code ec;
     if (!fs::exists(folder_, ec)) {
@@ -92,9 +92,16 @@ bool DiskDataFolder::write_file(std::string_view name, const char* data, std::si
     if (!file)
         return false;
     // Private to the user, and hidden while it is written (a listing of the folder skips it).
+    // A throwaway folder (the explorer's) is never flushed to the device: nobody keeps it past a power cut.
+    const bool durable = durability_ == Durability::Durable;
     AtomicWriteOptions options { .mode = 0600,
-        .temporary = folder_ / ("." + file->filename().string() + ".tmp-" + std::to_string(::getpid())) };
-    return write_file_atomically(*file, std::string_view(data, size), options).ok();
+        .temporary = folder_ / ("." + file->filename().string() + ".tmp-" + std::to_string(::getpid())),
+        .sync = durable };
+    if (!write_file_atomically(*file, std::string_view(data, size), options))
+        return false;
+    if (durable)
+        syncs_ += 2; // the file and its folder
+    return true;
 }
 
 bool DiskDataFolder::remove(std::string_view name)

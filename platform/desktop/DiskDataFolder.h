@@ -9,16 +9,21 @@
 // "..", a sub-path, a path elsewhere, a NUL byte) is refused: false or nullopt, nothing touched. A write
 // goes to a temporary file in the folder, is flushed to disk and renamed over the old one, so a crash
 // leaves the old file or the new one. The folder is made (mode 0700) when it does not exist.
+// A throwaway folder (a run that deletes it when it ends: the explorer's, a scenario's) writes the same way
+// but never syncs: a kill of the process still keeps every write that returned.
 
 #include <pitstop/services/DataFolder.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace pitstop {
 
 class DiskDataFolder : public DataFolder {
 public:
-    explicit DiskDataFolder(std::string folder);
+    enum class Durability { Durable, Throwaway };
+
+    explicit DiskDataFolder(std::string folder, Durability durability = Durability::Durable);
 
     std::string path() const override { return folder_.string(); }
     bool exists(std::string_view name) const override;
@@ -29,11 +34,15 @@ public:
 
     // The file's full path; nullopt for a name that is refused.
     std::optional<std::filesystem::path> resolve(std::string_view name) const;
+    // The syncs to the disk the folder's writes have asked for.
+    std::uint64_t syncs() const { return syncs_; }
 
 private:
     bool write_file(std::string_view name, const char* data, std::size_t size);
 
     std::filesystem::path folder_;
+    Durability durability_;
+    std::uint64_t syncs_ = 0;
 };
 
 }

@@ -51,10 +51,13 @@ int SimEventQueue::request_for(AdNetwork network) const
 {
     if (!trace_)
         return 0;
-    const auto& requests = trace_->requests();
-    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
-        if (!it->finished && !it->steps.empty() && it->steps.back().network == network)
-            return it->id;
+    // Only open requests can be answered, and the trace indexes those: a handful at any length of session.
+    const auto& open = trace_->open_requests();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        const auto* request = trace_->request(*it);
+        if (request && !request->steps.empty() && request->steps.back().network == network)
+            return *it;
+    }
     return 0;
 }
 

@@ -214,7 +214,8 @@ TEST(EngineTime, TimedCallsOfMixedPeriodsFollowThePlainOrder)
             c.out = &calls;
             c.tag = std::to_string(model.size());
             double delay = 0.25 * double(next(8));
-            double period = next(3) == 0 ? 0.0 : 0.25 * double(1 + next(4));
+            // More distinct periods than the queue keeps runs for: the rest go through its heap.
+            double period = next(3) == 0 ? 0.0 : 0.25 * double(1 + next(12));
             if (period > 0)
                 c.schedule_repeating("Call", delay, period);
             else

@@ -160,6 +160,21 @@ TEST(Invariants, AStoreChangedBehindTheGamesBackBreaksTheCoinsLedger)
     EXPECT_NE(did.error().find("the stored balance is 80"), std::string::npos) << did.error();
 }
 
+TEST(Invariants, ARequestLeftWithoutAnOutcomeBreaksLiveness)
+{
+    ScenarioSession session;
+    session.set_base(game);
+    ASSERT_TRUE(session.execute("game ."));
+    ASSERT_TRUE(session.execute("expect invariants"));
+    // A flow that never ends its request, as the main menu's did when the scene was left under its probe.
+    session.simulation().trace().begin_request("MainMenu", AdSystem::Placement, {});
+    ASSERT_TRUE(session.execute("wait 100"));
+    auto did = session.execute("wait 30");
+    ASSERT_FALSE(did);
+    EXPECT_NE(did.error().find("invariant \"liveness\" failed"), std::string::npos) << did.error();
+    EXPECT_NE(did.error().find("(MainMenu) begun at"), std::string::npos) << did.error();
+}
+
 TEST(Invariants, AnOwnedGunNobodyBoughtBreaksTheGunsRule)
 {
     ScenarioSession session;

@@ -103,6 +103,19 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     if (CommandSession::accepts({ "expect", "request", "MainMenu", "none" }))
         EXPECT_NE(recording.find("expect request MainMenu none\n"), std::string::npos) << recording;
 
+    // A page following the recording gets it in parts: all of it from 0, nothing new from where it ended,
+    // and no answer from inside a line or past the end.
+    auto part = [&](std::uint64_t from) {
+        return inspector_.handle(ApiRequest { "GET", "/api/recording", { { "from", std::to_string(from) } }, "" });
+    };
+    auto whole = nlohmann::json::parse(part(0).body);
+    EXPECT_EQ(whole["header"].get<std::string>() + whole["lines"].get<std::string>() + whole["tail"].get<std::string>(),
+        in_game);
+    const auto end = whole["end"].get<std::uint64_t>();
+    EXPECT_EQ(nlohmann::json::parse(part(end).body)["lines"], "");
+    EXPECT_EQ(part(end - 1).status, 400);
+    EXPECT_EQ(part(end + 1000).status, 400);
+
     std::ofstream(file) << recording;
     std::string command = std::string(PITSTOP_BINARY) + " run " + file.string() + " 2>&1";
     std::string printed;

@@ -46,5 +46,27 @@ TEST(TraceViewsTest, RequestsFromAnIdComeNewestFirstWithTheirOwnEvents)
     EXPECT_TRUE(requests_json(nullptr)["requests"].empty());
 }
 
+// A page that asks from the start of a long session gets what the trace's window holds, and a downloads
+// view kept between refreshes reads each event once and keeps the newest.
+TEST(TraceViewsTest, LongSessionsAnswerFromTheWindow)
+{
+    Trace trace(TraceLimits { .requests = 2, .events = 4 });
+    DownloadsView downloads;
+    for (int i = 1; i <= 5; ++i) {
+        int id = trace.begin_request("Pause", AdSystem::Placement, {});
+        trace.event({ .kind = TraceKind::Download, .name = "http", .args = { { "url", "u" + std::to_string(i) } } });
+        trace.event({ .kind = TraceKind::Sdk, .network = AdNetwork::Unity, .request = id, .name = "closed" });
+        trace.nothing_shown(id, "nobody ready");
+        auto view = downloads.view(&trace, "/nonexistent-folder");
+        EXPECT_EQ(view["requests"].back()["url"], "u" + std::to_string(i));
+        EXPECT_EQ(view["requests"].size(), std::size_t(i));
+    }
+    auto all = requests_json(&trace, 1);
+    EXPECT_EQ(all["total"], 5);
+    ASSERT_EQ(all["requests"].size(), 2u);
+    EXPECT_EQ(all["requests"][1]["id"], 4);
+    EXPECT_EQ(all["requests"][1]["events"].size(), 1u);
+}
+
 }
 }

@@ -152,10 +152,9 @@ json written(const Trace& trace)
     return json::parse(text.value_or("{}"));
 }
 
-// A trace with one of each kind of record, as the components make them.
-Trace every_kind()
+// One of each kind of record, as the components make them.
+void record_every_kind(Trace& t)
 {
-    Trace t;
     t.set_clock(1, 0.1, 0.1);
     t.event({ .kind = TraceKind::Run, .name = "app start" });
     t.event({ .kind = TraceKind::Run, .name = "command", .args = { { "line", "3" }, { "text", "phase race" } } });
@@ -190,7 +189,22 @@ Trace every_kind()
     t.set_clock(9, 0.9, 0.9);
     t.begin_request("GameEnd", AdSystem::Placement, {});
     t.event({ .kind = TraceKind::Run, .name = "restart" });
+}
+
+Trace every_kind()
+{
+    Trace t;
+    record_every_kind(t);
     return t;
+}
+
+std::vector<std::string> sorted_events(const json& file)
+{
+    std::vector<std::string> out;
+    for (const auto& e : file["traceEvents"])
+        out.push_back(e.dump());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<json> named(const json& file, const std::string& name)
@@ -291,6 +305,19 @@ frames 2
     Simulation again;
     ScenarioRunner(out, err).run(scenario, again, PITSTOP_SOURCE_DIR "/tests/scenarios/ads-server", {});
     EXPECT_EQ(chrome_trace_json(again.trace()).dump(), chrome_trace_json(sim.trace()).dump());
+}
+
+// The file is written as the trace goes: what leaves a window of one request and two events is in it all
+// the same, and nothing is in it twice.
+TEST(ChromeTrace, AFileWrittenThroughASmallWindowHoldsTheWholeTrace)
+{
+    Trace small(TraceLimits { .requests = 1, .events = 2 });
+    std::ostringstream text;
+    ChromeTraceWriter writer(small, text);
+    record_every_kind(small);
+    ASSERT_TRUE(writer.finish());
+    ASSERT_GT(small.events().dropped(), 0u);
+    EXPECT_EQ(sorted_events(json::parse(text.str())), sorted_events(chrome_trace_json(every_kind())));
 }
 
 TEST(ChromeTrace, AFileThatCannotBeWrittenIsAnError)

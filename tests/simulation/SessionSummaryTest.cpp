@@ -11,9 +11,9 @@ namespace {
 
 using namespace pitstop;
 
-TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
+// Three phases' worth of requests and SDK events, as the components record them.
+void record_session(Trace& t)
 {
-    Trace t;
     t.set_clock(1, 0, 0);
     t.event({ .kind = TraceKind::Run, .name = "phase", .args = { { "name", "menu" } } });
     // A banner request: Unity Ads asked and not ready, AdMob's banner shown.
@@ -47,8 +47,10 @@ TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
     int again = t.begin_request("ShowBannerAd", AdSystem::Server, { "admob" });
     t.step(again, AdNetwork::AdMob, "", "", "show", "banner");
     t.shown(again, AdNetwork::AdMob);
+}
 
-    auto tally = tally_trace(t);
+void expect_counts(TraceTally tally)
+{
     auto format = [&](const char* net, const char* f) { return tally.formats[{ net, f }]; };
     EXPECT_EQ(format("admob", "banner").requests, 2);
     EXPECT_EQ(format("admob", "banner").shows, 2);
@@ -76,6 +78,25 @@ TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
     EXPECT_EQ(tally.phases[1].name, "race");
     EXPECT_EQ(tally.phases[1].shown, (std::map<std::string, long long> { { "unity", 1 } }));
     EXPECT_TRUE(tally.phases[1].banners.empty());
+}
+
+TEST(SessionSummary, CountsPerNetworkFormatLabelAndPhase)
+{
+    Trace t;
+    record_session(t);
+    expect_counts(tally_trace(t));
+}
+
+// The running totals come to the same counts when the trace keeps almost nothing of the session.
+TEST(SessionSummary, RunningTotalsOutlastTheTracesWindow)
+{
+    Trace t(TraceLimits { .requests = 1, .events = 2 });
+    TraceTotals totals(t);
+    t.add_listener(totals);
+    record_session(t);
+    ASSERT_GT(t.requests().dropped(), 0u);
+    ASSERT_GT(t.events().dropped(), 0u);
+    expect_counts(totals.tally());
 }
 
 // A reader of the printed summary finds the networks that showed ads apart from the requests that showed

@@ -116,6 +116,13 @@ const RecordingCase kCases[] = {
         "placement [chartboost admob]: chartboost cached? no cache, admob ready? no load => none nobody ready" },
     { "placement_offline", "placement", kRace + "net none\nshow Canvas/GameOverPanel\nwait 1\n", "GameEnd",
         "placement []: => none offline" },
+    // The menu is left before its probe's 0.3 s are up: the flow ends with the scene, and so does its request.
+    { "main_menu_left_before_the_probe", "placement",
+        "game game\npref set AdsShow int 1\n" + kMenu + "show Canvas/MenuPanel\nframes 2\nload Race\nframes 1\n",
+        "MainMenu", "placement []: => none scene left" },
+    { "restart_under_a_flow", "placement",
+        "game game\npref set AdsShow int 1\n" + kMenu + "show Canvas/MenuPanel\nframes 2\nrestart\nframes 1\n",
+        "MainMenu", "placement []: => none app quit" },
     { "placement_probe_lost", "placement", kRace + "ping lost\nshow Canvas/GameOverPanel\nwait 20\n", "GameEnd",
         "placement []: => none probe failed" },
     { "server_rewarded_falls_back", "ads-server",

@@ -232,5 +232,39 @@ TEST(AdConfigReader, EntriesAreReadAsStrictJson)
     }
 }
 
+// One entry read under the rules of a parsed object, whichever parser reads it: a whole number beyond 64
+// bits, which the fast parser cannot hold, is read all the same; one beyond a double is refused, as before.
+TEST(AdConfigReader, EntriesKeepTheirRulesWhicheverParserReadsThem)
+{
+    struct Case {
+        std::string entry;
+        const char* bundle; // the record's BundleId, or null when the entry is refused
+        const char* why;    // the refusal
+    };
+    const std::vector<Case> cases = {
+        { R"({"BundleId":"a","BundleId":"b"})", "b", "" },
+        { R"({"BundleId":"a","BundleId":null})", "", "" },
+        { R"({"BundleId":"a","Notes":123456789012345678901234567890})", "a", "" },
+        { R"({"BundleId":"a","Notes":1e400})", nullptr, "entry 1: not valid JSON" }, // beyond a double
+        { R"({"BundleId":"a","Notes":[[{"x":1}]]})", "a", "" },
+        { R"({"BundleId":7})", nullptr, "entry 1: BundleId: expected a string" },
+        { R"({"BundleId":"a","isStaticAdPeriorityMatters":"yes"})", nullptr,
+            "entry 1: isStaticAdPeriorityMatters: expected true or false" },
+        { R"({"BundleId":"a",})", nullptr, "entry 1: not valid JSON" },
+        { R"(["BundleId"])", nullptr, "entry 1: document: expected a JSON object" },
+    };
+    for (const auto& c : cases) {
+        std::string_view texts[] = { c.entry };
+        auto records = read_ad_entries(texts);
+        if (!c.bundle) {
+            ASSERT_FALSE(records) << c.entry;
+            EXPECT_EQ(records.error(), c.why) << c.entry;
+            continue;
+        }
+        ASSERT_TRUE(records) << c.entry << ": " << records.error();
+        EXPECT_EQ((*records)[0].BundleId, c.bundle) << c.entry;
+    }
+}
+
 }
 }

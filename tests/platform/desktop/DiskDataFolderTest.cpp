@@ -48,6 +48,18 @@ TEST_F(DiskDataFolderTest, WritesReadsAndRemovesWholeFiles)
     EXPECT_FALSE(files.remove("a.json"));
 }
 
+TEST_F(DiskDataFolderTest, AThrowawayFolderWritesTheSameAndNeverSyncs)
+{
+    DiskDataFolder durable((root / "kept").string());
+    DiskDataFolder throwaway((root / "gone").string(), DiskDataFolder::Durability::Throwaway);
+    ASSERT_TRUE(durable.write_text("a.json", "{}"));
+    ASSERT_TRUE(throwaway.write_text("a.json", "{}"));
+    ASSERT_TRUE(throwaway.write_text("a.json", "[]"));
+    EXPECT_EQ(durable.syncs(), 2u); // the file and the folder's entry
+    EXPECT_EQ(throwaway.syncs(), 0u);
+    EXPECT_EQ(throwaway.read_text("a.json"), "[]");
+}
+
 TEST_F(DiskDataFolderTest, RefusesNamesOutsideTheFolder)
 {
     DiskDataFolder files((root / "data").string());
