@@ -97,6 +97,10 @@ RequestTrace& AdsCallerGT::placement_request(std::vector<std::string> order)
 
 void AdsCallerGT::on_enable()
 {
+    // A panel hidden and shown again before its flow reached an outcome starts a new flow; the old request
+    // would otherwise stay open for ever, as the flows from here on answer the new one.
+    if (request_.open())
+        request_.none("shown again");
     request_ = RequestTrace::begin(services().trace, label(adLocation), AdSystem::Placement);
     if (AdsShowInitialFlag() >= 1) {
         const auto adsCount = engine().globals<AdsIdsGlobals>().adsCount;
@@ -126,6 +130,10 @@ void AdsCallerGT::WaitToAdLoad()
         request_.none("not set up");
         return;
     }
+    // The probe drops a check asked while another is under way, and its answer never comes: this flow ends
+    // here, and so does its request.
+    if (probe->busy)
+        request_.none("probe busy");
     probe->CheckInternetConnection(
         while_alive([this](bool reachable, PingRequestRef ping) { InternetResponce(reachable, std::move(ping)); }));
 }
