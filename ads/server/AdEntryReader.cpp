@@ -206,6 +206,9 @@ error_code walk(od::value v)
 
 }
 
+// Below the On Demand parser's default depth of 1024.
+constexpr std::size_t kNestingBound = 1000;
+
 struct AdEntryReader::State {
     Members members;
     SaxReader sax { members };
@@ -218,6 +221,13 @@ struct AdEntryReader::State {
     // The members of an entry On Demand reads whole; false on anything it refuses.
     bool read_fast(std::string_view text, std::size_t readable_after)
     {
+        // simdjson holds nesting to its parser's depth (an assertion in a debug build, an error otherwise);
+        // an entry that could nest that deep is left to the other reader, which has no such bound.
+        std::size_t openings = 0;
+        for (char c : text)
+            openings += c == '{' || c == '[';
+        if (openings >= kNestingBound)
+            return false;
         const char* at = text.data();
         std::size_t readable = text.size() + readable_after;
         if (readable_after < simdjson::SIMDJSON_PADDING) {
