@@ -58,10 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static World world; // the engine is only the fuzzer's scaffolding
     world.prefs.clear();
 
-    auto download = std::make_shared<HttpRequest>();
-    download->done = true;
-    download->body.assign(reinterpret_cast<const char*>(data), size);
-    if (world.dispatcher->ParseJsonToArrays(download))
+    HttpResponse download;
+    download.body.assign(reinterpret_cast<const char*>(data), size);
+    if (world.dispatcher->ParseJsonToArrays(std::move(download)))
         world.dispatcher->SettingGameAdIdsToDataBase();
 
     const auto entries = world.prefs.entries();

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AdIdsFromServer expected;
     std::string expected_why = "not valid JSON";
     bool expected_ok = false;
-    if (auto json = parse_json(text)) {
+    if (auto json = parse_json_text(text)) {
         auto read = read_record(*json, expected);
         expected_ok = read.ok();
         if (!read)
