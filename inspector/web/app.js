@@ -229,25 +229,43 @@ function requestRow(r) {
     el('td', {}, outcome), el('td', {}, r.latency !== undefined ? r.latency.toFixed(3) : ''), el('td', {}, copy));
 }
 
+// What the page holds of a long session: the newest requests, timeline items and log lines. Older ones
+// leave it (the counts say how many); the saved scenario's report or trace file has every one.
+const keep = { requests: 1000, timelineRequests: 1000, timelineEvents: 10000, logLines: 20000 };
+const olderElsewhere = 'see the report or the trace file (pitstop run --report, --trace of the saved scenario)';
+
 function renderRequests() {
   const label = document.getElementById('request-label').value.trim().toLowerCase();
   const network = document.getElementById('request-network').value;
   const shown = state.requests.filter((r) => (!label || r.label.toLowerCase().includes(label))
     && (!network || r.steps.some((s) => s.network === network) || r.shownBy === network));
-  // The newest 500 rows keep the page quick with an hour's trace; the filter reaches the rest.
+  // The newest 500 rows keep the page quick; the filter reaches the rest of what is held.
   document.getElementById('requests').replaceChildren(...shown.slice(0, 500).map(requestRow));
-  document.getElementById('request-count').textContent = shown.length + ' of ' + state.requests.length;
+  document.getElementById('request-count').textContent = shown.length + ' of ' + state.requests.length
+    + (requestsDropped ? ' · ' + requestsDropped + ' older requests left this page: ' + olderElsewhere : '');
 }
 
 // Only requests that are new or still open are asked for again, so an hour's trace costs no more than a minute's.
 const requestsById = new Map();
+let requestsDropped = 0;
 async function refreshRequests() {
   let from = Infinity;
   for (const r of requestsById.values()) if (!r.finished) from = Math.min(from, r.id);
   if (from === Infinity) from = requestsById.size ? Math.max(...requestsById.keys()) + 1 : 1;
   const data = await api('/api/requests?from=' + from);
+  const answered = new Set(data.requests.map((r) => r.id));
   for (const r of data.requests) requestsById.set(r.id, r);
-  state.requests = [...requestsById.values()].sort((a, b) => b.id - a.id);
+  // An open request the game no longer holds will never be told of again: it leaves the page too.
+  for (const [id, r] of requestsById) if (!r.finished && id >= from && id <= data.total && !answered.has(id)) {
+    requestsById.delete(id);
+    ++requestsDropped;
+  }
+  const ids = [...requestsById.keys()].sort((a, b) => b - a);
+  for (const id of ids.slice(keep.requests)) {
+    requestsById.delete(id);
+    ++requestsDropped;
+  }
+  state.requests = ids.slice(0, keep.requests).map((id) => requestsById.get(id));
   renderRequests();
 }
 document.getElementById('request-label').addEventListener('input', renderRequests);
@@ -279,7 +297,8 @@ async function copyText(text) {
 // ---- Timeline -----------------------------------------------------------------------------------------
 let timeline = null;
 async function refreshTimeline() {
-  if (!timeline) timeline = new PitstopTimeline.Timeline(document.getElementById('timeline'), { live: true });
+  if (!timeline) timeline = new PitstopTimeline.Timeline(document.getElementById('timeline'), { live: true,
+    keep: { requests: keep.timelineRequests, events: keep.timelineEvents }, olderElsewhere });
   const data = await api('/api/timeline?since=' + timeline.order);
   timeline.merge(data);
 }
@@ -353,7 +372,8 @@ function logFilter() {
       ++logShown;
     }
   }
-  document.getElementById('log-count').textContent = logShown + ' of ' + state.logLines.length + ' lines';
+  document.getElementById('log-count').textContent = logShown + ' of ' + state.logLines.length + ' lines'
+    + (state.logFirst ? ' · ' + state.logFirst + ' older lines left this page: ' + olderElsewhere : '');
   renderLog();
 }
 
@@ -386,12 +406,13 @@ async function refreshLog() {
         logFilterKey = null;
       }
       state.logLines.push(...page.lines);
-      if (state.logLines.length > 20000) {
-        state.logLines.splice(0, 10000);
-        state.logFirst += 10000;
+      if (state.logLines.length > keep.logLines) {
+        state.logLines.splice(0, keep.logLines / 2);
+        state.logFirst += keep.logLines / 2;
         logFilterKey = null;
       }
       for (const mark of page.marks) if (!state.logMarks.some((m) => m.line === mark.line && m.text === mark.text)) state.logMarks.push(mark);
+      state.logMarks = state.logMarks.filter((m) => m.line >= state.logFirst);
       if (state.logFirst + state.logLines.length >= page.total || page.lines.length === 0) break;
     }
   } finally { state.logBusy = false; }

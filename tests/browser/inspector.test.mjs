@@ -1,12 +1,11 @@
 // The inspector in a real browser: Debian's Chromium, headless, driven through playwright-core as a tester
 // would drive the page. Usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR
 // Exit 0 passed, 1 failed, 77 skipped (only where Chromium cannot be installed on this machine).
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
-import { createInterface } from 'node:readline';
 import path from 'node:path';
-import { check, finish, launchChromium } from './chromium.mjs';
+import { check, finish, launchChromium, sendCommand, startInspector } from './chromium.mjs';
 
 const [pitstop, outputDir] = process.argv.slice(2);
 if (!pitstop || !outputDir) {
@@ -17,18 +16,10 @@ mkdirSync(outputDir, { recursive: true });
 const browser = await launchChromium('the inspector\'s browser test');
 
 // ---- The inspector ----
-const inspector = spawn(pitstop, ['inspect', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const exited = new Promise((resolve) => inspector.on('exit', (code) => resolve(code)));
-const lines = createInterface({ input: inspector.stdout });
-const address = await new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error('the inspector printed no address')), 30000);
-  lines.once('line', (line) => { clearTimeout(timer); resolve(line); });
-});
-lines.on('line', () => {}); // the game's log, read so the pipe never fills
-const url = address.replace(/^inspector: /, '');
+const inspected = await startInspector(pitstop, []);
+const { exited, address, url, origin, token } = inspected;
+const inspector = inspected.child;
 check(/^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/.test(url), 'the first line names the address: ' + address);
-const origin = new URL(url).origin;
-const token = new URL(url).searchParams.get('token');
 
 const refused = await fetch(origin + '/api/state');
 check(refused.status === 403, 'a request without the token is refused (' + refused.status + ')');
@@ -229,9 +220,7 @@ try {
       + (wrong.length ? ' (' + wrong.join('; ') + ')' : ''));
   };
   // Another client (a second tab, a script) changes the game, and this page only learns of it from its events.
-  const elsewhere = (line) => fetch(origin + '/api/command', { method: 'POST',
-    headers: { Authorization: 'Bearer ' + token, 'Content-Type': 'application/json' }, body: JSON.stringify({ line }) })
-    .then((r) => r.json());
+  const elsewhere = (line) => sendCommand(inspected, line);
   const interstitial = '[data-network="admob"] select[data-kind="interstitial"]';
   const latency = page.locator('[data-network="admob"] input[data-setting="latency"]');
   await agrees('a change on the command line');
