@@ -116,4 +116,59 @@ const settle = (page) => page.waitForTimeout(800);
   }
 }
 
+// ---- A log of 100,000 lines reaches the Log panel whole and in order ----
+{
+  const count = 100000;
+  const scenario = path.join(outputDir, 'long-log.scn');
+  const game = path.resolve(path.dirname(pitstop), '..', 'game');
+  writeFileSync(scenario, ['include ' + JSON.stringify(path.join(game, 'inspect.scn')), 'load StartUp', 'wait 3',
+    ...Array.from({ length: count }, (_, i) => 'event chartboost didFailToLoadInterstitial L' + i + ' NoAdFound')].join('\n') + '\n');
+  const inspector = await startInspector(pitstop, ['--scenario', scenario, '--log-lines', '200000']);
+  const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
+  page.setDefaultTimeout(30000);
+  page.on('pageerror', (error) => check(false, 'the page threw: ' + error.message));
+  const pages = [];
+  let startedAt = 0;
+  let receivedAt = 0;
+  page.on('response', async (response) => {
+    if (!new URL(response.url()).pathname.startsWith('/api/log')) return;
+    const body = await response.json().catch(() => null);
+    if (!body) return;
+    pages.push(body);
+    if (body.from + body.lines.length === body.total) receivedAt = Date.now();
+  });
+  try {
+    const total = (await (await fetch(inspector.origin + '/api/state?token=' + inspector.token)).json()).log;
+    startedAt = Date.now();
+    await page.goto(inspector.url);
+    await tab(page, 'Log');
+    await page.waitForFunction(() => [...document.querySelectorAll('#log-rows .log-row')].pop().textContent
+      .endsWith('at location L99999'));
+    for (const until = Date.now() + 10000; !receivedAt && Date.now() < until;) await page.waitForTimeout(50);
+    console.log('the Log panel received ' + total + ' lines in ' + (receivedAt - startedAt) + ' ms (page load included)');
+    pages.sort((a, b) => a.from - b.from);
+    let next = 0;
+    let gap = null;
+    for (const p of pages) {
+      if (p.from !== next && gap === null) gap = 'a page from line ' + p.from + ' where ' + next + ' was due';
+      next = p.from + p.lines.length;
+    }
+    check(gap === null && next === total, 'every line of ' + total + ' was received, each page following the last ('
+      + (gap || next + ' lines') + ')');
+    const locations = pages.flatMap((p) => p.lines).map((l) => /at location L(\d+)$/.exec(l.text)).filter(Boolean).map((m) => Number(m[1]));
+    check(locations.length === count && locations.every((n, i) => n === i), 'the 100,000 event lines arrived in the order written ('
+      + locations.length + ')');
+    const shown = await page.textContent('#log-count');
+    const [held, older] = (/^\d+ of (\d+) lines · (\d+) older lines left this page/.exec(shown) || []).slice(1).map(Number);
+    check(held <= 20000 && held + older === total, 'the Log panel holds at most the newest 20,000 lines and says how many '
+      + 'older ones left it (' + shown + ')');
+  } catch (error) {
+    check(false, 'the long log went as planned: ' + error.message);
+    await page.screenshot({ path: path.join(outputDir, 'long-log-failure.png') }).catch(() => {});
+  } finally {
+    await quit(inspector);
+    await browser.close();
+  }
+}
+
 finish(outputDir);
