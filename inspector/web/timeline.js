@@ -139,12 +139,12 @@ const PitstopTimeline = (() => {
         options.live ? el('label', {}, el('input', { type: 'checkbox', className: 'follow', checked: true,
           onchange: (e) => { this.follow = e.target.checked; this.draw(); } }), ' follow') : null,
         el('span', { className: 'timeline-range hint' }),
-        el('span', { className: 'timeline-older hint' }),
         el('span', { className: 'hint' }, ' · wheel zooms, drag pans, click for details'));
       this.canvas = el('canvas', { className: 'timeline-canvas', tabindex: 0, role: 'img' });
       this.canvas.timeline = this; // for scripts that drive the page (the browser tests)
       this.details = el('div', { className: 'timeline-details' }, el('p', { className: 'hint' }, 'Click a request, an event or a download.'));
-      this.root.append(this.toolbar, el('div', { className: 'timeline-scroll' }, this.canvas), this.details);
+      this.older = el('p', { className: 'timeline-older hint', hidden: true });
+      this.root.append(this.toolbar, this.older, el('div', { className: 'timeline-scroll' }, this.canvas), this.details);
       container.replaceChildren(this.root);
       this.listen();
       new ResizeObserver(() => this.draw()).observe(this.root);
@@ -195,9 +195,9 @@ const PitstopTimeline = (() => {
       }
       if (this.dropped.requests + this.dropped.events === before) return;
       this.dirty = true;
-      const older = this.toolbar.querySelector('.timeline-older');
-      older.textContent = this.dropped.requests || this.dropped.events ? ' · older items left this page ('
-        + this.dropped.requests + ' requests, ' + this.dropped.events + ' events): ' + this.options.olderElsewhere + ' ' : '';
+      this.older.hidden = false;
+      this.older.textContent = 'Older items left this page (' + this.dropped.requests + ' requests, ' + this.dropped.events
+        + ' events): ' + this.options.olderElsewhere + '.';
     }
 
     // Where what is held begins: the run's start until something has left.

@@ -87,7 +87,7 @@ const settle = (page) => page.waitForTimeout(800);
     check(held2.requests <= 1000 && held2.byRequest <= 1000, 'the Timeline holds at most the newest 1000 requests ('
       + held2.requests + ', ' + held2.byRequest + ' with events)');
     check(held2.events <= 10000, 'the Timeline holds at most about the newest 10,000 events (' + held2.events + ')');
-    check(/older items left this page \(\d+ requests, \d+ events\): see the report or the trace file/.test(held2.older),
+    check(/Older items left this page \(\d+ requests, \d+ events\): see the report or the trace file/.test(held2.older),
       'the Timeline says how many items left it (' + held2.older + ')');
     await page.click('button[data-zoom="fit"]');
     const fitted = await timeline();
