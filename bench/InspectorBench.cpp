@@ -201,6 +201,56 @@ void InspectorLogServe(benchmark::State& state)
 }
 BENCHMARK(InspectorLogServe)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A page's small requests one after another on one kept-alive connection (/api/state, as a page asks
+// between panels), through the inspector's server with the main thread answering.
+//   request_us    a request's round trip, median of 500
+void InspectorSmallRequest(benchmark::State& state)
+{
+    Simulation sim;
+    Inspector inspector(sim, InspectorSetup { game, "StartUp" });
+    MainThreadQueue queue;
+    EventFeed feed;
+    InspectorServer server(queue, feed);
+    auto port = server.start(0, bench_token);
+    if (!port) {
+        state.SkipWithError(port.error().c_str());
+        return;
+    }
+    auto handler = [&](const ApiRequest& r) { return inspector.handle(r); };
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    bool answered = true;
+    for (auto _ : state) {
+        std::atomic<bool> done { false };
+        std::thread client([&] {
+            httplib::Client http("127.0.0.1", *port);
+            http.set_keep_alive(true);
+            http.set_bearer_token_auth(bench_token);
+            for (int i = 0; i < 500; ++i) {
+                auto t0 = Clock::now();
+                auto answer = http.Get("/api/state");
+                times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+                answered = answered && answer && answer->status == 200;
+            }
+            done = true;
+            queue.wake();
+        });
+        while (!done) {
+            queue.serve(handler);
+            queue.wait_until(Clock::now() + std::chrono::milliseconds(16));
+        }
+        client.join();
+    }
+    server.stop();
+    if (!answered) {
+        state.SkipWithError("a request was not answered");
+        return;
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    state.counters["request_us"] = times[times.size() / 2] * 1e6;
+}
+BENCHMARK(InspectorSmallRequest)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }
 
 BENCHMARK_MAIN();
