@@ -10,7 +10,9 @@ namespace pitstop {
 void ask_report(RunnerOptions& options, OutputFile& file)
 {
     options.report = &file;
-    options.write_report = write_run_report;
+    options.start_report = [](Simulation& sim, OutputFile& to, std::string_view title) -> std::unique_ptr<RunFollower> {
+        return std::make_unique<RunReportWriter>(sim, to, title);
+    };
 }
 
 int run_report_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
@@ -38,15 +40,16 @@ int run_report_command(std::span<const std::string> args, std::ostream& out, std
     ask_report(options, *report);
     if (!game.empty())
         options.game = game;
-    bool written = false;
-    options.write_report = [&](Simulation& sim, OutputFile& to, std::string_view title) {
-        auto done = write_run_report(sim, to, title);
-        written = static_cast<bool>(done);
-        return done;
+    // A scenario that cannot be read starts no report; one whose report failed has said so.
+    bool started = false;
+    options.start_report = [&, start = std::move(options.start_report)](Simulation& sim, OutputFile& to,
+                               std::string_view title) {
+        started = true;
+        return start(sim, to, title);
     };
     std::vector<std::string> files { scenario };
     const int status = run_scenario_files(files, options, out, err);
-    if (written)
+    if (started && report->failure().empty())
         out << "report: " << file << std::endl;
     return status;
 }

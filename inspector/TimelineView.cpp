@@ -13,13 +13,9 @@ using nlohmann::json;
 
 json request_row(const AdRequest& r)
 {
-    json steps = json::array();
-    for (const auto& s : r.steps)
-        steps.push_back(json::array({ rounded_seconds(s.at.real_time), network_word(s.network), s.question, s.answer,
-            s.action, s.format }));
     json row { { "id", r.id }, { "label", r.label }, { "system", system_word(r.system) }, { "order", r.order },
         { "frame", r.start.frame }, { "gameTime", rounded_seconds(r.start.game_time) },
-        { "start", rounded_seconds(r.start.real_time) }, { "steps", std::move(steps) } };
+        { "start", rounded_seconds(r.start.real_time) }, { "steps", timeline_steps(r) } };
     if (r.finished) {
         row["end"] = rounded_seconds(r.end.real_time);
         if (r.shown_by)
@@ -28,6 +24,17 @@ json request_row(const AdRequest& r)
             row["whyNone"] = r.why_none;
     }
     return row;
+}
+
+}
+
+json timeline_steps(const AdRequest& r)
+{
+    json steps = json::array();
+    for (const auto& s : r.steps)
+        steps.push_back(json::array({ rounded_seconds(s.at.real_time), network_word(s.network), s.question, s.answer,
+            s.action, s.format }));
+    return steps;
 }
 
 const char* kind_word(TraceKind kind)
@@ -41,8 +48,6 @@ const char* kind_word(TraceKind kind)
     case TraceKind::Run: return "run";
     }
     return "run";
-}
-
 }
 
 double rounded_seconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }

@@ -11,7 +11,7 @@
 //   a long run by asking for what is new. Lanes (per label, per network, downloads, phases) are the drawing
 //   code's business: timeline.js.
 
-#include <pitstop/services/Forward.h>
+#include <pitstop/services/Trace.h>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +20,11 @@
 namespace pitstop {
 
 nlohmann::json timeline_json(const Trace* trace, std::uint64_t since = 0);
+
+// The parts both forms share (the run report writes its rows as arrays): a request's steps as above, and the
+// word of an event's kind ("sdk", "setup", "reward", "purchase", "download", "run").
+nlohmann::json timeline_steps(const AdRequest& request);
+const char* kind_word(TraceKind kind);
 
 // Seconds rounded to the microsecond, so a time prints as its digits and not as binary noise.
 double rounded_seconds(double seconds);
