@@ -2,6 +2,7 @@
 
 #include <pitstop/base/Log.h>
 #include <pitstop/base/OutputFile.h>
+#include <pitstop/base/PrintableText.h>
 #include <pitstop/inspector/TimelineView.h>
 #include <pitstop/inspector/WebAssets.h>
 #include <pitstop/simulation/SessionSummary.h>
@@ -9,7 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace pitstop {
 
@@ -43,7 +47,77 @@ void replace_once(std::string& text, std::string_view marker, const std::string&
 
 constexpr std::string_view data_marker = "/*DATA*/";
 
-json optional_word(bool has, std::string_view word) { return has ? json(word) : json(nullptr); }
+// A JSON string, "<" written as \u003c as above. A text that is not valid UTF-8 goes through nlohmann's
+// writer, which replaces what does not decode.
+void append_string(std::string& out, std::string_view text)
+{
+    if (!is_valid_utf8(text)) {
+        append_inline(out, json(std::string(text)));
+        return;
+    }
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '<': out += "\\u003c"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+template<class Number>
+void append_number(std::string& out, Number value)
+{
+    char digits[32];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// One record of the data, an array written straight into the page: a day of play makes hundreds of thousands.
+class Row {
+public:
+    explicit Row(std::string& out) : out_(out) { out_ += '['; }
+    ~Row() { out_ += ']'; }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+
+    Row& text(std::string_view value) { next(); append_string(out_, value); return *this; }
+    Row& whole(long long value) { next(); append_number(out_, value); return *this; }
+    Row& time(double seconds) { next(); append_number(out_, rounded_seconds(seconds)); return *this; }
+    Row& null() { next(); out_ += "null"; return *this; }
+    Row& texts(const std::vector<std::string>& values)
+    {
+        Row list(open());
+        for (const auto& value : values)
+            list.text(value);
+        return *this;
+    }
+    // A nested array, ended when the returned row goes.
+    std::string& open() { next(); return out_; }
+
+private:
+    void next()
+    {
+        if (!first_)
+            out_ += ',';
+        first_ = false;
+    }
+
+    std::string& out_;
+    bool first_ = true;
+};
 
 }
 
@@ -98,43 +172,63 @@ RunReportWriter::~RunReportWriter()
     }
 }
 
-void RunReportWriter::record(const json& row)
+void RunReportWriter::next_record()
 {
-    auto& text = out_.text();
     if (!first_)
-        text += ',';
+        out_.text() += ',';
     first_ = false;
-    append_inline(text, row);
-    out_.wrote();
 }
 
 void RunReportWriter::line_written(const LogLine& line)
 {
     ++lines_;
-    record(json::array({ "l", line.frame, rounded_seconds(line.time), line.level == LogLevel::Error ? "error" : "info",
-        line.text }));
+    next_record();
+    Row(out_.text()).text("l").whole(line.frame).time(line.time).text(line.level == LogLevel::Error ? "error" : "info")
+        .text(line.text);
+    out_.wrote();
 }
 
 void RunReportWriter::event_recorded(const TraceEvent& e)
 {
     ++events_;
-    json args = json::array();
-    for (const auto& [key, value] : e.args) {
-        args.push_back(key);
-        args.push_back(value);
+    next_record();
+    {
+        Row row(out_.text());
+        row.text("e").time(e.at.real_time).text(kind_word(e.kind)).text(e.name)
+            .text(e.network ? network_word(*e.network) : std::string_view()).whole(e.request);
+        Row args(row.open());
+        for (const auto& [key, value] : e.args)
+            args.text(key).text(value);
     }
-    record(json::array({ "e", rounded_seconds(e.at.real_time), kind_word(e.kind), e.name,
-        e.network ? network_word(*e.network) : std::string_view(), e.request, std::move(args) }));
+    out_.wrote();
 }
 
 void RunReportWriter::request_leaving(const AdRequest& r)
 {
     ++requests_;
-    record(json::array({ "r", r.id, r.label, system_word(r.system), r.order, r.start.frame,
-        rounded_seconds(r.start.game_time), rounded_seconds(r.start.real_time),
-        r.finished ? json(rounded_seconds(r.end.real_time)) : json(nullptr),
-        optional_word(r.finished && r.shown_by, r.shown_by ? network_word(*r.shown_by) : ""),
-        optional_word(r.finished && !r.shown_by, r.why_none), timeline_steps(r) }));
+    next_record();
+    {
+        Row row(out_.text());
+        row.text("r").whole(r.id).text(r.label).text(system_word(r.system)).texts(r.order).whole(r.start.frame)
+            .time(r.start.game_time).time(r.start.real_time);
+        if (r.finished)
+            row.time(r.end.real_time);
+        else
+            row.null();
+        if (r.finished && r.shown_by)
+            row.text(network_word(*r.shown_by)).null();
+        else if (r.finished)
+            row.null().text(r.why_none);
+        else
+            row.null().null();
+        Row steps(row.open());
+        for (const auto& s : r.steps) {
+            Row step(steps.open());
+            step.time(s.at.real_time).text(network_word(s.network)).text(s.question).text(s.answer).text(s.action)
+                .text(s.format);
+        }
+    }
+    out_.wrote();
 }
 
 Result<void> RunReportWriter::finish()

@@ -33,8 +33,6 @@
 #include <pitstop/services/Trace.h>
 #include <pitstop/simulation/Forward.h>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -64,7 +62,7 @@ public:
 
 private:
     RunReportWriter(Simulation& sim, PieceWriter out, std::string_view title);
-    void record(const nlohmann::json& row);
+    void next_record();
 
     Simulation* sim_;
     PieceWriter out_;

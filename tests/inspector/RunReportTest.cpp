@@ -40,6 +40,30 @@ TEST(RunReportTest, TheReportKeepsARunsTextsInsideItsData)
     EXPECT_EQ(report_data(page)["title"], "a <b>title</b>");
 }
 
+// Whatever a run's text holds (quotes, controls, bytes that are not UTF-8), the data stays one JSON value and
+// reads back as the text, what does not decode replaced.
+TEST(RunReportTest, EveryTextOfARunReadsBack)
+{
+    Simulation sim;
+    ASSERT_TRUE(sim.setup()) << sim.setup().error();
+    const std::string texts[] = { "say \"hi\" \\ back", "tab\there\nand a bell\x07 and \x1f", "caf\xc3\xa9 \xe2\x80\xa8",
+        "broken \xff\xfe bytes" };
+    for (const auto& text : texts)
+        sim.log().info(text);
+    auto data = report_data(run_report_html(sim, "texts"));
+    ASSERT_TRUE(data.is_object()) << "the data parses";
+    std::vector<std::string> read;
+    for (const auto& r : data["records"])
+        if (r[0] == "l")
+            read.push_back(r[4]);
+    ASSERT_GE(read.size(), 4u);
+    read.erase(read.begin(), read.end() - 4);
+    EXPECT_EQ(read[0], texts[0]);
+    EXPECT_EQ(read[1], texts[1]);
+    EXPECT_EQ(read[2], texts[2]);
+    EXPECT_EQ(read[3], "broken \xef\xbf\xbd\xef\xbf\xbd bytes");
+}
+
 // A session far longer than the windows kept in memory: the report holds all of it, from the first request
 // and the first line on, each request once and with everything it came to hold; what had gone before the
 // writer came is counted as missed.
