@@ -13,9 +13,13 @@ using nlohmann::json;
 
 json request_row(const AdRequest& r)
 {
+    json steps = json::array();
+    for (const auto& s : r.steps)
+        steps.push_back(json::array({ rounded_seconds(s.at.real_time), network_word(s.network), s.question, s.answer,
+            s.action, s.format }));
     json row { { "id", r.id }, { "label", r.label }, { "system", system_word(r.system) }, { "order", r.order },
         { "frame", r.start.frame }, { "gameTime", rounded_seconds(r.start.game_time) },
-        { "start", rounded_seconds(r.start.real_time) }, { "steps", timeline_steps(r) } };
+        { "start", rounded_seconds(r.start.real_time) }, { "steps", std::move(steps) } };
     if (r.finished) {
         row["end"] = rounded_seconds(r.end.real_time);
         if (r.shown_by)
@@ -26,15 +30,6 @@ json request_row(const AdRequest& r)
     return row;
 }
 
-}
-
-json timeline_steps(const AdRequest& r)
-{
-    json steps = json::array();
-    for (const auto& s : r.steps)
-        steps.push_back(json::array({ rounded_seconds(s.at.real_time), network_word(s.network), s.question, s.answer,
-            s.action, s.format }));
-    return steps;
 }
 
 const char* kind_word(TraceKind kind)

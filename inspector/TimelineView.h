@@ -21,9 +21,8 @@ namespace pitstop {
 
 nlohmann::json timeline_json(const Trace* trace, std::uint64_t since = 0);
 
-// The parts both forms share (the run report writes its rows as arrays): a request's steps as above, and the
-// word of an event's kind ("sdk", "setup", "reward", "purchase", "download", "run").
-nlohmann::json timeline_steps(const AdRequest& request);
+// The word of an event's kind as above ("sdk", "setup", "reward", "purchase", "download", "run"), which the run
+// report's rows use too.
 const char* kind_word(TraceKind kind);
 
 // Seconds rounded to the microsecond, so a time prints as its digits and not as binary noise.
