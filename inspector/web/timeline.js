@@ -35,6 +35,12 @@ const PitstopTimeline = (() => {
     if (why === 'probe failed') return 'probe failed: the placement\'s reachability probe answered no, or never';
     if (why === 'not set up')
       return 'not set up: no probe object, no ad configuration stored for this app, or no adapter for the network';
+    if (why === 'probe busy')
+      return 'probe busy: the reachability probe was answering another placement and dropped this one\'s check';
+    if (why === 'shown again')
+      return 'shown again: the panel was shown again before this visit reached an outcome; the new visit goes on';
+    if (why === 'scene left') return 'scene left: the player left the scene before the visit reached an outcome';
+    if (why === 'app quit') return 'app quit: the app stopped or restarted while the request was under way';
     return 'nothing shown: ' + (why || 'no reason recorded');
   }
 
