@@ -11,14 +11,14 @@ using namespace pitstop;
 namespace {
 
 struct Result {
-    int status;
+    std::optional<int> status; // none: not a word of these commands
     std::string out, err;
 };
 
 Result run(PrefStore& store, std::vector<std::string> args)
 {
     std::ostringstream out, err;
-    int status = run_typed_prefs_command(store, args, out, err);
+    auto status = run_typed_prefs_command(store, args, out, err);
     return { status, out.str(), err.str() };
 }
 
@@ -114,6 +114,6 @@ TEST(TypedPrefsCommand, BadArgumentsGiveUsageAndTouchNothing)
         EXPECT_TRUE(store.entries().empty()) << c.args[0];
     }
     MemoryPrefStore store;
-    EXPECT_EQ(run(store, { "set" }).status, -1);
-    EXPECT_EQ(run(store, { "--store" }).status, -1);
+    EXPECT_EQ(run(store, { "set" }).status, std::nullopt);
+    EXPECT_EQ(run(store, { "--store" }).status, std::nullopt);
 }
