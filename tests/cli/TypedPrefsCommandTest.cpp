@@ -94,7 +94,7 @@ TEST(TypedPrefsCommand, BadArgumentsGiveUsageAndTouchNothing)
         { { "set-bool", "k", "yes" }, "\"yes\" is not true or false" },
         { { "set-bool", "k" }, "" },
         { { "set-long", "k", "1.5" }, "\"1.5\" is not a whole number" },
-        { { "set-long", "k", "9223372036854775808" }, "\"9223372036854775808\" is too large a number" },
+        { { "set-long", "k", "9223372036854775808" }, "\"9223372036854775808\" is out of range: the most allowed is 9223372036854775807" },
         { { "set-vector2", "k", "1" }, "" },
         { { "set-vector2", "k", "1", "nan" }, "\"nan\" is not a number" },
         { { "set-color", "k", "1", "2", "3", "x" }, "\"x\" is not a number" },
