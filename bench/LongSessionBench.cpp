@@ -12,6 +12,7 @@
 // reads late against early. The session's length is LONG_SESSION_HOURS (default 15); the bench table's
 // run uses the default.
 
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/inspector/EventFeed.h>
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/simulation/Simulation.h>
@@ -221,7 +222,12 @@ private:
 void LongSession(benchmark::State& state)
 {
     const char* hours_text = std::getenv("LONG_SESSION_HOURS");
-    const double hours = hours_text ? std::atof(hours_text) : 15;
+    auto given_hours = hours_text ? parse_finite(hours_text, 0.01, 1000) : Result<double>(15.0);
+    if (!given_hours) {
+        state.SkipWithError(("LONG_SESSION_HOURS: " + given_hours.error()).c_str());
+        return;
+    }
+    const double hours = *given_hours;
     for (auto _ : state) {
         // The long session's memory at its first hour and at its end, before anything else is made.
         auto late = std::make_unique<Session>();
