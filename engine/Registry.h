@@ -204,9 +204,12 @@ template<class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static Result<void> decode(const Json& v, E& out, LoadContext&)
     {
+        // A member by its number is read as an integer field is (3.0 is 3).
+        long long number = 0;
+        bool numbered = json_whole(v, number, true) == JsonWhole::Whole;
         for (const auto& m : enum_members(E {})) {
             if ((v.is_string() && v.get<std::string>() == m.name)
-                || (v.is_number_integer() && v.get<long long>() == static_cast<long long>(m.value))) {
+                || (numbered && number == static_cast<long long>(m.value))) {
                 out = m.value;
                 return {};
             }

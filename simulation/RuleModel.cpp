@@ -1,6 +1,7 @@
 #include <pitstop/simulation/RuleModel.h>
 
 #include <pitstop/base/Base64.h>
+#include <pitstop/base/JsonText.h>
 #include <pitstop/base/StrictNumber.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Engine.h>
@@ -88,8 +89,11 @@ std::vector<std::int64_t> whole_numbers(const nlohmann::json& list)
 {
     std::vector<std::int64_t> out;
     if (list.is_array())
-        for (const auto& v : list)
-            out.push_back(v.is_number_integer() ? v.get<std::int64_t>() : 0);
+        for (const auto& v : list) {
+            std::int64_t n = 0;
+            (void)json_whole(v, n); // 0 for what is not a whole number
+            out.push_back(n);
+        }
     return out;
 }
 

@@ -8,6 +8,13 @@
 namespace pitstop {
 namespace {
 
+enum class Shade { Red = 0, Blue = 3 };
+std::span<const EnumMember<Shade>> enum_members(Shade)
+{
+    static constexpr EnumMember<Shade> members[] = { { Shade::Red, "Red" }, { Shade::Blue, "Blue" } };
+    return members;
+}
+
 class Target : public Component {
 public:
     void take_int(int v) { last = Json(v); }
@@ -18,6 +25,7 @@ public:
     int count = 0;
     float ratio = 0;
     std::int64_t total = 0;
+    Shade shade = Shade::Red;
     Json last;
 };
 
@@ -33,7 +41,8 @@ protected:
             .op("Nothing", &Target::take_nothing)
             .field("count", &Target::count)
             .field("ratio", &Target::ratio)
-            .field("total", &Target::total);
+            .field("total", &Target::total)
+            .field("shade", &Target::shade);
         type = registry.find("Target");
     }
     Registry registry;
@@ -161,6 +170,10 @@ TEST_F(Conversion, FieldsAndArgumentsTakeTheSameIntegers)
         auto taken = type->field("count")->set(target, json, context);
         auto argument = op->convert_argument(json);
         EXPECT_EQ(taken.ok(), c.taken != nullptr) << c.json;
+        // An enumeration's member by number too: Blue is 3, Red 0.
+        auto member = type->field("shade")->set(target, json, context);
+        bool names_a_member = c.taken && (std::string(c.taken) == "3" || std::string(c.taken) == "0");
+        EXPECT_EQ(member.ok(), names_a_member) << c.json;
         ASSERT_EQ(argument.ok(), c.taken != nullptr) << c.json;
         if (c.taken) {
             EXPECT_EQ(Json(target.count).dump(), c.taken) << c.json;
