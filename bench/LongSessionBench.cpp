@@ -12,7 +12,6 @@
 // reads late against early. The session's length is LONG_SESSION_HOURS (default 15); the bench table's
 // run uses the default.
 
-#include <pitstop/base/StrictNumber.h>
 #include <pitstop/inspector/EventFeed.h>
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/simulation/Simulation.h>
@@ -209,10 +208,9 @@ private:
 
 void LongSession(benchmark::State& state)
 {
-    const char* hours_text = std::getenv("LONG_SESSION_HOURS");
-    auto given_hours = hours_text ? parse_finite(hours_text, 0.01, 1000) : Result<double>(15.0);
+    auto given_hours = bench::long_session_hours();
     if (!given_hours) {
-        state.SkipWithError(("LONG_SESSION_HOURS: " + given_hours.error()).c_str());
+        state.SkipWithError(given_hours.error().c_str());
         return;
     }
     const double hours = *given_hours;
