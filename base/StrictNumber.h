@@ -23,10 +23,12 @@ namespace strict_number_detail {
 struct Whole {
     bool negative = false;
     std::uint64_t magnitude = 0;
+    bool past_64_bits = false; // the magnitude does not fit 64 bits: out of range wherever it goes
 };
 Result<Whole> parse_whole64(std::string_view word);
 std::string quoted(std::string_view word);
-std::string out_of_range(std::string_view word, long double low, long double high);
+// `above`: the word is past `high` rather than below `low`; an open side of the range is not named.
+std::string out_of_range(std::string_view word, long double low, long double high, bool above);
 }
 
 template <std::integral T>
@@ -38,7 +40,9 @@ Result<T> parse_whole(std::string_view word, T low = std::numeric_limits<T>::min
         return Error{whole.error()};
     bool fits = false;
     T value {};
-    if (whole->negative) {
+    if (whole->past_64_bits) {
+        fits = false;
+    } else if (whole->negative) {
         // The magnitude of the least 64-bit number is one more than the largest one's.
         if constexpr (std::is_signed_v<T>) {
             if (whole->magnitude <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1) {
@@ -55,14 +59,20 @@ Result<T> parse_whole(std::string_view word, T low = std::numeric_limits<T>::min
         fits = std::in_range<T>(whole->magnitude);
         value = T(whole->magnitude);
     }
-    if (!fits || value < low || value > high)
+    if (!fits || value < low || value > high) {
+        bool above = fits ? value > high : !whole->negative;
         return Error{strict_number_detail::out_of_range(word, static_cast<long double>(low),
-                                                        static_cast<long double>(high))};
+                                                        static_cast<long double>(high), above)};
+    }
     return value;
 }
 
-// A finite decimal number within [low, high].
+// A finite decimal number within [low, high]. One past what a double holds (1e999) is out of range too.
 Result<double> parse_finite(std::string_view word, double low = std::numeric_limits<double>::lowest(),
                             double high = std::numeric_limits<double>::max());
+
+// Whether the word is written as a decimal number at all, whatever its size: what parse_finite refuses
+// of such a word is out of range for a double ("1e999", "1e-400", "inf"), not a misspelling ("nan", "1,5").
+bool written_as_number(std::string_view word);
 
 }

@@ -1,7 +1,24 @@
 #pragma once
-// What the long-session benchmarks share: the minute of play they repeat over game-hours.
+// What the long-session benchmarks share: the minute of play they repeat over game-hours, and how many.
+
+#include <pitstop/base/StrictNumber.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace pitstop::bench {
+
+// The session's length in game-hours: LONG_SESSION_HOURS, 15 when it is not set.
+inline Result<double> long_session_hours()
+{
+    const char* text = std::getenv("LONG_SESSION_HOURS");
+    if (!text)
+        return 15.0;
+    auto hours = parse_finite(text, 0.01, 1000);
+    if (!hours)
+        return Error { "LONG_SESSION_HOURS: " + hours.error() };
+    return hours;
+}
 
 // One cycle: a restart to the main menu, a race with a pause and a finish, the store with a watched video,
 // a minute of game time in all. A press that finds its button hidden is no matter.

@@ -208,8 +208,12 @@ private:
 
 void LongSession(benchmark::State& state)
 {
-    const char* hours_text = std::getenv("LONG_SESSION_HOURS");
-    const double hours = hours_text ? std::atof(hours_text) : 15;
+    auto given_hours = bench::long_session_hours();
+    if (!given_hours) {
+        state.SkipWithError(given_hours.error().c_str());
+        return;
+    }
+    const double hours = *given_hours;
     for (auto _ : state) {
         // The long session's memory at its first hour and at its end, before anything else is made.
         auto late = std::make_unique<Session>();

@@ -105,8 +105,12 @@ Played run_child(double hours, const std::string& file)
 
 void RunReportLongSession(benchmark::State& state)
 {
-    const char* hours_text = std::getenv("LONG_SESSION_HOURS");
-    const double late = hours_text ? std::atof(hours_text) : 15;
+    auto given_hours = bench::long_session_hours();
+    if (!given_hours) {
+        state.SkipWithError(given_hours.error().c_str());
+        return;
+    }
+    const double late = *given_hours;
     const fs::path dir = fs::temp_directory_path() / ("pitstop-report-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const auto file = (dir / "report.html").string();

@@ -1,10 +1,13 @@
 #include <pitstop/cli/PrefsCommand.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/PrintableText.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace pitstop {
 
@@ -28,32 +31,26 @@ const char* kind_name(const PrefValue& value)
     }
 }
 
-template<class T>
-std::optional<T> parse_whole(const std::string& text)
-{
-    T value {};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<PrefValue> parse_value(const std::string& kind, const std::string& text)
+// `kind` is int, float or string.
+Result<PrefValue> parse_value(const std::string& kind, const std::string& text)
 {
     if (kind == "int") {
         if (text == "true")
             return PrefValue(std::int32_t(1));
         if (text == "false")
             return PrefValue(std::int32_t(0));
-        if (auto v = parse_whole<std::int32_t>(text))
-            return PrefValue(*v);
-    } else if (kind == "float") {
-        if (auto v = parse_whole<float>(text))
-            return PrefValue(*v);
-    } else if (kind == "string") {
-        return PrefValue(text);
+        auto v = parse_whole<std::int32_t>(text);
+        if (!v)
+            return Error { v.error() };
+        return PrefValue(*v);
     }
-    return std::nullopt;
+    if (kind == "float") {
+        auto v = parse_pref_float(text);
+        if (!v)
+            return Error { v.error() };
+        return PrefValue(*v);
+    }
+    return PrefValue(text);
 }
 
 int usage(std::ostream& err, std::string_view message)
@@ -81,16 +78,33 @@ std::vector<PrefsWord> prefs_words()
     };
 }
 
+Result<float> parse_pref_float(std::string_view word)
+{
+    if (word == "NaN")
+        return std::nanf("");
+    if (word == "Infinity")
+        return std::numeric_limits<float>::infinity();
+    if (word == "-Infinity")
+        return -std::numeric_limits<float>::infinity();
+    auto v = parse_finite(word);
+    if (!v)
+        return Error { v.error() };
+    constexpr float most = std::numeric_limits<float>::max();
+    if (std::fabs(*v) > most)
+        return Error { "\"" + printable_text(word) + "\" is too large for a float (at most " + format_number(most) + ")" };
+    return static_cast<float>(*v);
+}
+
 std::string store_refusal_message(const PrefStore& store)
 {
     auto why = store.refusal();
     return "prefs: the store refused the write" + (why.empty() ? std::string() : ": " + why);
 }
 
-int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err)
+std::optional<int> run_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
-        return -1;
+        return std::nullopt;
     const std::string& command = args[0];
     if (command == "dump") {
         if (args.size() != 1)
@@ -127,8 +141,8 @@ int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::
             return usage(err, "the kind must be int, float or string, not \"" + kind + "\"");
         auto value = parse_value(kind, args[3]);
         if (!value)
-            return usage(err, "\"" + args[3] + "\" is not a" + (kind == "int" ? "n int" : " float"));
-        PrefWrite write { args[1], std::move(value) };
+            return usage(err, value.error());
+        PrefWrite write { args[1], std::move(*value) };
         if (!store.write_batch({ &write, 1 }))
             return refused(store, err);
         return 0;
@@ -140,7 +154,7 @@ int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::
             return refused(store, err);
         return 0;
     }
-    return -1;
+    return std::nullopt;
 }
 
 }

@@ -9,19 +9,22 @@
 //
 // Every word after the command word is taken as it is, never as an option ("-5" is a number, "" an empty
 // string). Floats print in the shortest form that reads back the same. Returns 0 on success, 1 for a
-// missing key or a write the store refused, 2 for a malformed command (with a message on `err`), and -1
-// when args[0] is none of the words above, so that the caller can try its other commands.
+// missing key or a write the store refused, 2 for a malformed command (with a message on `err`), and no
+// status when args[0] is none of the words above, so that the caller can try its other commands.
 
+#include <pitstop/base/Result.h>
 #include <pitstop/services/PrefStore.h>
 
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pitstop {
 
-int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err);
+std::optional<int> run_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // A command word of `pitstop prefs`, for its help and for choosing how the store is opened.
 struct PrefsWord {
@@ -32,6 +35,9 @@ struct PrefsWord {
 };
 // The words above.
 std::vector<PrefsWord> prefs_words();
+
+// A float as the commands take it: a decimal number a float holds, or NaN, Infinity, -Infinity as they print.
+Result<float> parse_pref_float(std::string_view word);
 
 // "prefs: the store refused the write: REASON", the reason when the store gives one.
 std::string store_refusal_message(const PrefStore& store);

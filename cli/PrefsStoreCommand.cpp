@@ -61,10 +61,11 @@ int run_prefs_store_command(std::span<const std::string> args, std::ostream& out
     auto& store = *opened;
     std::vector<std::string> command { word };
     command.insert(command.end(), args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
-    int status = run_typed_prefs_command(*store, command, out, err);
-    if (status == -1)
+    // The word is one of the two lists', so one of them takes it.
+    auto status = run_typed_prefs_command(*store, command, out, err);
+    if (!status)
         status = run_prefs_command(*store, command, out, err);
-    return status;
+    return status.value_or(kExitUsage);
 }
 
 }

@@ -25,24 +25,6 @@ Result<int> parse_int(std::string_view s) { return parse_whole<int>(s); }
 
 Result<std::int64_t> parse_long(std::string_view s) { return parse_whole<std::int64_t>(s); }
 
-// Accepts what format_number prints (NaN, Infinity, -Infinity) besides plain decimal forms.
-Result<float> parse_float(std::string_view s)
-{
-    if (s == "NaN")
-        return std::nanf("");
-    if (s == "Infinity")
-        return INFINITY;
-    if (s == "-Infinity")
-        return -INFINITY;
-    auto v = parse_finite(s);
-    if (!v)
-        return Error { v.error() };
-    constexpr float most = std::numeric_limits<float>::max();
-    if (std::fabs(*v) > most)
-        return Error { "\"" + printable_text(s) + "\" is too large for a float (at most " + format_number(most) + ")" };
-    return static_cast<float>(*v);
-}
-
 Result<bool> parse_bool(std::string_view s)
 {
     if (s == "true")
@@ -142,7 +124,7 @@ void add_single(std::map<std::string, Word, std::less<>>& words, const std::stri
     words["set-" + name] = { usage, [=](Call& c) {
                                 if (c.values.size() != components)
                                     return 2;
-                                auto f = parse_each(c, c.values, parse_float);
+                                auto f = parse_each(c, c.values, parse_pref_float);
                                 if (!f)
                                     return 2;
                                 return status((c.prefs.*set)(c.key, from_floats<T>(f->data())));
@@ -164,7 +146,7 @@ void add_vector_array(std::map<std::string, Word, std::less<>>& words, const std
     words["set-" + name + "-array"] = { usage, [=](Call& c) {
                                            if (c.values.size() % components != 0)
                                                return 2;
-                                           auto f = parse_each(c, c.values, parse_float);
+                                           auto f = parse_each(c, c.values, parse_pref_float);
                                            if (!f)
                                                return 2;
                                            std::vector<T> elements;
@@ -219,7 +201,7 @@ std::map<std::string, Word, std::less<>> make_words()
                               return 0;
                           } };
     w["set-float-array"] = { "KEY [VALUE...]", [](Call& c) {
-                                auto v = parse_each(c, c.values, parse_float);
+                                auto v = parse_each(c, c.values, parse_pref_float);
                                 return v ? status(c.prefs.SetFloatArray(c.key, *v)) : 2;
                             } };
     w["get-float-array"] = { "KEY", [](Call& c) {
@@ -279,14 +261,14 @@ std::vector<PrefsWord> typed_prefs_words()
     return out;
 }
 
-int run_typed_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err)
+std::optional<int> run_typed_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
-        return -1;
+        return std::nullopt;
     const auto words = make_words();
     auto word = words.find(args[0]);
     if (word == words.end())
-        return -1;
+        return std::nullopt;
     if (args.size() < 2) {
         err << "usage: " << args[0] << " " << word->second.usage << '\n';
         return 2;

@@ -15,14 +15,15 @@
 #include <pitstop/services/Forward.h>
 
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace pitstop {
 
-// args[0] is the command word. Returns -1 when it is not one of these words; otherwise the exit status:
+// args[0] is the command word. Returns no status when it is not one of these words; otherwise the exit status:
 // 0 done, 1 the value was rejected or the store refused the write, 2 wrong arguments (usage on err).
-int run_typed_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err);
+std::optional<int> run_typed_prefs_command(PrefStore& store, std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // The words above, in name order.
 std::vector<PrefsWord> typed_prefs_words();

@@ -2,7 +2,8 @@
 
 #include <pitstop/engine/Engine.h>
 
-#include <charconv>
+#include <pitstop/base/StrictNumber.h>
+
 #include <cmath>
 
 namespace pitstop {
@@ -30,11 +31,11 @@ TypeInfo& Registry::add(std::string name, std::type_index type, std::function<st
     // Every component has the field `enabled`.
     info->fields.push_back(FieldInfo {
         "enabled",
-        [](Component& c, const Json& v, LoadContext&) -> FieldError {
+        [](Component& c, const Json& v, LoadContext&) -> Result<void> {
             if (!v.is_boolean())
-                return "expected true or false";
+                return Error { "expected true or false" };
             c.set_enabled(v.get<bool>());
-            return std::nullopt;
+            return {};
         },
         [](const Component& c) { return Json(c.enabled()); },
     });
@@ -117,21 +118,21 @@ Result<Json> OperationInfo::convert_argument(const Json& given) const
             return wrong("got " + given.dump());
         return given;
     case ParameterKind::Integer: {
-        if (!given.is_number())
-            return wrong("got " + given.dump());
-        if (given.is_number_unsigned() || given.is_number_integer()) {
-            bool fits = given.is_number_unsigned() ? given.get<std::uint64_t>() <= static_cast<std::uint64_t>(max)
-                                                   : given.get<std::int64_t>() >= min && given.get<std::int64_t>() <= max;
-            if (!fits)
-                return wrong(given.dump() + " is out of range");
-            return given;
-        }
-        double d = given.get<double>();
-        if (!(d >= min && d < max + 1.0))
+        // Read as a scene setting is: a whole value written with a fraction or an exponent (3.0, 1e3) is taken.
+        auto whole = [&]<class I>(I value) -> Result<Json> {
+            switch (json_whole(given, value, true)) {
+            case JsonWhole::Whole:
+                if (value < min || value > max)
+                    break;
+                return Json(value);
+            case JsonWhole::OutOfRange: break;
+            case JsonWhole::Fraction: return wrong("got the fraction " + given.dump());
+            case JsonWhole::NotANumber: return wrong("got " + given.dump());
+            }
             return wrong(given.dump() + " is out of range");
-        if (d != std::floor(d))
-            return wrong("got the fraction " + given.dump());
-        return Json(static_cast<std::int64_t>(d));
+        };
+        // An unsigned 64-bit parameter reaches past the signed numbers.
+        return min >= 0 ? whole(std::uint64_t {}) : whole(std::int64_t {});
     }
     case ParameterKind::Number: {
         if (!given.is_number())
@@ -148,24 +149,19 @@ Result<Json> OperationInfo::convert_argument(const Json& given) const
 
 Result<Json> OperationInfo::argument_from_word(std::string_view word) const
 {
-    auto as_number = [&]() -> std::optional<Json> {
-        std::string_view w = word;
-        if (!w.empty() && w.front() == '+')
-            w.remove_prefix(1);
-        std::int64_t i = 0;
-        if (auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), i); ec == std::errc() && end == w.data() + w.size() && !w.empty())
-            return Json(i);
-        double d = 0;
-        auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), d);
-        if (w.empty() || end != w.data() + w.size())
-            return std::nullopt;
-        if (std::isnan(d))
-            return std::nullopt;
-        if (ec == std::errc::result_out_of_range || !std::isfinite(d))
-            return Json(std::numeric_limits<double>::infinity()); // refused below as out of range
-        if (ec != std::errc())
-            return std::nullopt;
-        return Json(d);
+    // A number word becomes the JSON number it writes, so that it is checked as one given in a scene file
+    // is; a whole number exactly, past 64 bits or with a fraction as a double. What no double holds is out
+    // of range; any other word stays a string and is refused as one.
+    auto as_number = [&]() -> Result<Json> {
+        if (auto whole = parse_whole<std::int64_t>(word))
+            return Json(*whole);
+        if (auto unsigned_whole = parse_whole<std::uint64_t>(word))
+            return Json(*unsigned_whole);
+        if (auto number = parse_finite(word))
+            return Json(*number);
+        if (written_as_number(word))
+            return Error { name + " takes " + parameter_text() + "; " + std::string(word) + " is out of range" };
+        return Json(std::string(word));
     };
     switch (parameter) {
     case ParameterKind::None: return convert_argument(Json(std::string(word)));
@@ -175,13 +171,10 @@ Result<Json> OperationInfo::argument_from_word(std::string_view word) const
             return Json(word == "true");
         return convert_argument(Json(std::string(word)));
     case ParameterKind::Integer:
-    case ParameterKind::Number:
-        if (auto n = as_number()) {
-            if (n->is_number_float() && !std::isfinite(n->get<double>()))
-                return Error { name + " takes " + parameter_text() + "; " + std::string(word) + " is out of range" };
-            return convert_argument(*n);
-        }
-        return convert_argument(Json(std::string(word)));
+    case ParameterKind::Number: {
+        auto given = PITSTOP_TRY(as_number());
+        return convert_argument(given);
+    }
     }
     return convert_argument(Json(std::string(word)));
 }
@@ -195,55 +188,50 @@ std::string out_of_range(const Json& v, double min, double max)
     return v.dump() + " is out of range (" + range_text(min, max) + ")";
 }
 
-static FieldError reference_text(const Json& v, std::string_view& path, std::string_view& type)
+// "@path#Type" taken apart; an empty path for a null reference.
+struct Reference {
+    std::string_view path, type;
+};
+
+static Result<Reference> reference_text(const Json& v)
 {
-    if (v.is_null()) {
-        path = {};
-        return std::nullopt;
-    }
+    if (v.is_null())
+        return Reference {};
     if (!v.is_string())
-        return "expected a reference \"@path\"";
+        return Error { "expected a reference \"@path\"" };
     const auto& s = v.get_ref<const std::string&>();
     if (s.empty() || s[0] != '@')
-        return "expected a reference \"@path\", got \"" + s + "\"";
+        return Error { "expected a reference \"@path\", got \"" + s + "\"" };
     std::string_view ref(s);
     ref.remove_prefix(1);
     auto hash = ref.find('#');
-    path = ref.substr(0, hash);
-    type = hash == std::string_view::npos ? std::string_view {} : ref.substr(hash + 1);
-    return std::nullopt;
+    return Reference { ref.substr(0, hash), hash == std::string_view::npos ? std::string_view {} : ref.substr(hash + 1) };
 }
 
-GameObject* resolve_object(const Json& v, LoadContext& ctx, FieldError& error)
+Result<GameObject*> resolve_object(const Json& v, LoadContext& ctx)
 {
-    std::string_view path, type;
-    error = reference_text(v, path, type);
-    if (error || path.empty())
+    auto ref = PITSTOP_TRY(reference_text(v));
+    if (ref.path.empty())
         return nullptr;
-    auto* o = ctx.find_object(path);
+    auto* o = ctx.find_object(ref.path);
     if (!o)
-        error = "no object \"" + std::string(path) + "\"";
+        return Error { "no object \"" + std::string(ref.path) + "\"" };
     return o;
 }
 
-Component* resolve_component(
-    const Json& v, LoadContext& ctx, FieldError& error, const std::function<bool(Component*)>& matches)
+Result<Component*> resolve_component(const Json& v, LoadContext& ctx, const std::function<bool(Component*)>& matches)
 {
-    std::string_view path, type;
-    error = reference_text(v, path, type);
-    if (error || path.empty())
+    auto ref = PITSTOP_TRY(reference_text(v));
+    if (ref.path.empty())
         return nullptr;
-    auto* o = ctx.find_object(path);
-    if (!o) {
-        error = "no object \"" + std::string(path) + "\"";
-        return nullptr;
-    }
+    auto* o = ctx.find_object(ref.path);
+    if (!o)
+        return Error { "no object \"" + std::string(ref.path) + "\"" };
     for (auto& c : o->components())
-        if ((type.empty() || c->type_name() == type) && matches(c.get()))
+        if ((ref.type.empty() || c->type_name() == ref.type) && matches(c.get()))
             return c.get();
-    error = "object \"" + std::string(path) + "\" has no component of the expected type"
-        + (type.empty() ? std::string() : " " + std::string(type));
-    return nullptr;
+    return Error { "object \"" + std::string(ref.path) + "\" has no component of the expected type"
+        + (ref.type.empty() ? std::string() : " " + std::string(ref.type)) };
 }
 
 Json describe_object(const GameObject* object)
@@ -255,19 +243,19 @@ Json describe_object(const GameObject* object)
 
 }
 
-FieldError FieldCodec<PictureRef>::decode(const Json& v, PictureRef& out, LoadContext& ctx)
+Result<void> FieldCodec<PictureRef>::decode(const Json& v, PictureRef& out, LoadContext& ctx)
 {
     if (v.is_null()) {
         out = nullptr;
-        return std::nullopt;
+        return {};
     }
     if (!v.is_string())
-        return "expected an asset name";
+        return Error { "expected an asset name" };
     auto p = ctx.picture(v.get<std::string>());
     if (!p)
-        return "no picture asset \"" + v.get<std::string>() + "\"";
+        return Error { "no picture asset \"" + v.get<std::string>() + "\"" };
     out = std::move(p);
-    return std::nullopt;
+    return {};
 }
 
 Json FieldCodec<PictureRef>::encode(const PictureRef& v)
@@ -277,19 +265,19 @@ Json FieldCodec<PictureRef>::encode(const PictureRef& v)
     return Json(v->downloaded ? std::string("downloaded") : v->asset);
 }
 
-FieldError FieldCodec<AudioClipRef>::decode(const Json& v, AudioClipRef& out, LoadContext& ctx)
+Result<void> FieldCodec<AudioClipRef>::decode(const Json& v, AudioClipRef& out, LoadContext& ctx)
 {
     if (v.is_null()) {
         out = nullptr;
-        return std::nullopt;
+        return {};
     }
     if (!v.is_string())
-        return "expected an asset name";
+        return Error { "expected an asset name" };
     auto c = ctx.clip(v.get<std::string>());
     if (!c)
-        return "no audio asset \"" + v.get<std::string>() + "\"";
+        return Error { "no audio asset \"" + v.get<std::string>() + "\"" };
     out = std::move(c);
-    return std::nullopt;
+    return {};
 }
 
 Json FieldCodec<AudioClipRef>::encode(const AudioClipRef& v) { return v ? Json(v->name) : Json(nullptr); }

@@ -53,12 +53,9 @@ public:
     virtual std::string expand(std::string_view text) = 0;  // replaces ${server}
 };
 
-// An error message, or nothing when the value was taken.
-using FieldError = std::optional<std::string>;
-
 struct FieldInfo {
     std::string name;
-    std::function<FieldError(Component&, const Json&, LoadContext&)> set; // empty for read-only state
+    std::function<Result<void>(Component&, const Json&, LoadContext&)> set; // empty for read-only state
     std::function<Json(const Component&)> get;
     // For `pitstop types`: the value's type (int, string, list of ...) and an enumeration's member names.
     std::string kind = "value";
@@ -127,10 +124,9 @@ template<class T, class = void>
 struct FieldCodec;
 
 namespace detail {
-FieldError expect_number(const Json& v);
-Component* resolve_component(const Json& v, LoadContext& ctx, FieldError& error,
-    const std::function<bool(Component*)>& matches);
-GameObject* resolve_object(const Json& v, LoadContext& ctx, FieldError& error);
+// What a reference names: null for a null reference.
+Result<Component*> resolve_component(const Json& v, LoadContext& ctx, const std::function<bool(Component*)>& matches);
+Result<GameObject*> resolve_object(const Json& v, LoadContext& ctx);
 Json describe_object(const GameObject* object);
 // The object holding a referenced component, as `expect` shows it; null when there is none.
 template<class T>
@@ -149,77 +145,80 @@ std::string out_of_range(const Json& v, double min, double max);
 
 template<class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static FieldError decode(const Json& v, T& out, LoadContext&)
+    static Result<void> decode(const Json& v, T& out, LoadContext&)
     {
         constexpr double min = static_cast<double>(std::numeric_limits<T>::lowest());
         constexpr double max = static_cast<double>(std::numeric_limits<T>::max());
         switch (json_whole(v, out, true)) {
-        case JsonWhole::Whole: return std::nullopt;
-        case JsonWhole::OutOfRange: return detail::out_of_range(v, min, max);
+        case JsonWhole::Whole: return {};
+        case JsonWhole::OutOfRange: return Error { detail::out_of_range(v, min, max) };
         case JsonWhole::Fraction:
         case JsonWhole::NotANumber: break;
         }
-        return "expected a whole number, got " + v.dump();
+        return Error { "expected a whole number, got " + v.dump() };
     }
     static Json encode(const T& v) { return Json(v); }
 };
 
 template<class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static FieldError decode(const Json& v, T& out, LoadContext&)
+    static Result<void> decode(const Json& v, T& out, LoadContext&)
     {
         constexpr double max = static_cast<double>(std::numeric_limits<T>::max());
         if (!v.is_number())
-            return "expected a number, got " + v.dump();
+            return Error { "expected a number, got " + v.dump() };
         double d = v.get<double>();
         if (!(d >= -max && d <= max))
-            return detail::out_of_range(v, -max, max);
+            return Error { detail::out_of_range(v, -max, max) };
         out = static_cast<T>(d);
-        return std::nullopt;
+        return {};
     }
     static Json encode(const T& v) { return Json(v); }
 };
 
 template<>
 struct FieldCodec<bool> {
-    static FieldError decode(const Json& v, bool& out, LoadContext&)
+    static Result<void> decode(const Json& v, bool& out, LoadContext&)
     {
         if (!v.is_boolean())
-            return "expected true or false";
+            return Error { "expected true or false" };
         out = v.get<bool>();
-        return std::nullopt;
+        return {};
     }
     static Json encode(const bool& v) { return Json(v); }
 };
 
 template<>
 struct FieldCodec<std::string> {
-    static FieldError decode(const Json& v, std::string& out, LoadContext& ctx)
+    static Result<void> decode(const Json& v, std::string& out, LoadContext& ctx)
     {
         if (!v.is_string())
-            return "expected a string";
+            return Error { "expected a string" };
         out = ctx.expand(v.get<std::string>());
-        return std::nullopt;
+        return {};
     }
     static Json encode(const std::string& v) { return Json(v); }
 };
 
 template<class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static FieldError decode(const Json& v, E& out, LoadContext&)
+    static Result<void> decode(const Json& v, E& out, LoadContext&)
     {
+        // A member by its number is read as an integer field is (3.0 is 3).
+        long long number = 0;
+        bool numbered = json_whole(v, number, true) == JsonWhole::Whole;
         for (const auto& m : enum_members(E {})) {
             if ((v.is_string() && v.get<std::string>() == m.name)
-                || (v.is_number_integer() && v.get<long long>() == static_cast<long long>(m.value))) {
+                || (numbered && number == static_cast<long long>(m.value))) {
                 out = m.value;
-                return std::nullopt;
+                return {};
             }
         }
         std::string members;
         for (const auto& m : enum_members(E {}))
             members += (members.empty() ? "" : ", ") + std::string(m.name);
-        return (v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump()) + " is not a member of the enumeration ("
-            + members + ")";
+        return Error { (v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump())
+            + " is not a member of the enumeration (" + members + ")" };
     }
     static Json encode(const E& v)
     {
@@ -232,52 +231,51 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template<>
 struct FieldCodec<ObjectRef> {
-    static FieldError decode(const Json& v, ObjectRef& out, LoadContext& ctx)
+    static Result<void> decode(const Json& v, ObjectRef& out, LoadContext& ctx)
     {
-        FieldError error;
-        out = detail::resolve_object(v, ctx, error);
-        return error;
+        auto object = PITSTOP_TRY(detail::resolve_object(v, ctx));
+        out = object;
+        return {};
     }
     static Json encode(const ObjectRef& v) { return detail::describe_object(v.get()); }
 };
 
 template<class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, GameObject>>> {
-    static FieldError decode(const Json& v, Ref<T>& out, LoadContext& ctx)
+    static Result<void> decode(const Json& v, Ref<T>& out, LoadContext& ctx)
     {
-        FieldError error;
-        auto* c = detail::resolve_component(
-            v, ctx, error, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        auto* c = PITSTOP_TRY(
+            detail::resolve_component(v, ctx, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
         out = Ref<T>(dynamic_cast<T*>(c));
-        return error;
+        return {};
     }
     static Json encode(const Ref<T>& v) { return detail::describe_component(v); }
 };
 
 template<>
 struct FieldCodec<PictureRef> {
-    static FieldError decode(const Json& v, PictureRef& out, LoadContext& ctx);
+    static Result<void> decode(const Json& v, PictureRef& out, LoadContext& ctx);
     static Json encode(const PictureRef& v);
 };
 
 template<>
 struct FieldCodec<AudioClipRef> {
-    static FieldError decode(const Json& v, AudioClipRef& out, LoadContext& ctx);
+    static Result<void> decode(const Json& v, AudioClipRef& out, LoadContext& ctx);
     static Json encode(const AudioClipRef& v);
 };
 
 template<class T>
 struct FieldCodec<std::vector<T>> {
-    static FieldError decode(const Json& v, std::vector<T>& out, LoadContext& ctx)
+    static Result<void> decode(const Json& v, std::vector<T>& out, LoadContext& ctx)
     {
         if (!v.is_array())
-            return "expected an array";
+            return Error { "expected an array" };
         std::vector<T> result(v.size());
         for (std::size_t i = 0; i < v.size(); ++i)
-            if (auto e = FieldCodec<T>::decode(v[i], result[i], ctx))
-                return "element " + std::to_string(i) + ": " + *e;
+            if (auto taken = FieldCodec<T>::decode(v[i], result[i], ctx); !taken)
+                return Error { "element " + std::to_string(i) + ": " + taken.error() };
         out = std::move(result);
-        return std::nullopt;
+        return {};
     }
     static Json encode(const std::vector<T>& v)
     {
@@ -320,19 +318,12 @@ std::decay_t<A> operation_argument(const Json& arg)
         return arg.is_string() ? arg.get<std::string>() : std::string();
     } else if constexpr (std::is_same_v<D, bool>) {
         return arg.is_boolean() && arg.get<bool>();
-    } else if constexpr (std::is_arithmetic_v<D>) {
+    } else if constexpr (std::is_integral_v<D>) {
+        D value {};
+        return json_whole(arg, value, true) == JsonWhole::Whole ? value : D {};
+    } else if constexpr (std::is_floating_point_v<D>) {
         if (!arg.is_number())
             return D {};
-        if constexpr (std::is_integral_v<D>) {
-            if (arg.is_number_integer()) {
-                if (arg.is_number_unsigned()) {
-                    auto u = arg.get<std::uint64_t>();
-                    return u <= static_cast<std::uint64_t>(std::numeric_limits<D>::max()) ? static_cast<D>(u) : D {};
-                }
-                auto i = arg.get<std::int64_t>();
-                return std::in_range<D>(i) ? static_cast<D>(i) : D {};
-            }
-        }
         double d = arg.get<double>();
         if (!(d >= static_cast<double>(std::numeric_limits<D>::lowest()) && d <= static_cast<double>(std::numeric_limits<D>::max())))
             return D {};

@@ -1,9 +1,9 @@
 #include <pitstop/promo/CrossPromoDescriptor.h>
 
 #include <pitstop/base/JsonRecord.h>
+#include <pitstop/base/StrictNumber.h>
 
 #include <utility>
-#include <limits>
 
 namespace pitstop {
 
@@ -34,27 +34,10 @@ std::optional<std::int32_t> parse_int32_text(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && is_white(text.back()))
         text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
+    auto value = parse_whole<std::int32_t>(text);
+    if (!value)
         return std::nullopt;
-    // Digits only: from_chars alone would accept a second sign.
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    std::int64_t magnitude = 0;
-    for (char c : text) {
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
-            return std::nullopt;
-    }
-    std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return *value;
 }
 
 std::int32_t read_descriptor_version(const nlohmann::json& value)

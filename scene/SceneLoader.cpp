@@ -175,14 +175,14 @@ public:
                 } else if (!field->set) {
                     fail("the field of " + p.component->type_name() + " is read-only");
                 } else {
-                    FieldError error;
+                    Result<void> taken;
                     try {
-                        error = field->set(*p.component, value, *this);
+                        taken = field->set(*p.component, value, *this);
                     } catch (const std::exception& e) {
-                        error = e.what();
+                        taken = Error { e.what() };
                     }
-                    if (error)
-                        fail(*error);
+                    if (!taken)
+                        fail(taken.error());
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include <pitstop/simulation/GunStoreModel.h>
 
+#include <pitstop/base/JsonText.h>
 #include <pitstop/services/PrefStore.h>
 #include <pitstop/simulation/Simulation.h>
 
@@ -73,7 +74,9 @@ void GunStoreModel::on_store(Simulation& sim)
         marker_ = marker;
         catalogue_.look(sim.engine());
         auto granted = catalogue_.get("unlockGunDefult");
-        const int gun = granted && granted->is_number_integer() ? granted->get<int>() : 1;
+        int gun = 1;
+        if (granted)
+            (void)json_whole(*granted, gun);
         if (owned_ && std::find(owned_->begin(), owned_->end(), gun) == owned_->end())
             owned_->push_back(gun);
     }

@@ -1,13 +1,14 @@
 #include <pitstop/simulation/RuleModel.h>
 
 #include <pitstop/base/Base64.h>
+#include <pitstop/base/JsonText.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/PrefStore.h>
 
-#include <charconv>
 
 namespace pitstop {
 
@@ -23,11 +24,10 @@ std::optional<std::int64_t> trace_number(const TraceEvent& e, std::string_view n
 {
     for (const auto& [key, value] : e.args)
         if (key == name) {
-            std::int64_t n = 0;
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || end != value.data() + value.size())
+            auto n = parse_whole<std::int64_t>(value);
+            if (!n)
                 return std::nullopt;
-            return n;
+            return *n;
         }
     return std::nullopt;
 }
@@ -89,8 +89,11 @@ std::vector<std::int64_t> whole_numbers(const nlohmann::json& list)
 {
     std::vector<std::int64_t> out;
     if (list.is_array())
-        for (const auto& v : list)
-            out.push_back(v.is_number_integer() ? v.get<std::int64_t>() : 0);
+        for (const auto& v : list) {
+            std::int64_t n = 0;
+            (void)json_whole(v, n); // 0 for what is not a whole number
+            out.push_back(n);
+        }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include <pitstop/simulation/VideoRewardModel.h>
 
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/engine/Component.h>
 #include <pitstop/engine/Engine.h>
@@ -9,7 +10,6 @@
 #include <pitstop/simulation/Simulation.h>
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace pitstop {
@@ -32,11 +32,8 @@ std::optional<int> pressed_tier(const TraceEvent& press)
     for (std::size_t i = 0; i + 1 < press.args.size(); ++i)
         if (press.args[i].first == "call" && press.args[i].second == "WatchVideoBtnClicked"
             && press.args[i + 1].first == "arg") {
-            const auto& arg = press.args[i + 1].second;
-            int tier = 0;
-            auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), tier);
-            if (ec == std::errc() && end == arg.data() + arg.size())
-                return tier;
+            if (auto tier = parse_whole<int>(press.args[i + 1].second))
+                return *tier;
         }
     return std::nullopt;
 }
@@ -54,7 +51,7 @@ void VideoRewardModel::on_rebase(Simulation& sim)
             || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const auto* value = std::get_if<std::int32_t>(&entry.value);
-        count_[std::stoi(std::string(digits))] = value ? *value : 0;
+        count_[parse_whole<int>(digits).value_or(0)] = value ? *value : 0; // nine digits at most: always read
     }
     auto pending = stored_int_array(sim.prefs(), Data_GT::pending_rewards_key);
     pending_ = pending ? std::multiset<int>(pending->begin(), pending->end()) : std::multiset<int> {};

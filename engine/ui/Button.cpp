@@ -5,24 +5,24 @@
 
 namespace pitstop {
 
-FieldError FieldCodec<ButtonBinding>::decode(const Json& v, ButtonBinding& out, LoadContext& ctx)
+Result<void> FieldCodec<ButtonBinding>::decode(const Json& v, ButtonBinding& out, LoadContext& ctx)
 {
     if (!v.is_object())
-        return "expected {\"target\": \"@path#Type\", \"call\": \"Operation\", \"arg\": ...}";
+        return Error { "expected {\"target\": \"@path#Type\", \"call\": \"Operation\", \"arg\": ...}" };
     ButtonBinding b;
     if (!v.contains("target") || !v.contains("call") || !v["call"].is_string())
-        return "a binding needs \"target\" and \"call\"";
-    FieldError error;
-    b.target = detail::resolve_object(v["target"], ctx, error);
-    if (error)
-        return "target: " + *error;
+        return Error { "a binding needs \"target\" and \"call\"" };
+    auto target = detail::resolve_object(v["target"], ctx);
+    if (!target)
+        return Error { "target: " + target.error() };
+    b.target = *target;
     if (!b.target)
-        return "target: a binding needs an object";
+        return Error { "target: a binding needs an object" };
     auto ref = v["target"].get<std::string>();
     if (auto hash = ref.find('#'); hash != std::string::npos) {
         b.target_type = ref.substr(hash + 1);
         if (!b.target->get_component(b.target_type))
-            return "target: object \"" + b.target->path() + "\" has no " + b.target_type;
+            return Error { "target: object \"" + b.target->path() + "\" has no " + b.target_type };
     }
     b.call = v["call"].get<std::string>();
     if (v.contains("arg")) {
@@ -30,11 +30,11 @@ FieldError FieldCodec<ButtonBinding>::decode(const Json& v, ButtonBinding& out, 
         if (b.arg.is_string())
             b.arg = ctx.expand(b.arg.get<std::string>());
         else if (!b.arg.is_number() && !b.arg.is_null())
-            return "arg: expected a number or a string";
+            return Error { "arg: expected a number or a string" };
     }
     for (auto& unknown : v.items())
         if (unknown.key() != "target" && unknown.key() != "call" && unknown.key() != "arg")
-            return "unknown member \"" + unknown.key() + "\" in a binding";
+            return Error { "unknown member \"" + unknown.key() + "\" in a binding" };
     // The operation the press will run, found as press() finds it; its argument must fit its parameter. One
     // that is not there yet is reported when the button is pressed.
     for (auto& c : b.target->components()) {
@@ -43,13 +43,13 @@ FieldError FieldCodec<ButtonBinding>::decode(const Json& v, ButtonBinding& out, 
         if (const auto* op = c->type().operation(b.call)) {
             auto arg = op->convert_argument(b.arg);
             if (!arg)
-                return "arg: " + c->type_name() + "." + arg.error();
+                return Error { "arg: " + c->type_name() + "." + arg.error() };
             b.arg = std::move(*arg);
             break;
         }
     }
     out = std::move(b);
-    return std::nullopt;
+    return {};
 }
 
 Json FieldCodec<ButtonBinding>::encode(const ButtonBinding& v)

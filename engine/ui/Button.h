@@ -22,7 +22,7 @@ struct ButtonBinding {
 
 template<>
 struct FieldCodec<ButtonBinding> {
-    static FieldError decode(const Json& v, ButtonBinding& out, LoadContext& ctx);
+    static Result<void> decode(const Json& v, ButtonBinding& out, LoadContext& ctx);
     static Json encode(const ButtonBinding& v);
 };
 

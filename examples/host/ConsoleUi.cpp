@@ -1,5 +1,6 @@
 #include "ConsoleUi.h"
 
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/engine/ui/Button.h>
 #include <pitstop/engine/ui/Text.h>
@@ -63,10 +64,10 @@ bool ConsoleUi::press(Engine& engine, const std::string& which)
 {
     std::string path = which;
     if (!which.empty() && which.find_first_not_of("0123456789") == std::string::npos) {
-        std::size_t n = std::stoul(which);
-        if (n == 0 || n > shown_.buttons.size())
+        auto n = pitstop::parse_whole<std::size_t>(which, 1, shown_.buttons.size());
+        if (!n)
             return false;
-        path = shown_.buttons[n - 1];
+        path = shown_.buttons[*n - 1];
     }
     auto* button = button_at(engine, path);
     if (!button)

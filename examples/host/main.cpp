@@ -11,6 +11,7 @@
 
 #include <pitstop/base/Log.h>
 #include <pitstop/base/Random.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/engine/AppRun.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
@@ -78,21 +79,27 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return usage("missing a value after " + a);
         std::string v = argv[++i];
-        try {
-            if (a == "--game")
-                options.game = v;
-            else if (a == "--data")
-                options.data = v;
-            else if (a == "--frames")
-                options.frames = std::stol(v);
-            else if (a == "--fps")
-                options.fps = std::stod(v);
-            else if (a == "--press" && v.find(':') != std::string::npos)
-                options.presses.emplace(std::stol(v.substr(0, v.find(':'))), v.substr(v.find(':') + 1));
-            else
-                return usage("unknown argument " + a);
-        } catch (const std::exception&) {
-            return usage("not a number: " + v);
+        if (a == "--game") {
+            options.game = v;
+        } else if (a == "--data") {
+            options.data = v;
+        } else if (a == "--frames") {
+            auto frames = pitstop::parse_whole<long>(v, 0);
+            if (!frames)
+                return usage(a + ": " + frames.error());
+            options.frames = *frames;
+        } else if (a == "--fps") {
+            auto fps = pitstop::parse_finite(v, 1, 1000);
+            if (!fps)
+                return usage(a + ": " + fps.error());
+            options.fps = *fps;
+        } else if (a == "--press" && v.find(':') != std::string::npos) {
+            auto frame = pitstop::parse_whole<long>(std::string_view(v).substr(0, v.find(':')), 0);
+            if (!frame)
+                return usage(a + ": " + frame.error());
+            options.presses.emplace(*frame, v.substr(v.find(':') + 1));
+        } else {
+            return usage("unknown argument " + a);
         }
     }
 

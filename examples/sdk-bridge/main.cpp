@@ -5,6 +5,7 @@
 
 #include "UnityAdsBridge.h"
 
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/engine/AppRun.h>
 #include <pitstop/engine/Registry.h>
 #include <pitstop/platform/sim/SimPlatform.h>
@@ -47,8 +48,14 @@ public:
 int main(int argc, char** argv)
 {
     long frames = 120;
-    if (argc == 3 && std::string(argv[1]) == "--frames")
-        frames = std::stol(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--frames") {
+        auto given = parse_whole<long>(argv[2], 0);
+        if (!given) {
+            std::cerr << "pitstop-sdk-bridge: --frames: " << given.error() << "\n";
+            return 2;
+        }
+        frames = *given;
+    }
 
     Registry registry;
     TypeBuilder<RewardedVideoOffer>(registry, "RewardedVideoOffer");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cstdint>
 
 namespace pitstop {
@@ -42,7 +44,14 @@ INSTANTIATE_TEST_SUITE_P(Words, ParseWhole, testing::Values(
     WholeCase {"nan", 0, 100, false, 0, "\"nan\" is not a number"},
     WholeCase {"-1", 0, 100, false, 0, "\"-1\" is out of range: allowed are 0 to 100"},
     WholeCase {"2000", 1, 1024, false, 0, "\"2000\" is out of range: allowed are 1 to 1024"},
-    WholeCase {"99999999999999999999999", 0, 100, false, 0, "\"99999999999999999999999\" is too large a number"}));
+    WholeCase {"99999999999999999999999", 0, 100, false, 0, "\"99999999999999999999999\" is out of range: allowed are 0 to 100"},
+    WholeCase {"-99999999999999999999999", -10, 10, false, 0, "\"-99999999999999999999999\" is out of range: allowed are -10 to 10"},
+    WholeCase {"99999999999999999999999", LLONG_MIN, LLONG_MAX, false, 0,
+               "\"99999999999999999999999\" is out of range: the most allowed is 9223372036854775807"},
+    WholeCase {"-99999999999999999999999", LLONG_MIN, LLONG_MAX, false, 0,
+               "\"-99999999999999999999999\" is out of range: the least allowed is -9223372036854775808"},
+    WholeCase {"9223372036854775808", 0, LLONG_MAX, false, 0,
+               "\"9223372036854775808\" is out of range: the most allowed is 9223372036854775807"}));
 
 TEST(ParseWholeTypes, UnsignedRefusesANegativeWordAndFitsItsOwnRange)
 {
@@ -51,6 +60,8 @@ TEST(ParseWholeTypes, UnsignedRefusesANegativeWordAndFitsItsOwnRange)
     EXPECT_EQ(*parse_whole<std::int64_t>("-9223372036854775808"), INT64_MIN);
     EXPECT_EQ(parse_whole<std::int8_t>("200").error(), "\"200\" is out of range: allowed are -128 to 127");
     EXPECT_EQ(*parse_whole<unsigned>("-0"), 0u);
+    EXPECT_EQ(parse_whole<std::uint64_t>("18446744073709551616", 1).error(),
+              "\"18446744073709551616\" is out of range: the most allowed is 18446744073709551615");
 }
 
 struct FiniteCase {
@@ -72,6 +83,9 @@ TEST_P(ParseFinite, RefusesWhatIsNotAFiniteNumberInRange)
         EXPECT_EQ(*parsed, c.value);
     else
         EXPECT_EQ(parsed.error(), c.error);
+    // What is refused other than as "not a number" is a number, only not one that fits.
+    EXPECT_EQ(written_as_number(c.word), c.ok || !std::string_view(c.error).ends_with("is not a number"))
+        << c.word;
 }
 
 constexpr double big = 1e300;
@@ -84,8 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Words, ParseFinite, testing::Values(
     FiniteCase {"NaN", 0, big, false, 0, "\"NaN\" is not a number"},
     FiniteCase {"inf", 0, big, false, 0, "\"inf\" is not a finite number"},
     FiniteCase {"-infinity", -big, big, false, 0, "\"-infinity\" is not a finite number"},
-    FiniteCase {"1e999", 0, big, false, 0, "\"1e999\" is too large a number"},
-    FiniteCase {"-1e999", -big, big, false, 0, "\"-1e999\" is too large a number"},
+    // Past what a double holds is out of range like any other number past the bounds.
+    FiniteCase {"1e999", 0, big, false, 0, "\"1e999\" is out of range: the most allowed is 1e+300"},
+    FiniteCase {"-1e999", -big, big, false, 0, "\"-1e999\" is out of range: the least allowed is -1e+300"},
+    FiniteCase {"1e999", 0, 10, false, 0, "\"1e999\" is out of range: allowed are 0 to 10"},
+    FiniteCase {"1e999", -DBL_MAX, DBL_MAX, false, 0, "\"1e999\" is out of range: the most allowed is 1.7976931348623157e+308"},
+    FiniteCase {"20", 0.001, 12.5, false, 0, "\"20\" is out of range: allowed are 0.001 to 12.5"},
     FiniteCase {"1e-400", 0, big, false, 0, "\"1e-400\" is too small a number"},
     FiniteCase {"++1", 0, big, false, 0, "\"++1\" is not a number"},
     FiniteCase {"+-1", -big, big, false, 0, "\"+-1\" is not a number"},

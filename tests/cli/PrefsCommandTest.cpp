@@ -9,7 +9,7 @@ namespace pitstop {
 namespace {
 
 struct Run {
-    int status;
+    std::optional<int> status; // none: not a word of these commands
     std::string out;
     std::string err;
 };
@@ -17,7 +17,7 @@ struct Run {
 Run prefs(PrefStore& store, std::vector<std::string> args)
 {
     std::ostringstream out, err;
-    int status = run_prefs_command(store, args, out, err);
+    auto status = run_prefs_command(store, args, out, err);
     return { status, out.str(), err.str() };
 }
 
@@ -30,11 +30,14 @@ TEST(PrefsCommand, SetGetDumpDelete)
     EXPECT_EQ(prefs(store, { "set", "Whole", "float", "10" }).status, 0);
     EXPECT_EQ(prefs(store, { "set", "Name", "string", "--help me" }).status, 0);
     EXPECT_EQ(prefs(store, { "set", "Empty", "string", "" }).status, 0);
+    EXPECT_EQ(prefs(store, { "set", "Odd", "float", "NaN" }).status, 0);
 
     EXPECT_EQ(store.get_int("Coins"), -5);
     EXPECT_EQ(store.get_int("Sound"), 1);
     EXPECT_EQ(prefs(store, { "get", "Volume" }).out, "0.1\n");
     EXPECT_EQ(prefs(store, { "get", "Name" }).out, "--help me\n");
+    EXPECT_EQ(prefs(store, { "get", "Odd" }).out, "NaN\n");
+    store.delete_key("Odd");
 
     auto missing = prefs(store, { "get", "Nope" });
     EXPECT_EQ(missing.status, 1);
@@ -57,6 +60,8 @@ TEST(PrefsCommand, MalformedCommandsChangeNothing)
         { "set", "Coins", "int", "" },
         { "set", "Coins", "int", " 4" },
         { "set", "Coins", "float", "abc" },
+        { "set", "Coins", "float", "nan" }, // NaN is written as it prints
+        { "set", "Coins", "float", "1e39" },
         { "set", "Coins", "bool", "1" },
         { "set", "Coins", "int" },
         { "set", "Coins", "int", "1", "extra" },
@@ -70,8 +75,8 @@ TEST(PrefsCommand, MalformedCommandsChangeNothing)
         EXPECT_FALSE(run.err.empty());
     }
     EXPECT_EQ(store.get_int("Coins"), 3);
-    EXPECT_EQ(prefs(store, { "run", "x.scn" }).status, -1);
-    EXPECT_EQ(prefs(store, {}).status, -1);
+    EXPECT_EQ(prefs(store, { "run", "x.scn" }).status, std::nullopt);
+    EXPECT_EQ(prefs(store, {}).status, std::nullopt);
 }
 
 }

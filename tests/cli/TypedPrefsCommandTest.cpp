@@ -11,14 +11,14 @@ using namespace pitstop;
 namespace {
 
 struct Result {
-    int status;
+    std::optional<int> status; // none: not a word of these commands
     std::string out, err;
 };
 
 Result run(PrefStore& store, std::vector<std::string> args)
 {
     std::ostringstream out, err;
-    int status = run_typed_prefs_command(store, args, out, err);
+    auto status = run_typed_prefs_command(store, args, out, err);
     return { status, out.str(), err.str() };
 }
 
@@ -94,7 +94,7 @@ TEST(TypedPrefsCommand, BadArgumentsGiveUsageAndTouchNothing)
         { { "set-bool", "k", "yes" }, "\"yes\" is not true or false" },
         { { "set-bool", "k" }, "" },
         { { "set-long", "k", "1.5" }, "\"1.5\" is not a whole number" },
-        { { "set-long", "k", "9223372036854775808" }, "\"9223372036854775808\" is too large a number" },
+        { { "set-long", "k", "9223372036854775808" }, "\"9223372036854775808\" is out of range: the most allowed is 9223372036854775807" },
         { { "set-vector2", "k", "1" }, "" },
         { { "set-vector2", "k", "1", "nan" }, "\"nan\" is not a number" },
         { { "set-color", "k", "1", "2", "3", "x" }, "\"x\" is not a number" },
@@ -114,6 +114,6 @@ TEST(TypedPrefsCommand, BadArgumentsGiveUsageAndTouchNothing)
         EXPECT_TRUE(store.entries().empty()) << c.args[0];
     }
     MemoryPrefStore store;
-    EXPECT_EQ(run(store, { "set" }).status, -1);
-    EXPECT_EQ(run(store, { "--store" }).status, -1);
+    EXPECT_EQ(run(store, { "set" }).status, std::nullopt);
+    EXPECT_EQ(run(store, { "--store" }).status, std::nullopt);
 }

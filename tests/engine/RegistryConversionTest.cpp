@@ -8,6 +8,13 @@
 namespace pitstop {
 namespace {
 
+enum class Shade { Red = 0, Blue = 3 };
+std::span<const EnumMember<Shade>> enum_members(Shade)
+{
+    static constexpr EnumMember<Shade> members[] = { { Shade::Red, "Red" }, { Shade::Blue, "Blue" } };
+    return members;
+}
+
 class Target : public Component {
 public:
     void take_int(int v) { last = Json(v); }
@@ -18,6 +25,7 @@ public:
     int count = 0;
     float ratio = 0;
     std::int64_t total = 0;
+    Shade shade = Shade::Red;
     Json last;
 };
 
@@ -33,7 +41,8 @@ protected:
             .op("Nothing", &Target::take_nothing)
             .field("count", &Target::count)
             .field("ratio", &Target::ratio)
-            .field("total", &Target::total);
+            .field("total", &Target::total)
+            .field("shade", &Target::shade);
         type = registry.find("Target");
     }
     Registry registry;
@@ -56,6 +65,8 @@ TEST_F(Conversion, OperationArgumentsFromWords)
         { "Int", "4294967296", "Int takes a whole-number argument from -2147483648 to 2147483647; 4294967296 is out of range", false },
         { "Int", "1e30", "Int takes a whole-number argument from -2147483648 to 2147483647; 1e+30 is out of range", false },
         { "Int", "1e999", "Int takes a whole-number argument from -2147483648 to 2147483647; 1e999 is out of range", false },
+        { "Int", "+-5", "Int takes a whole-number argument from -2147483648 to 2147483647; got \"+-5\"", false },
+        { "Int", "-0", "0", true },
         { "Int", "1.5", "Int takes a whole-number argument from -2147483648 to 2147483647; got the fraction 1.5", false },
         { "Int", "ten", "Int takes a whole-number argument from -2147483648 to 2147483647; got \"ten\"", false },
         { "Int", nullptr, "Int takes a whole-number argument from -2147483648 to 2147483647; got none", false },
@@ -123,11 +134,55 @@ TEST_F(Conversion, SceneFieldsRefuseWhatDoesNotFit)
     NoContext context;
     for (const auto& c : cases) {
         Target target;
-        auto error = type->field(c.field)->set(target, Json::parse(c.json), context);
+        auto taken = type->field(c.field)->set(target, Json::parse(c.json), context);
         if (!c.error)
-            EXPECT_FALSE(error) << c.field << " " << c.json << ": " << *error;
+            EXPECT_TRUE(taken) << c.field << " " << c.json << ": " << taken.error();
         else
-            EXPECT_EQ(error.value_or("(taken)"), c.error) << c.field << " " << c.json;
+            EXPECT_EQ(taken ? "(taken)" : taken.error(), c.error) << c.field << " " << c.json;
+    }
+}
+
+// One rule for a JSON integer, whether a scene file sets a field, a button binding hands an argument or a
+// scenario calls an operation: a whole value is taken however it is written, nothing else is.
+TEST_F(Conversion, FieldsAndArgumentsTakeTheSameIntegers)
+{
+    struct Case {
+        const char* json;
+        const char* taken; // the value as the field and the operation hold it; nullptr: refused
+        const char* argument_error;
+    };
+    const Case cases[] = {
+        { "3", "3", nullptr },
+        { "3.0", "3", nullptr },
+        { "-0", "0", nullptr },
+        { "-0.0", "0", nullptr },
+        { "1e3", "1000", nullptr },
+        { "3.5", nullptr, "got the fraction 3.5" },
+        { "9223372036854775808", nullptr, "9223372036854775808 is out of range" },
+        { "\"3\"", nullptr, "got \"3\"" },
+        { "null", nullptr, "got none" },
+    };
+    NoContext context;
+    const auto* op = type->operation("Int");
+    for (const auto& c : cases) {
+        Target target;
+        auto json = Json::parse(c.json);
+        auto taken = type->field("count")->set(target, json, context);
+        auto argument = op->convert_argument(json);
+        EXPECT_EQ(taken.ok(), c.taken != nullptr) << c.json;
+        // An enumeration's member by number too: Blue is 3, Red 0.
+        auto member = type->field("shade")->set(target, json, context);
+        bool names_a_member = c.taken && (std::string(c.taken) == "3" || std::string(c.taken) == "0");
+        EXPECT_EQ(member.ok(), names_a_member) << c.json;
+        ASSERT_EQ(argument.ok(), c.taken != nullptr) << c.json;
+        if (c.taken) {
+            EXPECT_EQ(Json(target.count).dump(), c.taken) << c.json;
+            op->call(target, *argument);
+            EXPECT_EQ(target.last.dump(), c.taken) << c.json;
+        } else {
+            EXPECT_EQ(argument.error(), std::string("Int takes a whole-number argument from -2147483648 to 2147483647; ")
+                    + c.argument_error) << c.json;
+        }
     }
 }
 
