@@ -93,6 +93,7 @@ enum class TraceKind {
     Purchase, // "gun bought"
     Download, // "http" (one request) and "cache write"
     Run,      // "app start", "restart", "scene load", "phase", "command"
+    Audio,    // the game's sound: "volume", "audio pause"
 };
 
 struct TraceEvent {

@@ -217,6 +217,13 @@ Result<void> SimChartboost::check_event(std::span<const std::string> words)
 
 Result<void> SimChartboost::raise_event(std::span<const std::string> words)
 {
+    if (auto checked = check_event(words); !checked)
+        return checked;
+    // An interstitial put on screen or taken off by the scenario is recorded as the SDK's own would be.
+    if (words.size() == 2 && (words[0] == "didDisplayInterstitial" || words[0] == "didDismissInterstitial"
+            || words[0] == "didCloseInterstitial"))
+        queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, 0, words[0] == "didDisplayInterstitial" ? "opened" : "closed",
+            { { "format", "interstitial" }, { "location", words[1] } });
     return event(this, words);
 }
 
