@@ -9,6 +9,7 @@
 #include <pitstop/simulation/AudioModel.h>
 #include <pitstop/simulation/DispatcherOrderModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
+#include <pitstop/simulation/NetworkIdsModel.h>
 #include <pitstop/simulation/Simulation.h>
 #include <pitstop/simulation/VideoRewardModel.h>
 
@@ -72,6 +73,7 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<AdOutcomeModel>());
     models_.push_back(std::make_unique<DispatcherOrderModel>());
     models_.push_back(std::make_unique<AudioModel>());
+    models_.push_back(std::make_unique<NetworkIdsModel>());
 }
 
 void Invariants::read_requests(Simulation& sim, std::uint64_t before)

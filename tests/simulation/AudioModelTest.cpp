@@ -6,6 +6,8 @@
 #include <pitstop/scenario/ScenarioSession.h>
 #include <pitstop/simulation/Simulation.h>
 
+#include "ModelFinding.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,15 +40,7 @@ TEST_P(AudioRules, SoundFollowsTheAdOnScreen)
         ASSERT_TRUE(session.execute(line)) << line;
     if (c.game)
         c.game(session.simulation());
-    (void)session.execute("frames 1");
-    const auto& found = session.invariants()->violation();
-    if (!*c.evidence) {
-        EXPECT_FALSE(found) << found->name << ": " << found->evidence;
-        return;
-    }
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->name, "audio");
-    EXPECT_NE(found->evidence.find(c.evidence), std::string::npos) << found->evidence;
+    expect_finding(session, "audio", c.evidence);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slips, AudioRules, testing::Values(
