@@ -78,6 +78,8 @@ void SimAppLovin::show_interstitial()
     interstitial_ready_ = false;
     send_later(0, "DISPLAYEDINTER", shown, "opened");
     send_later(settings.show_time, "HIDDENINTER", shown, "closed");
+    if (settings.callbacks == SdkCallbacks::CloseTwice)
+        send_later(settings.show_time, "HIDDENINTER", shown, "closed");
 }
 
 void SimAppLovin::show_rewarded_interstitial()
@@ -92,9 +94,21 @@ void SimAppLovin::show_rewarded_interstitial()
     send_later(0, "DISPLAYEDINTER", shown, "opened");
     send_later(0, "VIDEOBEGAN", shown, "video began");
     send_later(settings.show_time, "VIDEOSTOPPED", shown, "video stopped");
-    send_later(settings.show_time, "REWARDAPPROVEDINFO|" + settings.reward_amount + "|" + settings.reward_currency,
-        shown, "reward", { { "amount", settings.reward_amount }, { "currency", settings.reward_currency } });
+    // A late approval comes once the ad has gone, at a later frame.
+    const bool late = settings.callbacks == SdkCallbacks::RewardAfterClose;
+    if (!late)
+        send_reward(shown);
     send_later(settings.show_time, "HIDDENINTER", shown, "closed");
+    if (settings.callbacks == SdkCallbacks::CloseTwice)
+        send_later(settings.show_time, "HIDDENINTER", shown, "closed");
+    if (late)
+        send_reward(shown, 0.5);
+}
+
+void SimAppLovin::send_reward(const Shown& shown, double after)
+{
+    send_later(settings.show_time + after, "REWARDAPPROVEDINFO|" + settings.reward_amount + "|" + settings.reward_currency,
+        shown, "reward", { { "amount", settings.reward_amount }, { "currency", settings.reward_currency } });
 }
 
 void SimAppLovin::show_banner(float x, float y)

@@ -76,13 +76,16 @@ void SimChartboost::show_interstitial(std::string_view location)
             cached_.insert(where);
         }
     });
-    queue_.post(settings.show_time, [this, run = run_, where, displayed, request] {
-        if (run != run_ || !*displayed)
-            return;
-        queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "closed",
-            { { "format", "interstitial" }, { "location", where } });
-        didDismissInterstitial.raise(where);
-        didCloseInterstitial.raise(where);
+    const int closes = settings.callbacks == SdkCallbacks::CloseTwice ? 2 : 1;
+    queue_.post(settings.show_time, [this, run = run_, where, displayed, request, closes] {
+        for (int i = 0; i < closes; ++i) {
+            if (run != run_ || !*displayed)
+                return;
+            queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "closed",
+                { { "format", "interstitial" }, { "location", where } });
+            didDismissInterstitial.raise(where);
+            didCloseInterstitial.raise(where);
+        }
     });
 }
 

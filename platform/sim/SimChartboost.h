@@ -8,6 +8,7 @@
 
 #include <pitstop/base/Result.h>
 #include <pitstop/services/ads/ChartboostSdk.h>
+#include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimCounters.h>
 #include <pitstop/platform/sim/Forward.h>
 
@@ -26,6 +27,7 @@ public:
         std::map<std::string, bool, std::less<>> fill; // by location; absent: no fill
         double latency = 0;
         double show_time = 0;
+        SdkCallbacks callbacks = SdkCallbacks::Normal; // CloseTwice: the dismissal and close come twice
     };
 
     explicit SimChartboost(SimEventQueue& queue) : queue_(queue) {}

@@ -6,6 +6,7 @@
 // frame and shows nothing.
 
 #include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimCounters.h>
 #include <pitstop/platform/sim/Forward.h>
 
@@ -25,6 +26,7 @@ public:
         UnityShowResult result = UnityShowResult::Finished;
         double latency = 0;
         double show_time = 0;
+        SdkCallbacks callbacks = SdkCallbacks::Normal; // ResultTwice: the result callback again a frame later
     };
 
     explicit SimUnityAds(SimEventQueue& queue) : queue_(queue) {}

@@ -154,7 +154,7 @@ TEST_P(AdOutcomes, ShowTheFirstNetworkTheWorldHadReady)
     auto& sim = session.simulation();
     auto& trace = sim.trace();
     std::string world;
-    trace.set_world_answer([&](AdNetwork, std::string_view) -> std::optional<bool> {
+    trace.set_world_answer([&](AdNetwork, std::string_view, AdSystem) -> std::optional<bool> {
         if (world.empty())
             return std::nullopt;
         return world == "yes";
