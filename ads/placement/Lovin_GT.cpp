@@ -47,10 +47,23 @@ void Lovin_GT::onAppLovinEventReceived(std::string text)
         approved_reward(text);
     if (shown) {
         sdk.preload_interstitial();
-        engine().set_master_volume(0);
+        float volume = 0;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("ads-on-screen-counted"))
+            volume = ++ads_on_screen_ > 0 ? 0 : 1;
+#endif
+        engine().set_master_volume(volume);
     }
-    if (hidden)
-        engine().set_master_volume(1);
+    if (hidden) {
+        float volume = 1;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("ads-on-screen-counted"))
+            volume = --ads_on_screen_ > 0 ? 0 : 1; // a hide sent twice counts one ad too many gone
+        if (planted_fault("interstitial-hide-keeps-muted") && text == "HIDDENINTER")
+            volume = engine().master_volume(); // only the video's stop was taken to restore the sound
+#endif
+        engine().set_master_volume(volume);
+    }
     bool budget_left = count < kRetryBudget;
 #ifdef PITSTOP_PLANTED_FAULTS
     if (planted_fault("load-retried-forever"))
