@@ -143,9 +143,16 @@ Result<SdkSetting> SimAds::parse_sdk(Words words)
     }
     if (!is_net(net))
         return Error { "unknown ad network: " + net + " (admob, unity, applovin or chartboost)" };
-    if (words.size() >= 2 && words[1] == "callbacks") {
+
+    // Unity placements and Chartboost locations are free names: "sdk unity latency ready" names a placement.
+    const bool named_target = (net == "unity" && words.size() == 3 && (words[2] == "ready" || words[2] == "unready"))
+        || (net == "chartboost" && words.size() == 3
+            && (words[2] == "fill" || words[2] == "nofill" || words[2] == "cached"));
+
+    if (!named_target && words.size() >= 2 && words[1] == "callbacks") {
         const std::string order = words.size() == 3 ? words[2] : "";
-        const bool fits = order == "normal" || (net == "applovin" && (order == "close-twice" || order == "reward-after-close"))
+        const bool fits = (order == "normal" && net != "admob")
+            || (net == "applovin" && (order == "close-twice" || order == "reward-after-close"))
             || (net == "unity" && order == "result-twice") || (net == "chartboost" && order == "close-twice");
         if (!fits)
             return Error { usage("applovin callbacks normal|close-twice|reward-after-close, unity callbacks "
@@ -156,12 +163,6 @@ Result<SdkSetting> SimAds::parse_sdk(Words words)
                                                  : SdkCallbacks::ResultTwice;
         return SdkSetting { SdkCallbackOrder { network_of(net), callbacks } };
     }
-
-    // Unity placements and Chartboost locations are free names: "sdk unity latency ready" names a placement.
-    const bool named_target = (net == "unity" && words.size() == 3 && (words[2] == "ready" || words[2] == "unready"))
-        || (net == "chartboost" && words.size() == 3
-            && (words[2] == "fill" || words[2] == "nofill" || words[2] == "cached"));
-
     if (!named_target && words.size() >= 2 && (words[1] == "latency" || words[1] == "show-time")) {
         std::optional<double> seconds = words.size() == 3 ? parse_seconds(words[2]) : std::nullopt;
         if (!seconds)

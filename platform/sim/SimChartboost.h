@@ -2,7 +2,8 @@
 // The simulated Chartboost SDK. A cache request completes after `latency` unscaled seconds (at the next frame
 // when 0) with the outcome set for its location when it was asked for: didCacheInterstitial, or
 // didFailToLoadInterstitial with NoAdFound. A shown interstitial asks shouldDisplayInterstitial, then raises
-// didDisplayInterstitial and after `show_time` didDismissInterstitial and didCloseInterstitial; a show that
+// didDisplayInterstitial and after `show_time` didDismissInterstitial and didCloseInterstitial (twice with
+// `callbacks` CloseTwice); a show that
 // is refused leaves the ad cached. A show with nothing cached raises didFailToLoadInterstitial and shows
 // nothing.
 
