@@ -563,6 +563,22 @@ void Engine::load_scene(int build_index)
     pending_scene_ = scene_list_[static_cast<std::size_t>(build_index)];
 }
 
+void Engine::set_master_volume(float volume)
+{
+    master_volume_ = volume;
+    if (services_.trace)
+        services_.trace->event({ .kind = TraceKind::Audio, .name = "volume",
+            .args = { { "volume", format_number(volume) } } });
+}
+
+void Engine::set_audio_paused(bool paused)
+{
+    audio_paused_ = paused;
+    if (services_.trace)
+        services_.trace->event({ .kind = TraceKind::Audio, .name = "audio pause",
+            .args = { { "paused", paused ? "true" : "false" } } });
+}
+
 Result<void> Engine::load_scene_now(const std::string& name)
 {
     // Every object that does not stay across scene changes goes first: placed roots, templates, copies.

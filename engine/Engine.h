@@ -160,8 +160,12 @@ public:
     }
 
     // Audio, screen and the outside world.
-    float master_volume = 1.0f;
-    bool audio_paused = false;
+    // Every change the game makes is recorded in the trace ("volume", "audio pause"), so a run shows what
+    // the player heard around an ad.
+    float master_volume() const { return master_volume_; }
+    void set_master_volume(float volume);
+    bool audio_paused() const { return audio_paused_; }
+    void set_audio_paused(bool paused);
     Reachability reachability() const { return services_.device->reachability; }
     const std::string& app_id() const { return services_.device->app_id; }
     int screen_width() const { return services_.device->screen_width; }
@@ -228,6 +232,8 @@ private:
     void set_object_active(GameObject& object, bool active);
 
     Services services_;
+    float master_volume_ = 1.0f;
+    bool audio_paused_ = false;
     const Registry& registry_;
     Log own_log_;
     Log* log_ = &own_log_;

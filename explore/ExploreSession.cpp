@@ -127,6 +127,22 @@ std::string network_line(Dice& dice)
     return head + dice.pick(locations) + " " + fill;
 }
 
+std::string mid_walk_line(Dice& dice)
+{
+    return std::string("sdk mid-walk ") + (dice.chance(50) ? "unity " : "applovin ") + (dice.chance(50) ? "ready" : "unready");
+}
+
+// How a network's show callbacks come; usual again half the time, so the quirk stays the world's exception.
+std::string callbacks_line(Dice& dice)
+{
+    static constexpr std::array<const char*, 4> quirks { "applovin callbacks close-twice",
+        "applovin callbacks reward-after-close", "unity callbacks result-twice", "chartboost callbacks close-twice" };
+    static constexpr std::array<const char*, 3> nets { "applovin", "unity", "chartboost" };
+    if (dice.chance(50))
+        return std::string("sdk ") + dice.pick(nets) + " callbacks normal";
+    return std::string("sdk ") + dice.pick(quirks);
+}
+
 std::string remote_line(Dice& dice)
 {
     static constexpr std::array<const char*, 5> keys { "AdPriority0", "AdPriority1", "AdPriority2", "AdPriority3",
@@ -250,7 +266,7 @@ private:
     {
         const auto& w = options_.weights;
         const int total = w.press + w.wait + w.restart + w.network + w.approval + w.documents + w.reach + w.ping
-            + w.remote + w.store;
+            + w.remote + w.store + w.mid_walk + w.callbacks;
         int roll = int(dice_.below(std::uint64_t(std::max(total, 1))));
         auto take = [&](int weight) {
             roll -= weight;
@@ -281,6 +297,10 @@ private:
             run(ping_line(dice_));
         } else if (take(w.remote)) {
             run(remote_line(dice_));
+        } else if (take(w.mid_walk)) {
+            run(mid_walk_line(dice_));
+        } else if (take(w.callbacks)) {
+            run(callbacks_line(dice_));
         } else if (dice_.chance(50)) {
             run("pref refuse " + std::to_string(dice_.range(1, 2)));
         } else {

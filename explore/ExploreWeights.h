@@ -24,6 +24,8 @@ struct ExploreWeights {
     int ping = 1;     // ping answers or is lost
     int remote = 1;   // a remote setting changes (odd values included)
     int store = 1;    // the preference store refuses the next write batch or two
+    int mid_walk = 2; // a network's interstitial arrives or expires between two questions of one walk
+    int callbacks = 2; // a network's show callbacks come late, twice or out of order (or as usual again)
     double longest_wait = 10;
 };
 

@@ -41,6 +41,7 @@ const char* kind_word(TraceKind kind)
     case TraceKind::Purchase: return "purchase";
     case TraceKind::Download: return "download";
     case TraceKind::Run: return "run";
+    case TraceKind::Audio: return "audio";
     }
     return "run";
 }

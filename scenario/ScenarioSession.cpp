@@ -454,12 +454,12 @@ public:
         return met();
     }
     Step operator()(const sc::ExpectTimescale& c) { return number("timescale", engine().time_scale(), c.value); }
-    Step operator()(const sc::ExpectVolume& c) { return number("volume", engine().master_volume, c.value); }
+    Step operator()(const sc::ExpectVolume& c) { return number("volume", engine().master_volume(), c.value); }
     Step operator()(const sc::ExpectAudioPaused& c)
     {
         auto word = [](bool b) { return b ? "true" : "false"; };
-        if (engine().audio_paused != c.paused)
-            return fail(std::string("expected audio-paused ") + word(c.paused) + "; found " + word(engine().audio_paused));
+        if (engine().audio_paused() != c.paused)
+            return fail(std::string("expected audio-paused ") + word(c.paused) + "; found " + word(engine().audio_paused()));
         return met();
     }
     Step operator()(const sc::ExpectSdk& c)

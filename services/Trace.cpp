@@ -91,7 +91,7 @@ void Trace::step(int id, AdNetwork network, std::string question, std::string an
         }
         std::string world;
         if (world_ && question.ends_with('?'))
-            if (auto ready = world_(network, format))
+            if (auto ready = world_(network, format, request->system))
                 world = *ready ? "yes" : "no";
         request->steps.push_back({ network, std::move(question), std::move(answer), std::move(action), stamp(),
             std::move(format), std::move(world) });

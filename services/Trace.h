@@ -93,6 +93,7 @@ enum class TraceKind {
     Purchase, // "gun bought"
     Download, // "http" (one request) and "cache write"
     Run,      // "app start", "restart", "scene load", "phase", "command"
+    Audio,    // the game's sound: "volume", "audio pause"
 };
 
 struct TraceEvent {
@@ -132,9 +133,10 @@ public:
     void set_clock(std::int64_t frame, double game_time, double real_time);
     const TraceStamp& now() const { return now_; }
 
-    // Whether a network's ad of a format is ready, as the (simulated) world knows it now; nullopt when it
-    // cannot tell. Asked for every question a request records.
-    using WorldAnswer = std::function<std::optional<bool>(AdNetwork network, std::string_view format)>;
+    // Whether a network's ad of a format is ready, as the (simulated) world knows it now, for the ad system
+    // asking (its placements may differ); nullopt when it cannot tell. Asked for every question a request
+    // records.
+    using WorldAnswer = std::function<std::optional<bool>(AdNetwork network, std::string_view format, AdSystem system)>;
     void set_world_answer(WorldAnswer world) { world_ = std::move(world); }
 
     int begin_request(std::string label, AdSystem system, std::vector<std::string> order);

@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 enum Process { Requests = 1, Networks = 2, Game = 3 };
-enum GameLane { RunLane = 1, PhaseLane = 2, RewardLane = 3, DownloadLane = 4 };
+enum GameLane { RunLane = 1, PhaseLane = 2, RewardLane = 3, DownloadLane = 4, AudioLane = 5 };
 
 // Whole nanoseconds, so a time or a duration prints as its digits and not as the noise of binary fractions.
 double to_ns_grid(double micros) { return std::round(micros * 1e3) / 1e3; }
@@ -111,7 +111,7 @@ private:
                  AdNetwork::GameServices })
             emit(metadata("thread_name", Networks, network_lane(network), { { "name", network_word(network) } }));
         const std::pair<int, const char*> game[] = { { RunLane, "run" }, { PhaseLane, "phases" },
-            { RewardLane, "rewards and purchases" }, { DownloadLane, "downloads" } };
+            { RewardLane, "rewards and purchases" }, { DownloadLane, "downloads" }, { AudioLane, "audio" } };
         for (auto [tid, name] : game)
             emit(metadata("thread_name", Game, tid, { { "name", name } }));
     }
@@ -181,6 +181,9 @@ public:
             } else {
                 emit(instant("download", e.name, ts, Game, DownloadLane, std::move(args)));
             }
+            return;
+        case TraceKind::Audio:
+            emit(instant("audio", e.name, ts, Game, AudioLane, std::move(args)));
             return;
         case TraceKind::Run:
             if (e.name == "phase") {

@@ -6,8 +6,10 @@
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/simulation/AdOutcomeModel.h>
+#include <pitstop/simulation/AudioModel.h>
 #include <pitstop/simulation/DispatcherOrderModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
+#include <pitstop/simulation/NetworkIdsModel.h>
 #include <pitstop/simulation/Simulation.h>
 #include <pitstop/simulation/VideoRewardModel.h>
 
@@ -70,6 +72,8 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<GunStoreModel>());
     models_.push_back(std::make_unique<AdOutcomeModel>());
     models_.push_back(std::make_unique<DispatcherOrderModel>());
+    models_.push_back(std::make_unique<AudioModel>());
+    models_.push_back(std::make_unique<NetworkIdsModel>());
 }
 
 void Invariants::read_requests(Simulation& sim, std::uint64_t before)
@@ -162,6 +166,10 @@ void Invariants::check(Simulation& sim)
                 model->on_store(sim);
         report_models(sim);
     }
+    for (auto& model : models_)
+        if (!violation_)
+            model->on_frame(sim);
+    report_models(sim);
     check_panels(sim);
     check_requests(sim);
 }

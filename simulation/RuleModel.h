@@ -40,6 +40,8 @@ public:
     // A request that has just finished (shown, or nothing shown).
     virtual void on_request(Simulation&, const AdRequest&) {}
     virtual void on_store(Simulation&) {}
+    // After every frame and restart, once the new events were read.
+    virtual void on_frame(Simulation&) {}
 
     std::optional<std::string> take_failure() { return std::exchange(failure_, std::nullopt); }
 

@@ -97,7 +97,11 @@ Simulation::Simulation(SimulationOptions options)
     ping_.set_clock(clock);
     ads_.set_trace(&trace_);
     trace_.set_world_answer(
-        [this](AdNetwork network, std::string_view format) { return ads_.world_ready(network, format); });
+        [this](AdNetwork network, std::string_view format, AdSystem system) {
+            auto ready = ads_.world_ready(network, format, system);
+            ads_.after_question(network);
+            return ready;
+        });
     loader_.set_server(server_->base_url());
     start_app();
 }

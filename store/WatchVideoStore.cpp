@@ -159,7 +159,7 @@ void WatchVideoStore::ShowRewardedAd()
         // The result outlives this screen: a video finished after the player left it still earns its reward
         // (kept as pending until a rewarded-video store opens), for as long as the app runs.
         s.unity->show(unity_placement,
-            UnityShowOptions { in_run(engine(), [](Engine& e, UnityShowResult r) { report_show_result(e, r); }) });
+            UnityShowOptions { first_result_only(in_run(engine(), [](Engine& e, UnityShowResult r) { report_show_result(e, r); })) });
         request.shown(AdNetwork::Unity);
         return;
     }

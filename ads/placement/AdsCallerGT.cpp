@@ -227,6 +227,10 @@ void AdsCallerGT::pause_order(bool remove_panels)
 {
     auto& unity = *services().unity;
     auto& lovin = *services().applovin;
+#ifdef PITSTOP_PLANTED_FAULTS
+    // Both answers read up front: one that changes while Unity is asked is missed.
+    const bool lovin_ready_before = lovin.has_preloaded_interstitial();
+#endif
     bool unity_ready = unity.is_ready();
 #ifdef PITSTOP_PLANTED_FAULTS
     if (planted_fault("pause-asks-video-placement"))
@@ -243,7 +247,12 @@ void AdsCallerGT::pause_order(bool remove_panels)
 #ifdef PITSTOP_PLANTED_FAULTS
     ask_applovin = !planted_fault("pause-never-asks-applovin"); // the step lost when the order was edited
 #endif
-    if (ask_applovin && request_.ask(AdNetwork::AppLovin, "ready?", lovin.has_preloaded_interstitial(), "show", "load", kFormat)) {
+    bool lovin_ready = lovin.has_preloaded_interstitial();
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("pause-readiness-read-up-front"))
+        lovin_ready = lovin_ready_before;
+#endif
+    if (ask_applovin && request_.ask(AdNetwork::AppLovin, "ready?", lovin_ready, "show", "load", kFormat)) {
         if (remove_panels)
             remove_panel();
         lovin.show_interstitial();

@@ -17,12 +17,12 @@ void AppLovinAdEventListener::onAppLovinEventReceived(std::string text)
         if (!checked)
             log_error(checked.error());
         else
-            engine().audio_paused = false;
+            engine().set_audio_paused(false);
     }
     if (text == "DISPLAYEDINTER" || text == "VIDEOBEGAN")
-        engine().audio_paused = true;
+        engine().set_audio_paused(true);
     if (text == "HIDDENINTER" || text == "VIDEOSTOPPED")
-        engine().audio_paused = false;
+        engine().set_audio_paused(false);
 }
 
 void AppLovinAdEventListener::register_type(Registry& r)

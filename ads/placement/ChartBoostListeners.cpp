@@ -59,13 +59,13 @@ void ChartBoostListeners::didFailToLoadInterstitial(L location, CBImpressionErro
 
 void ChartBoostListeners::didDismissInterstitial(L location)
 {
-    engine().audio_paused = false;
+    engine().set_audio_paused(false);
     log_info("didDismissInterstitial: " + location);
 }
 
 void ChartBoostListeners::didCloseInterstitial(L location)
 {
-    engine().audio_paused = false;
+    engine().set_audio_paused(false);
     log_info("didCloseInterstitial: " + location);
 }
 
@@ -80,7 +80,7 @@ bool ChartBoostListeners::shouldDisplayInterstitial(L location)
 
 void ChartBoostListeners::didDisplayInterstitial(L location)
 {
-    engine().audio_paused = true;
+    engine().set_audio_paused(true);
     log_info("didDisplayInterstitial: " + location);
 }
 

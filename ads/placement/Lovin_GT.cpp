@@ -26,10 +26,15 @@ void Lovin_GT::onAppLovinEventReceived(std::string text)
 {
     const bool online = engine().reachability() != Reachability::NotReachable;
     const bool reward = text.find(kRewardApprovedMarker) != std::string::npos;
+    const bool shown = text == "DISPLAYEDINTER" || text == "VIDEOBEGAN";
+    const bool hidden = text == "HIDDENINTER" || text == "VIDEOSTOPPED";
     if (!online) {
-        // The player has watched the video; dropping the approval would lose the reward.
+        // The player has watched the video; dropping the approval would lose the reward. The sound follows
+        // the ad on screen whatever the connection: a hide missed offline would leave the game silent.
         if (reward)
             approved_reward(text);
+        if (shown || hidden)
+            engine().set_master_volume(shown ? 0 : 1);
         return;
     }
 
@@ -40,12 +45,25 @@ void Lovin_GT::onAppLovinEventReceived(std::string text)
     auto& sdk = *services().applovin;
     if (reward)
         approved_reward(text);
-    if (text == "DISPLAYEDINTER" || text == "VIDEOBEGAN") {
+    if (shown) {
         sdk.preload_interstitial();
-        engine().master_volume = 0;
+        float volume = 0;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("ads-on-screen-counted"))
+            volume = ++ads_on_screen_ > 0 ? 0 : 1;
+#endif
+        engine().set_master_volume(volume);
     }
-    if (text == "HIDDENINTER" || text == "VIDEOSTOPPED")
-        engine().master_volume = 1;
+    if (hidden) {
+        float volume = 1;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("ads-on-screen-counted"))
+            volume = --ads_on_screen_ > 0 ? 0 : 1; // a hide sent twice counts one ad too many gone
+        if (planted_fault("interstitial-hide-keeps-muted") && text == "HIDDENINTER")
+            volume = engine().master_volume(); // only the video's stop was taken to restore the sound
+#endif
+        engine().set_master_volume(volume);
+    }
     bool budget_left = count < kRetryBudget;
 #ifdef PITSTOP_PLANTED_FAULTS
     if (planted_fault("load-retried-forever"))
@@ -64,7 +82,7 @@ void Lovin_GT::approved_reward(const std::string& text)
         log_error(checked.error());
         return;
     }
-    engine().master_volume = 1;
+    engine().set_master_volume(1);
     if (auto checked = check_reward_currency(text); !checked) {
         log_error(checked.error());
         return;

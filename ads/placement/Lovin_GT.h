@@ -35,6 +35,9 @@ public:
 
 private:
     void approved_reward(const std::string& text);
+#ifdef PITSTOP_PLANTED_FAULTS
+    int ads_on_screen_ = 0;
+#endif
 };
 
 }

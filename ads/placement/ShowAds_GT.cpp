@@ -155,7 +155,7 @@ void ShowAds_GT::ShowUnity()
 void ShowAds_GT::show_unity_rewarded()
 {
     services().unity->show(kRewardedPlacement,
-        UnityShowOptions { in_run(engine(), [](Engine& e, UnityShowResult result) { handle_show_result(e, result); }) });
+        UnityShowOptions { first_result_only(in_run(engine(), [](Engine& e, UnityShowResult result) { handle_show_result(e, result); })) });
 }
 
 void ShowAds_GT::ShowUnityRewardedAd()

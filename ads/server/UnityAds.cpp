@@ -24,7 +24,7 @@ bool UnityAds::ready(std::string_view placement) const
 void UnityAds::ShowAd(std::string placement)
 {
     // The SDK takes the empty name for its default placement.
-    UnityShowOptions options { while_alive([this](UnityShowResult r) { AdCallbackhandler(r); }) };
+    UnityShowOptions options { first_result_only(while_alive([this](UnityShowResult r) { AdCallbackhandler(r); })) };
     if (ready(placement))
         services().unity->show(placement, std::move(options));
 }

@@ -135,6 +135,12 @@ Result<SdkSetting> SimAds::parse_sdk(Words words)
             return SdkSetting { SdkSingleSource { words[1] == "all" ? std::nullopt : std::optional(network_of(words[1])) } };
         return Error { usage("single-source admob|unity|applovin|chartboost|all") };
     }
+    if (net == "mid-walk") {
+        if (words.size() == 3 && (words[1] == "unity" || words[1] == "applovin")
+            && (words[2] == "ready" || words[2] == "unready"))
+            return SdkSetting { SdkMidWalk { network_of(words[1]), words[2] == "ready" } };
+        return Error { usage("mid-walk unity|applovin ready|unready") };
+    }
     if (!is_net(net))
         return Error { "unknown ad network: " + net + " (admob, unity, applovin or chartboost)" };
 
@@ -143,6 +149,20 @@ Result<SdkSetting> SimAds::parse_sdk(Words words)
         || (net == "chartboost" && words.size() == 3
             && (words[2] == "fill" || words[2] == "nofill" || words[2] == "cached"));
 
+    if (!named_target && words.size() >= 2 && words[1] == "callbacks") {
+        const std::string order = words.size() == 3 ? words[2] : "";
+        const bool fits = (order == "normal" && net != "admob")
+            || (net == "applovin" && (order == "close-twice" || order == "reward-after-close"))
+            || (net == "unity" && order == "result-twice") || (net == "chartboost" && order == "close-twice");
+        if (!fits)
+            return Error { usage("applovin callbacks normal|close-twice|reward-after-close, unity callbacks "
+                                 "normal|result-twice, chartboost callbacks normal|close-twice") };
+        const auto callbacks = order == "normal" ? SdkCallbacks::Normal
+            : order == "close-twice"             ? SdkCallbacks::CloseTwice
+            : order == "reward-after-close"      ? SdkCallbacks::RewardAfterClose
+                                                 : SdkCallbacks::ResultTwice;
+        return SdkSetting { SdkCallbackOrder { network_of(net), callbacks } };
+    }
     if (!named_target && words.size() >= 2 && (words[1] == "latency" || words[1] == "show-time")) {
         std::optional<double> seconds = words.size() == 3 ? parse_seconds(words[2]) : std::nullopt;
         if (!seconds)
@@ -317,8 +337,32 @@ void SimAds::apply_own(const SdkSetting& setting)
                     chartboost_.settings.fill[s.location] = s.state == SdkChartboostLocation::State::Fill;
             },
             [&](const SdkSingleSource&) {},
+            [&](const SdkMidWalk& s) { mid_walk_ = s; },
+            [&](const SdkCallbackOrder& s) {
+                switch (s.net) {
+                case SimNetwork::AppLovin: applovin_.settings.callbacks = s.callbacks; break;
+                case SimNetwork::Unity: unity_.settings.callbacks = s.callbacks; break;
+                case SimNetwork::Chartboost: chartboost_.settings.callbacks = s.callbacks; break;
+                case SimNetwork::AdMob: break;
+                }
+            },
         },
         setting);
+}
+
+void SimAds::after_question(AdNetwork asked)
+{
+    if (!mid_walk_)
+        return;
+    const bool other = mid_walk_->net == SimNetwork::Unity ? asked != AdNetwork::Unity : asked != AdNetwork::AppLovin;
+    if (!other)
+        return;
+    if (mid_walk_->net == SimNetwork::Unity)
+        unity_.settings.ready[std::string(SimUnityAds::default_placement)] = unity_.settings.ready["interstitial"]
+            = mid_walk_->ready;
+    else
+        applovin_.set_interstitial_ready(mid_walk_->ready);
+    mid_walk_.reset();
 }
 
 Result<SimEvent> SimAds::parse_event(Words words)
@@ -368,7 +412,7 @@ const SimCounters* SimAds::counters(std::string_view net) const
     return nullptr;
 }
 
-std::optional<bool> SimAds::world_ready(AdNetwork network, std::string_view format) const
+std::optional<bool> SimAds::world_ready(AdNetwork network, std::string_view format, AdSystem system) const
 {
     switch (network) {
     case AdNetwork::AdMob:
@@ -382,11 +426,8 @@ std::optional<bool> SimAds::world_ready(AdNetwork network, std::string_view form
             return unity_.is_ready("rewardedVideo");
         if (format == "video" || format == "banner")
             return unity_.is_ready(format);
-        if (format == "interstitial") {
-            // The placements' callers ask the default placement, the dispatcher its "interstitial" one.
-            const bool by_default = unity_.is_ready(), by_name = unity_.is_ready("interstitial");
-            return by_default == by_name ? std::optional<bool>(by_default) : std::nullopt;
-        }
+        if (format == "interstitial")
+            return system == AdSystem::Server ? unity_.is_ready("interstitial") : unity_.is_ready();
         return std::nullopt;
     case AdNetwork::AppLovin:
         if (format == "interstitial")

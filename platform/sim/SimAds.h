@@ -77,11 +77,15 @@ public:
     // Every counter a network has counted so far (those never touched are absent); null for an unknown NET.
     const SimCounters* counters(std::string_view net) const;
 
-    // Whether NETWORK's ad of FORMAT ("banner", "interstitial", "video", "rewarded") is ready now, as the
-    // simulated network itself knows it, whatever the game believes; nullopt for what it cannot tell (a
-    // Chartboost location, which the format does not name; ads of one format that differ, as AdMob's
-    // interstitial objects or Unity's default and "interstitial" placements may).
-    std::optional<bool> world_ready(AdNetwork network, std::string_view format) const;
+    // Whether NETWORK's ad of FORMAT ("banner", "interstitial", "video", "rewarded") is ready now for the ad
+    // system asking, as the simulated network itself knows it, whatever the game believes; nullopt for what
+    // it cannot tell (a Chartboost location, which the format does not name; ads of one format that differ,
+    // as AdMob's interstitial objects may). Unity's interstitial is the "interstitial" placement for the
+    // dispatcher and the default placement for the placements and direct commands, which ask that one.
+    std::optional<bool> world_ready(AdNetwork network, std::string_view format, AdSystem system) const;
+    // A request has just recorded the answer of ASKED: a pending `sdk mid-walk` change of another network
+    // happens now, before the walk's next question.
+    void after_question(AdNetwork asked);
 
     void frame_boundary(Engine& engine) override; // delivers what is due
 
@@ -101,6 +105,7 @@ private:
         SimChartboost::Settings chartboost;
     };
     std::optional<SimNetwork> single_source_;
+    std::optional<SdkMidWalk> mid_walk_;
     std::optional<OwnSettings> own_;
 
     SimEventQueue queue_;

@@ -65,8 +65,26 @@ struct SdkSingleSource {
     std::optional<SimNetwork> only; // nullopt: all networks
 };
 
+// "sdk mid-walk unity|applovin ready|unready": right after the next answer a request records from another
+// network, NET's interstitial (Unity: its default and "interstitial" placements) becomes ready or loses its ad,
+// as a load completing or an ad expiring between two questions of one walk.
+struct SdkMidWalk {
+    SimNetwork net = SimNetwork::Unity;
+    bool ready = true;
+};
+
+// "sdk applovin callbacks normal|close-twice|reward-after-close", "sdk unity callbacks normal|result-twice",
+// "sdk chartboost callbacks normal|close-twice": how the network's show callbacks come, as a real SDK may send
+// them: the hide text or the dismissal twice, the reward text after the hide, the result callback twice (the
+// network approving once).
+enum class SdkCallbacks { Normal, CloseTwice, RewardAfterClose, ResultTwice };
+struct SdkCallbackOrder {
+    SimNetwork net = SimNetwork::AppLovin;
+    SdkCallbacks callbacks = SdkCallbacks::Normal;
+};
+
 using SdkSetting = std::variant<SdkTiming, SdkAdMobFill, SdkAdMobReward, SdkUnityReady, SdkUnityResult,
-    SdkAppLovinFill, SdkAppLovinReward, SdkChartboostLocation, SdkSingleSource>;
+    SdkAppLovinFill, SdkAppLovinReward, SdkChartboostLocation, SdkSingleSource, SdkMidWalk, SdkCallbackOrder>;
 
 // "event applovin TEXT"
 struct AppLovinEvent {

@@ -10,6 +10,21 @@
 
 namespace pitstop {
 
+namespace {
+std::vector<std::string> split_fields(const std::string& text)
+{
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        auto bar = text.find('|', from);
+        fields.push_back(text.substr(from, bar - from));
+        if (bar == std::string::npos)
+            return fields;
+        from = bar + 1;
+    }
+}
+}
+
 void SimAppLovin::initialize()
 {
     counters_.add("init");
@@ -63,6 +78,8 @@ void SimAppLovin::show_interstitial()
     interstitial_ready_ = false;
     send_later(0, "DISPLAYEDINTER", shown, "opened");
     send_later(settings.show_time, "HIDDENINTER", shown, "closed");
+    if (settings.callbacks == SdkCallbacks::CloseTwice)
+        send_later(settings.show_time, "HIDDENINTER", shown, "closed");
 }
 
 void SimAppLovin::show_rewarded_interstitial()
@@ -75,11 +92,23 @@ void SimAppLovin::show_rewarded_interstitial()
     }
     rewarded_ready_ = false;
     send_later(0, "DISPLAYEDINTER", shown, "opened");
-    send_later(0, "VIDEOBEGAN");
-    send_later(settings.show_time, "VIDEOSTOPPED");
-    send_later(settings.show_time, "REWARDAPPROVEDINFO|" + settings.reward_amount + "|" + settings.reward_currency,
-        shown, "reward", { { "amount", settings.reward_amount }, { "currency", settings.reward_currency } });
+    send_later(0, "VIDEOBEGAN", shown, "video began");
+    send_later(settings.show_time, "VIDEOSTOPPED", shown, "video stopped");
+    // A late approval comes once the ad has gone, at a later frame.
+    const bool late = settings.callbacks == SdkCallbacks::RewardAfterClose;
+    if (!late)
+        send_reward(shown);
     send_later(settings.show_time, "HIDDENINTER", shown, "closed");
+    if (settings.callbacks == SdkCallbacks::CloseTwice)
+        send_later(settings.show_time, "HIDDENINTER", shown, "closed");
+    if (late)
+        send_reward(shown, 0.5);
+}
+
+void SimAppLovin::send_reward(const Shown& shown, double after)
+{
+    send_later(settings.show_time + after, "REWARDAPPROVEDINFO|" + settings.reward_amount + "|" + settings.reward_currency,
+        shown, "reward", { { "amount", settings.reward_amount }, { "currency", settings.reward_currency } });
 }
 
 void SimAppLovin::show_banner(float x, float y)
@@ -127,9 +156,26 @@ void SimAppLovin::record_failed_show(const Shown& shown)
 
 void SimAppLovin::send_raised(const std::string& text)
 {
-    // An approval the SDK sends on its own (late, or twice) to a listener is still the network approving a reward.
-    if (text.starts_with("REWARDAPPROVEDINFO") && engine_ && !receiver_.empty() && engine_->find(receiver_))
-        queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, 0, "reward", { { "format", "rewarded" } });
+    if (!engine_ || receiver_.empty() || !engine_->find(receiver_))
+        return send_now(text);
+    // An approval the SDK sends on its own (late, or twice) to a listener is still the network approving a
+    // reward; the texts that put an ad on screen or take it off are recorded as the SDK's own would be.
+    if (text.starts_with("REWARDAPPROVEDINFO")) {
+        std::vector<std::pair<std::string, std::string>> args { { "format", "rewarded" } };
+        const auto fields = split_fields(text);
+        if (fields.size() > 1)
+            args.emplace_back("amount", fields[1]);
+        if (fields.size() > 2)
+            args.emplace_back("currency", fields[2]);
+        queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, 0, "reward", std::move(args));
+    } else if (const char* event = text == "DISPLAYEDINTER" ? "opened"
+                   : text == "HIDDENINTER"                ? "closed"
+                   : text == "VIDEOBEGAN"                 ? "video began"
+                   : text == "VIDEOSTOPPED"               ? "video stopped"
+                                                          : nullptr) {
+        const char* format = text.starts_with("VIDEO") ? "rewarded" : "interstitial";
+        queue_.record(TraceKind::Sdk, AdNetwork::AppLovin, 0, event, { { "format", format } });
+    }
     send_now(text);
 }
 

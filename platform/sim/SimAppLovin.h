@@ -4,10 +4,12 @@
 // initialised: a preloaded interstitial sends "LOADEDINTER", a failed preload or load "LOADFAILED". A shown
 // interstitial sends "DISPLAYEDINTER", then after `show_time` "HIDDENINTER"; a shown rewarded interstitial
 // "DISPLAYEDINTER" and "VIDEOBEGAN", then after `show_time` "VIDEOSTOPPED", "REWARDAPPROVEDINFO|AMOUNT|CURRENCY"
-// and "HIDDENINTER". Event texts go to the operation "onAppLovinEventReceived" of every component on the
+// and "HIDDENINTER" (with `callbacks`: the hide twice, or the reward text half a second after the hide).
+// Event texts go to the operation "onAppLovinEventReceived" of every component on the
 // receiver object, found by name in the attached engine when the event is delivered.
 
 #include <pitstop/services/ads/AppLovinSdk.h>
+#include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimCounters.h>
 #include <pitstop/engine/Forward.h>
 #include <pitstop/platform/sim/Forward.h>
@@ -29,6 +31,7 @@ public:
         std::string reward_currency = "coins";
         double latency = 0;
         double show_time = 0;
+        SdkCallbacks callbacks = SdkCallbacks::Normal;
     };
 
     explicit SimAppLovin(SimEventQueue& queue) : queue_(queue) {}
@@ -67,6 +70,8 @@ public:
     void app_restarted();
     // What is preloaded or loading now is gone: not ready, and a load under way gets no fill (single source).
     void take_back();
+    // The preloaded interstitial is there now or gone (a load completing or an ad expiring on its own).
+    void set_interstitial_ready(bool ready) { interstitial_ready_ = ready; }
 
 private:
     // A show's request and format, which its events carry into the trace.
@@ -77,6 +82,7 @@ private:
     // Sends the text later; with an event name, records that SDK event in the trace as it is sent.
     void send_later(double delay, std::string text, Shown shown = Shown { 0, "" }, const char* event = nullptr,
         std::vector<std::pair<std::string, std::string>> args = {});
+    void send_reward(const Shown& shown, double after = 0);
     void record_load(int request, const char* format, bool fill);
     void record_failed_show(const Shown& shown);
 

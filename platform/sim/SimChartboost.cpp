@@ -76,13 +76,16 @@ void SimChartboost::show_interstitial(std::string_view location)
             cached_.insert(where);
         }
     });
-    queue_.post(settings.show_time, [this, run = run_, where, displayed, request] {
-        if (run != run_ || !*displayed)
-            return;
-        queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "closed",
-            { { "format", "interstitial" }, { "location", where } });
-        didDismissInterstitial.raise(where);
-        didCloseInterstitial.raise(where);
+    const int closes = settings.callbacks == SdkCallbacks::CloseTwice ? 2 : 1;
+    queue_.post(settings.show_time, [this, run = run_, where, displayed, request, closes] {
+        for (int i = 0; i < closes; ++i) {
+            if (run != run_ || !*displayed)
+                return;
+            queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, request, "closed",
+                { { "format", "interstitial" }, { "location", where } });
+            didDismissInterstitial.raise(where);
+            didCloseInterstitial.raise(where);
+        }
     });
 }
 
@@ -217,6 +220,13 @@ Result<void> SimChartboost::check_event(std::span<const std::string> words)
 
 Result<void> SimChartboost::raise_event(std::span<const std::string> words)
 {
+    if (auto checked = check_event(words); !checked)
+        return checked;
+    // An interstitial put on screen or taken off by the scenario is recorded as the SDK's own would be.
+    if (words.size() == 2 && (words[0] == "didDisplayInterstitial" || words[0] == "didDismissInterstitial"
+            || words[0] == "didCloseInterstitial"))
+        queue_.record(TraceKind::Sdk, AdNetwork::Chartboost, 0, words[0] == "didDisplayInterstitial" ? "opened" : "closed",
+            { { "format", "interstitial" }, { "location", words[1] } });
     return event(this, words);
 }
 

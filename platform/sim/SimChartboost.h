@@ -2,12 +2,14 @@
 // The simulated Chartboost SDK. A cache request completes after `latency` unscaled seconds (at the next frame
 // when 0) with the outcome set for its location when it was asked for: didCacheInterstitial, or
 // didFailToLoadInterstitial with NoAdFound. A shown interstitial asks shouldDisplayInterstitial, then raises
-// didDisplayInterstitial and after `show_time` didDismissInterstitial and didCloseInterstitial; a show that
+// didDisplayInterstitial and after `show_time` didDismissInterstitial and didCloseInterstitial (twice with
+// `callbacks` CloseTwice); a show that
 // is refused leaves the ad cached. A show with nothing cached raises didFailToLoadInterstitial and shows
 // nothing.
 
 #include <pitstop/base/Result.h>
 #include <pitstop/services/ads/ChartboostSdk.h>
+#include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimCounters.h>
 #include <pitstop/platform/sim/Forward.h>
 
@@ -26,6 +28,7 @@ public:
         std::map<std::string, bool, std::less<>> fill; // by location; absent: no fill
         double latency = 0;
         double show_time = 0;
+        SdkCallbacks callbacks = SdkCallbacks::Normal; // CloseTwice: the dismissal and close come twice
     };
 
     explicit SimChartboost(SimEventQueue& queue) : queue_(queue) {}

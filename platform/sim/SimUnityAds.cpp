@@ -66,8 +66,9 @@ void SimUnityAds::show(std::string_view placement, UnityShowOptions options)
     auto format = format_of(placement_name(placement));
     if (shows)
         queue_.record(TraceKind::Sdk, AdNetwork::Unity, request, "opened", { { "format", format } });
+    const bool twice = shows && settings.callbacks == SdkCallbacks::ResultTwice;
     queue_.post(shows ? settings.show_time : 0,
-        [this, run = run_, shows, result, request, format, callback = std::move(options.resultCallback)] {
+        [this, run = run_, shows, result, request, format, twice, callback = std::move(options.resultCallback)] {
             if (run != run_)
                 return;
             if (shows)
@@ -83,6 +84,16 @@ void SimUnityAds::show(std::string_view placement, UnityShowOptions options)
             }
             if (callback)
                 callback(result);
+            // The network approved one video; its result callback comes once more.
+            if (twice)
+                queue_.post(0, [this, run, request, format, result, callback] {
+                    if (run != run_)
+                        return;
+                    queue_.record(TraceKind::Sdk, AdNetwork::Unity, request, "closed",
+                        { { "format", format }, { "result", result_word(result) } });
+                    if (callback)
+                        callback(result);
+                });
         });
 }
 

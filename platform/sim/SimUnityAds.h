@@ -2,10 +2,11 @@
 // The simulated Unity Ads SDK. Placements are set ready or unready by the scenario ("default" names the
 // default placement) and answer ready from the first frame after initialisation (at least `latency`
 // unscaled seconds after it); a ready placement stays ready after a show. A show reports the result set when
-// it was asked for, after `show_time`; a show of a placement that is not ready reports failed at the next
-// frame and shows nothing.
+// it was asked for, after `show_time` (with `callbacks` ResultTwice, its callback once more at the next
+// frame); a show of a placement that is not ready reports failed at the next frame and shows nothing.
 
 #include <pitstop/services/ads/UnityAdsSdk.h>
+#include <pitstop/platform/sim/SimAdsCommand.h>
 #include <pitstop/platform/sim/SimCounters.h>
 #include <pitstop/platform/sim/Forward.h>
 
@@ -25,6 +26,7 @@ public:
         UnityShowResult result = UnityShowResult::Finished;
         double latency = 0;
         double show_time = 0;
+        SdkCallbacks callbacks = SdkCallbacks::Normal; // ResultTwice: the result callback again a frame later
     };
 
     explicit SimUnityAds(SimEventQueue& queue) : queue_(queue) {}

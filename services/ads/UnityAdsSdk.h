@@ -11,6 +11,7 @@
 // boundary when the ad closes, never inside `show`.
 
 #include <functional>
+#include <utility>
 #include <string_view>
 
 namespace pitstop {
@@ -20,6 +21,17 @@ enum class UnityShowResult { Failed, Skipped, Finished };
 struct UnityShowOptions {
     std::function<void(UnityShowResult)> resultCallback;
 };
+
+// One show has one result: an SDK that reports it again (a duplicated finish callback) is heard once, so a
+// finished video is never paid twice.
+inline std::function<void(UnityShowResult)> first_result_only(std::function<void(UnityShowResult)> callback)
+{
+    return [callback = std::move(callback), done = false](UnityShowResult result) mutable {
+        if (std::exchange(done, true) || !callback)
+            return;
+        callback(result);
+    };
+}
 
 class UnityAdsSdk {
 public:

@@ -6,6 +6,8 @@
 #include <pitstop/scenario/ScenarioSession.h>
 #include <pitstop/simulation/Simulation.h>
 
+#include "ModelFinding.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -65,21 +67,6 @@ void buy(Simulation& sim, int gun, int price, std::vector<int> owned)
     sim.trace().event({ .kind = TraceKind::Purchase, .name = "gun bought",
         .args = { { "gun", std::to_string(gun) }, { "price", std::to_string(price) },
             { "balance", std::to_string(sim.prefs().get_int("coins", 0)) } } });
-}
-
-// Runs a frame (the check after it) and expects the finding: none when `evidence` is empty, else a violation
-// of `invariant` whose evidence holds `evidence`.
-void expect_finding(ScenarioSession& session, const std::string& invariant, const std::string& evidence)
-{
-    (void)session.execute("frames 1");
-    const auto& found = session.invariants()->violation();
-    if (evidence.empty()) {
-        EXPECT_FALSE(found) << found->name << ": " << found->evidence;
-        return;
-    }
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->name, invariant);
-    EXPECT_NE(found->evidence.find(evidence), std::string::npos) << found->evidence;
 }
 
 struct ModelCase {
@@ -167,7 +154,7 @@ TEST_P(AdOutcomes, ShowTheFirstNetworkTheWorldHadReady)
     auto& sim = session.simulation();
     auto& trace = sim.trace();
     std::string world;
-    trace.set_world_answer([&](AdNetwork, std::string_view) -> std::optional<bool> {
+    trace.set_world_answer([&](AdNetwork, std::string_view, AdSystem) -> std::optional<bool> {
         if (world.empty())
             return std::nullopt;
         return world == "yes";

@@ -177,8 +177,8 @@ TEST(TraceEvents, ShowEventsAnswerTheRequestAndTheRewardIsCredited)
     const auto* request = sim->trace().latest("ShowRewardedAd");
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(describe_events(sim->trace(), { TraceKind::Sdk }, request->id),
-        "applovin opened(format=rewarded); applovin reward(format=rewarded, amount=10, currency=coins); "
-        "applovin closed(format=rewarded)");
+        "applovin opened(format=rewarded); applovin video began(format=rewarded); applovin video stopped(format=rewarded); "
+        "applovin reward(format=rewarded, amount=10, currency=coins); applovin closed(format=rewarded)");
     EXPECT_EQ(describe_events(sim->trace(), { TraceKind::Reward, TraceKind::Purchase }),
         "credited(tier=1, watched=1, coins=50, balance=50)");
 }

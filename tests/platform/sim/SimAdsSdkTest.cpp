@@ -39,6 +39,11 @@ TEST(SimAds, SdkCommandsAreCheckedAtParseTime)
         "chartboost Static fill",
         "chartboost MainMenuEnd cached",
         "chartboost latency 2",
+        "unity callbacks ready", // a placement named "callbacks"
+        "unity callbacks result-twice",
+        "applovin callbacks reward-after-close",
+        "chartboost callbacks normal",
+        "mid-walk applovin unready",
     };
     for (auto* line : good)
         {
@@ -63,6 +68,11 @@ TEST(SimAds, SdkCommandsAreCheckedAtParseTime)
         "chartboost Static",
         "chartboost Static full",
         "chartboost show-time",
+        "unity callbacks close-twice",
+        "admob callbacks normal",
+        "applovin callbacks",
+        "mid-walk admob ready",
+        "mid-walk unity",
     };
     for (auto* line : bad) {
         auto error = SimAds::check_sdk_command(words(line));
