@@ -62,9 +62,9 @@ int usage(std::ostream& err, std::string_view message)
     return 2;
 }
 
-int refused(const PrefStore& store, std::ostream& err)
+int refused(const Result<void>& write, std::ostream& err)
 {
-    err << store_refusal_message(store) << "\n";
+    err << store_refusal_message(write.error()) << "\n";
     return 1;
 }
 
@@ -81,9 +81,8 @@ std::vector<PrefsWord> prefs_words()
     };
 }
 
-std::string store_refusal_message(const PrefStore& store)
+std::string store_refusal_message(const std::string& why)
 {
-    auto why = store.refusal();
     return "prefs: the store refused the write" + (why.empty() ? std::string() : ": " + why);
 }
 
@@ -129,15 +128,15 @@ int run_prefs_command(PrefStore& store, std::span<const std::string> args, std::
         if (!value)
             return usage(err, "\"" + args[3] + "\" is not a" + (kind == "int" ? "n int" : " float"));
         PrefWrite write { args[1], std::move(value) };
-        if (!store.write_batch({ &write, 1 }))
-            return refused(store, err);
+        if (auto written = store.write_batch({ &write, 1 }); !written)
+            return refused(written, err);
         return 0;
     }
     if (command == "delete") {
         if (args.size() != 2)
             return usage(err, "usage: delete KEY");
-        if (!store.delete_key(args[1]))
-            return refused(store, err);
+        if (auto deleted = store.delete_key(args[1]); !deleted)
+            return refused(deleted, err);
         return 0;
     }
     return -1;

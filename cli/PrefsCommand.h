@@ -34,6 +34,6 @@ struct PrefsWord {
 std::vector<PrefsWord> prefs_words();
 
 // "prefs: the store refused the write: REASON", the reason when the store gives one.
-std::string store_refusal_message(const PrefStore& store);
+std::string store_refusal_message(const std::string& why);
 
 }

@@ -56,19 +56,19 @@ void LedgerPrefStore::journal_line(const std::string& line)
         journal_error_ = written.error();
 }
 
-bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
+Result<void> LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
 {
     ++batches_;
     if (refusals_ > 0) {
         --refusals_;
         ++refused_;
-        return false;
+        return Error { "database or disk is full" };
     }
     if (!refused_key_.empty()
         && std::any_of(writes.begin(), writes.end(), [&](const PrefWrite& w) { return w.key == refused_key_; })) {
         refused_key_.clear();
         ++refused_;
-        return false;
+        return Error { "database or disk is full" };
     }
     std::optional<std::int32_t> coins_before;
     bool touches_coins = false;
@@ -87,8 +87,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
             line["synced"] = true;
         journal_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
-    if (!inner_->write_batch(writes, synced ? Durability::PowerLoss : Durability::ProcessCrash))
-        return false;
+    PITSTOP_TRY(inner_->write_batch(writes, synced ? Durability::PowerLoss : Durability::ProcessCrash));
     if (journal_)
         journal_line(nlohmann::json { { "ack", batch } }.dump());
 
@@ -97,7 +96,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
         std::int64_t delta = static_cast<std::int64_t>(after.value_or(0)) - coins_before.value_or(0);
         (delta > 0 ? earned_ : spent_) += delta > 0 ? delta : -delta;
     }
-    return true;
+    return {};
 }
 
 }

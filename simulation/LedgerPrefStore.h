@@ -23,14 +23,13 @@ public:
     ~LedgerPrefStore() override;
 
     std::optional<PrefValue> get(std::string_view key) const override { return inner_->get(key); }
-    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
+    Result<void> write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
     {
         return record(writes, durability == Durability::PowerLoss);
     }
     std::vector<PrefEntry> entries() const override { return inner_->entries(); }
     const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
-    std::string refusal() const override { return inner_->refusal(); }
-    std::size_t save_unsaved() override { return inner_->save_unsaved(); }
+    Result<void> save_unsaved() override { return inner_->save_unsaved(); }
 
     std::int64_t coins_earned() const { return earned_; }
     std::int64_t coins_spent() const { return spent_; }
@@ -47,7 +46,7 @@ public:
     const std::string& journal_error() const { return journal_error_; }
 
 private:
-    bool record(std::span<const PrefWrite> writes, bool synced);
+    Result<void> record(std::span<const PrefWrite> writes, bool synced);
     void journal_line(const std::string& line);
 
     std::unique_ptr<PrefStore> inner_;

@@ -118,11 +118,10 @@ Simulation::~Simulation()
 
 std::optional<std::string> Simulation::save_store()
 {
-    auto lost = prefs_->save_unsaved();
-    if (lost == 0)
+    auto saved = prefs_->save_unsaved();
+    if (saved)
         return std::nullopt;
-    return "the preference store " + (directory_ / "prefs.sqlite").string() + " cannot be written ("
-        + prefs_->refusal() + "); " + std::to_string(lost) + " changes kept in memory are lost";
+    return saved.error();
 }
 
 void Simulation::start_app()

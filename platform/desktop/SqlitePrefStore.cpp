@@ -390,7 +390,7 @@ bool SqlitePrefStore::prepare(std::string& error)
 SqlitePrefStore::~SqlitePrefStore()
 {
     // A store that is never closed by hand still makes its last try: the program is ending.
-    save_unsaved();
+    (void)save_unsaved(); // what is lost has its error line
     for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_, sync_full_, sync_normal_ })
         sqlite3_finalize(statement);
     sqlite3_close(db_);
@@ -439,38 +439,38 @@ bool SqlitePrefStore::apply(const PrefWrite& write)
     return run(upsert_);
 }
 
-bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes, Durability durability)
+Result<void> SqlitePrefStore::write_batch(std::span<const PrefWrite> writes, Durability durability)
 {
-    auto outcome = save(writes, durability == Durability::PowerLoss);
-    if (outcome != Outcome::Refused)
-        cache_.write_batch(writes);
-    return outcome == Outcome::Saved;
+    auto saving = save(writes, durability == Durability::PowerLoss);
+    if (saving.outcome != Outcome::Refused)
+        (void)cache_.write_batch(writes); // memory takes every batch
+    return saving.result;
 }
 
-bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
+Result<void> SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
 {
     // The file gets the values first, so a failed transaction leaves them in `writes` untouched.
-    auto outcome = save(writes, false);
-    if (outcome != Outcome::Refused)
-        cache_.take_batch(writes);
-    return outcome == Outcome::Saved;
+    auto saving = save(writes, false);
+    if (saving.outcome != Outcome::Refused)
+        (void)cache_.take_batch(writes); // memory takes every batch
+    return saving.result;
 }
 
-std::size_t SqlitePrefStore::save_unsaved()
+Result<void> SqlitePrefStore::save_unsaved()
 {
     if (unsaved_.empty())
-        return 0;
+        return {};
     int code = persist({}, unsaved_synced_);
     if (code == SQLITE_OK) {
         saved_again();
-        return 0;
+        return {};
     }
-    last_refusal_ = sqlite3_errstr(code);
+    const std::string lost = "cannot be written (" + std::string(sqlite3_errstr(code)) + "); "
+        + std::to_string(unsaved_.size()) + " changes kept in memory are lost";
     if (log_ && lost_reported_ != unsaved_.size())
-        log_->error("Preference store " + file_ + " cannot be written (" + last_refusal_ + "); "
-            + std::to_string(unsaved_.size()) + " changes kept in memory are lost when the program ends");
+        log_->error("Preference store " + file_ + " " + lost + " when the program ends");
     lost_reported_ = unsaved_.size();
-    return unsaved_.size();
+    return Error { "the preference store " + file_ + " " + lost };
 }
 
 void SqlitePrefStore::saved_again()
@@ -502,33 +502,30 @@ bool device_failure(int code)
 
 }
 
-SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
+SqlitePrefStore::Saving SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
 {
-    if (read_only_) {
-        last_refusal_ = "the store was opened for reading only";
-        return Outcome::Refused;
-    }
+    if (read_only_)
+        return { Outcome::Refused, Error { "the store was opened for reading only" } };
     // The in-memory copy is updated after the file; its memory is asked for now, so that it is in the cache
     // by the time the write to the file has come back.
     if (writes.size() == 1)
         cache_.prefetch(writes.front().key);
     int code = persist(writes, synced || unsaved_synced_);
-    if (code != SQLITE_OK)
-        last_refusal_ = sqlite3_errstr(code);
     if (code == SQLITE_OK) {
         saved_again();
-        return Outcome::Saved;
+        return { Outcome::Saved, {} };
     }
+    Error why { sqlite3_errstr(code) };
     if (!device_failure(code))
-        return Outcome::Refused;
+        return { Outcome::Refused, std::move(why) };
     // The game goes on with the change in memory; the next write that reaches the file saves it too.
     if (!failing_ && log_)
-        log_->error("Preference store " + file_ + " cannot be written (" + sqlite3_errstr(code)
+        log_->error("Preference store " + file_ + " cannot be written (" + why.text
             + "); changes are kept in memory until it can be written again");
     failing_ = true;
     unsaved_.insert(unsaved_.end(), writes.begin(), writes.end());
     unsaved_synced_ |= synced;
-    return Outcome::KeptInMemory;
+    return { Outcome::KeptInMemory, std::move(why) };
 }
 
 // One transaction holding the changes still unsaved and every write: SQLITE_OK once durable (synced to the

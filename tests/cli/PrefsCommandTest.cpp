@@ -50,7 +50,7 @@ TEST(PrefsCommand, SetGetDumpDelete)
 TEST(PrefsCommand, MalformedCommandsChangeNothing)
 {
     MemoryPrefStore store;
-    store.set_int("Coins", 3);
+    (void)store.set_int("Coins", 3);
     const std::vector<std::string> bad[] = {
         { "set", "Coins", "int", "2.5" },
         { "set", "Coins", "int", "99999999999" },
