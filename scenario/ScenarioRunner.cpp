@@ -49,8 +49,8 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
             out << step.output;
         // The journal is the record the crash suite checks the store against: a run that cannot keep it
         // stops at the write that failed.
-        if (const auto& journal = session.simulation().ledger().journal_error(); !journal.empty()) {
-            err << journal << '\n';
+        if (const auto& journal = session.simulation().ledger().journal_kept(); !journal) {
+            err << journal.error() << '\n';
             outcome.stopped = true;
             break;
         }

@@ -19,7 +19,7 @@ namespace pitstop {
 
 class LedgerPrefStore : public PrefStore {
 public:
-    explicit LedgerPrefStore(std::unique_ptr<PrefStore> inner, std::optional<std::filesystem::path> journal = {});
+    explicit LedgerPrefStore(std::unique_ptr<PrefStore> inner);
     ~LedgerPrefStore() override;
 
     std::optional<PrefValue> get(std::string_view key) const override { return inner_->get(key); }
@@ -41,9 +41,12 @@ public:
     // change made in two batches, when the first went through.
     void refuse_key(std::string key) { refused_key_ = std::move(key); }
     std::uint64_t refused() const { return refused_; }
-    // Why the journal could not be opened or a line of it written ("--journal PATH: cannot be written: ..."),
-    // empty while it is kept; the batches go on reaching the store either way.
-    const std::string& journal_error() const { return journal_error_; }
+    // Starts the journal, appended to what earlier runs left there; fails with why the file cannot be
+    // opened ("--journal PATH: cannot be written: ..."), and the batches then go on without one.
+    Result<void> open_journal(const std::filesystem::path& journal);
+    // Ok while every line has reached the journal; otherwise the failure of the first line that did not.
+    // The batches go on reaching the store either way: the game is not told of a journal it never asked for.
+    const Result<void>& journal_kept() const { return journal_kept_; }
 
 private:
     Result<void> record(std::span<const PrefWrite> writes, bool synced);
@@ -51,7 +54,7 @@ private:
 
     std::unique_ptr<PrefStore> inner_;
     std::optional<OutputFile> journal_;
-    std::string journal_error_;
+    Result<void> journal_kept_;
     std::int64_t next_batch_ = 1;
     std::int64_t earned_ = 0;
     std::int64_t spent_ = 0;
