@@ -77,10 +77,10 @@ private:
     // How a reader opens the file: as the game does; read-only, sharing the WAL index that is there; or as a
     // file that cannot change (no WAL to read, no side file made, no lock taken).
     enum class ReadAccess { Writable, ReadOnly, Immutable };
-    static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
-        Durability durability, std::optional<ReadAccess> reading = std::nullopt);
-    bool prepare(std::string& error);
-    bool load(std::string& error);
+    static Result<std::unique_ptr<SqlitePrefStore>> open_sound(const std::string& file, Durability durability,
+        std::optional<ReadAccess> reading = std::nullopt);
+    Result<void> prepare();
+    Result<void> load();
     int step(sqlite3_stmt* statement);
     bool run(sqlite3_stmt* statement);
     bool apply(const PrefWrite& write);
