@@ -113,8 +113,8 @@ ScenarioOutcome ScenarioRunner::run(
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
     // A session that ends with changes its store could not write has lost them: not a pass.
-    if (auto lost = sim.save_store()) {
-        err_ << scenario.file << ": " << *lost << '\n';
+    if (auto saved = sim.save_store(); !saved) {
+        err_ << scenario.file << ": " << saved.error() << '\n';
         outcome.stopped = true;
     }
     // A stopped run's trace is written too: it shows how far the session got.

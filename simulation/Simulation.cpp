@@ -117,13 +117,7 @@ Simulation::~Simulation()
     }
 }
 
-std::optional<std::string> Simulation::save_store()
-{
-    auto saved = prefs_->save_unsaved();
-    if (saved)
-        return std::nullopt;
-    return saved.error();
-}
+Result<void> Simulation::save_store() { return prefs_->save_unsaved(); }
 
 void Simulation::start_app()
 {
