@@ -54,15 +54,15 @@ namespace {
 
 const char* const side_suffixes[] = { "-wal", "-shm", "-journal" };
 
-// What the path names, without following a symbolic link: the reason it cannot be a store file, or empty.
-std::string refuse_kind(const struct stat& info)
+// What the path names, without following a symbolic link: fails with the reason it cannot be a store file.
+Result<void> check_kind(const struct stat& info)
 {
     if (S_ISLNK(info.st_mode))
-        return "a symbolic link, not a regular file";
+        return Error { "a symbolic link, not a regular file" };
     if (S_ISDIR(info.st_mode))
-        return "a directory, not a regular file";
+        return Error { "a directory, not a regular file" };
     if (!S_ISREG(info.st_mode))
-        return "not a regular file";
+        return Error { "not a regular file" };
     return {};
 }
 
@@ -114,14 +114,12 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string
     // folder must not make the store write where it points, and a device or a pipe is no store.
     struct stat info;
     bool existed = ::lstat(file.c_str(), &info) == 0;
-    if (existed) {
-        if (auto why = refuse_kind(info); !why.empty())
-            return Error { why };
-    }
+    if (existed)
+        PITSTOP_TRY(check_kind(info));
     for (const char* suffix : side_suffixes) {
         if (::lstat((file + suffix).c_str(), &info) == 0) {
-            if (auto why = refuse_kind(info); !why.empty())
-                return Error { file + suffix + " is " + why };
+            if (auto kind = check_kind(info); !kind)
+                return Error { file + suffix + " is " + kind.error() };
         }
     }
     // A reader of an earlier version left side files with the read-only mode the store had then, which
@@ -190,8 +188,7 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open_read_only(const s
     struct stat info;
     if (::lstat(file.c_str(), &info) != 0)
         return Error { std::strerror(errno) };
-    if (auto why = refuse_kind(info); !why.empty())
-        return Error { why };
+    PITSTOP_TRY(check_kind(info));
     // A reader that may write the file and its folder opens it as the game does (never creating it), so that
     // closing tidies the WAL as the game's own close would.
     SideFiles sides(file);
