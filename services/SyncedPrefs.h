@@ -3,7 +3,7 @@
 // through a helper taking a plain PrefStore (TypedPrefs' arrays):
 //
 //   SyncedPrefs synced(*services().prefs);
-//   TypedPrefs(synced, log).SetIntArray("PurchasedItem", owned); // synced before it returns true
+//   TypedPrefs(synced, log).SetIntArray("PurchasedItem", owned); // synced before it succeeds
 
 #include <pitstop/services/PrefStore.h>
 
