@@ -130,6 +130,7 @@ const PitstopTimeline = (() => {
       this.follow = !!options.live;
       this.dirty = true;
       this.lanes = [];
+      this.dropped = { requests: 0, events: 0 };
       this.root = el('div', { className: 'timeline' });
       this.toolbar = el('div', { className: 'timeline-tools' },
         el('button', { type: 'button', 'data-zoom': 'fit', onclick: () => this.fit() }, 'Fit'),
@@ -142,7 +143,8 @@ const PitstopTimeline = (() => {
       this.canvas = el('canvas', { className: 'timeline-canvas', tabindex: 0, role: 'img' });
       this.canvas.timeline = this; // for scripts that drive the page (the browser tests)
       this.details = el('div', { className: 'timeline-details' }, el('p', { className: 'hint' }, 'Click a request, an event or a download.'));
-      this.root.append(this.toolbar, el('div', { className: 'timeline-scroll' }, this.canvas), this.details);
+      this.older = el('p', { className: 'timeline-older hint', hidden: true });
+      this.root.append(this.toolbar, this.older, el('div', { className: 'timeline-scroll' }, this.canvas), this.details);
       container.replaceChildren(this.root);
       this.listen();
       new ResizeObserver(() => this.draw()).observe(this.root);
@@ -160,6 +162,7 @@ const PitstopTimeline = (() => {
       }
       this.order = Math.max(this.order, data.order || 0);
       this.now = Math.max(this.now, data.now || 0);
+      if (this.options.keep) this.trim(this.options.keep);
       if (data.requests.length || data.events.length) this.dirty = true;
       // A request in view that changed (a step, its outcome) shows its new self.
       const chosen = this.selected && this.selected.request && this.requests.get(this.selected.request.id);
@@ -173,6 +176,36 @@ const PitstopTimeline = (() => {
         if (this.now > this.view[1]) this.view = [this.now - width * 0.95, this.now + width * 0.05];
       }
       this.draw();
+    }
+
+    // A live page keeps the newest `keep.requests` requests and about `keep.events` events (they leave in
+    // tenths, so the array is not moved for every event); the toolbar says how many have left.
+    trim(keep) {
+      const before = this.dropped.requests + this.dropped.events;
+      for (const id of this.requests.keys()) {
+        if (this.requests.size <= keep.requests) break;
+        this.requests.delete(id);
+        this.byRequest.delete(id);
+        ++this.dropped.requests;
+      }
+      if (this.events.length > keep.events) {
+        const gone = this.events.length - keep.events + Math.floor(keep.events / 10);
+        this.events.splice(0, gone);
+        this.dropped.events += gone;
+      }
+      if (this.dropped.requests + this.dropped.events === before) return;
+      this.dirty = true;
+      this.older.hidden = false;
+      this.older.textContent = 'Older items left this page (' + this.dropped.requests + ' requests, ' + this.dropped.events
+        + ' events): ' + this.options.olderElsewhere + '.';
+    }
+
+    // Where what is held begins: the run's start until something has left.
+    first() {
+      if (!this.dropped.requests && !this.dropped.events) return 0;
+      let t = this.now;
+      for (const r of this.requests.values()) { t = Math.min(t, r.start); break; }
+      return this.events.length ? Math.min(t, this.events[0].t) : t;
     }
 
     // The lanes, built again when data came: per label, per network, then the game's own.
@@ -262,7 +295,8 @@ const PitstopTimeline = (() => {
     }
 
     fit() {
-      this.view = [0, Math.max(this.now, 1) * 1.02];
+      const first = this.first();
+      this.view = [first, first + Math.max(this.now - first, 1) * 1.02];
       this.follow = false;
       const box = this.toolbar.querySelector('.follow');
       if (box) box.checked = false;
@@ -419,7 +453,9 @@ const PitstopTimeline = (() => {
       const items = lane.items;
       let lo = 0, hi = items.length;
       while (lo < hi) { const mid = (lo + hi) >> 1; if (items[mid].t0 < from) lo = mid + 1; else hi = mid; }
+      // Zoomed out over a long run, thousands of marks and bars share a pixel: one is drawn for each.
       let lastMark = -1;
+      let lastBar = -1;
       for (let i = lo; i < items.length && items[i].t0 <= to; ++i) {
         const item = items[i];
         const x0 = this.x(item.t0);
@@ -443,14 +479,19 @@ const PitstopTimeline = (() => {
           continue;
         }
         const x1 = Math.max(this.x(item.t1), x0 + 2);
+        if (x1 - x0 <= 2 && !chosen && !item.under && item.row === undefined) {
+          const px = Math.round(x0);
+          if (px === lastBar) continue;
+          lastBar = px;
+        }
         const inset = item.under ? 2 : 4;
         g.fillStyle = item.color;
         g.globalAlpha = item.kind === 'request' ? 0.85 : 1;
         g.fillRect(x0, top + inset, x1 - x0, laneHeight - 2 * inset);
         g.globalAlpha = 1;
         if (chosen) { g.strokeStyle = '#000'; g.lineWidth = 2; g.strokeRect(x0, top + inset, x1 - x0, laneHeight - 2 * inset); g.lineWidth = 1; }
-        if (item.request) {
-          // Its steps as ticks inside the bar.
+        if (item.request && x1 - x0 > 6) {
+          // Its steps as ticks inside the bar, where there is room to tell them apart.
           g.fillStyle = '#ffffff';
           for (const s of item.request.steps) g.fillRect(this.x(s[0]) - 0.5, top + 3, 1.5, laneHeight - 6);
         }
