@@ -115,7 +115,7 @@ void StoreGet(benchmark::State& state)
     Log log;
     auto store = open_pref_store((dir.path / "prefs.sqlite").string(), log);
     for (int i = 0; i < 1000; ++i)
-        store->set_int("Key" + std::to_string(i), i);
+        (void)store->set_int("Key" + std::to_string(i), i);
     const std::string key = "Key500";
     auto start = Clock::now();
     for (auto _ : state)

@@ -38,9 +38,9 @@ void StoreSyncedSet(benchmark::State& state)
         std::int32_t value = 0;
         for (auto _ : state) {
             auto t0 = Clock::now();
-            store->set_int("coins", value, Durability::PowerLoss);
+            (void)store->set_int("coins", value, Durability::PowerLoss);
             auto t1 = Clock::now();
-            store->set_int("Toturial", value);
+            (void)store->set_int("Toturial", value);
             auto t2 = Clock::now();
             synced_ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
             ordinary_ns.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());

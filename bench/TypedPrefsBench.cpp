@@ -97,7 +97,7 @@ void get_rows(benchmark::State& state, std::size_t count, int rounds)
     Log log;
     TypedPrefs prefs(store, log);
     auto values = sample(count);
-    prefs.SetIntArray("k", values);
+    (void)prefs.SetIntArray("k", values);
     std::vector<int> back;
     against_memcpy(state, values, rounds, [&] {
         prefs.GetIntArray("k", back);
@@ -134,7 +134,7 @@ void SetIntArraySqlite1M(benchmark::State& state)
     auto store = open_pref_store((dir.path / "store.sqlite").string(), log);
     TypedPrefs prefs(*store, log);
     auto values = sample(1'000'000);
-    prefs.SetIntArray("k", values);
+    (void)prefs.SetIntArray("k", values);
     const std::string text = store->get_string("k");
 
     sqlite3* raw = nullptr;

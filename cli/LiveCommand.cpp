@@ -230,9 +230,8 @@ int run_live_command(std::span<const std::string> args, std::ostream& out, std::
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(engine->unscaled_time() + step)));
     }
-    if (auto lost = prefs->save_unsaved()) {
-        err << "pitstop live: the preference store " << store_file << " cannot be written (" << prefs->refusal()
-            << "); " << lost << " changes kept in memory are lost\n";
+    if (auto saved = prefs->save_unsaved(); !saved) {
+        err << "pitstop live: " << saved.error() << "\n";
         status = kExitUsage;
     }
     // An interrupted run writes its trace too: that is how a studio looks at a session it stopped by hand.

@@ -59,9 +59,9 @@ int usage(std::ostream& err, std::string_view message)
     return 2;
 }
 
-int refused(const PrefStore& store, std::ostream& err)
+int refused(const Result<void>& write, std::ostream& err)
 {
-    err << store_refusal_message(store) << "\n";
+    err << store_refusal_message(write.error()) << "\n";
     return 1;
 }
 
@@ -95,9 +95,8 @@ Result<float> parse_pref_float(std::string_view word)
     return static_cast<float>(*v);
 }
 
-std::string store_refusal_message(const PrefStore& store)
+std::string store_refusal_message(const std::string& why)
 {
-    auto why = store.refusal();
     return "prefs: the store refused the write" + (why.empty() ? std::string() : ": " + why);
 }
 
@@ -143,15 +142,15 @@ std::optional<int> run_prefs_command(PrefStore& store, std::span<const std::stri
         if (!value)
             return usage(err, value.error());
         PrefWrite write { args[1], std::move(*value) };
-        if (!store.write_batch({ &write, 1 }))
-            return refused(store, err);
+        if (auto written = store.write_batch({ &write, 1 }); !written)
+            return refused(written, err);
         return 0;
     }
     if (command == "delete") {
         if (args.size() != 2)
             return usage(err, "usage: delete KEY");
-        if (!store.delete_key(args[1]))
-            return refused(store, err);
+        if (auto deleted = store.delete_key(args[1]); !deleted)
+            return refused(deleted, err);
         return 0;
     }
     return std::nullopt;

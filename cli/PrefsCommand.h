@@ -40,6 +40,6 @@ std::vector<PrefsWord> prefs_words();
 Result<float> parse_pref_float(std::string_view word);
 
 // "prefs: the store refused the write: REASON", the reason when the store gives one.
-std::string store_refusal_message(const PrefStore& store);
+std::string store_refusal_message(const std::string& why);
 
 }

@@ -68,6 +68,7 @@ struct Call {
     std::span<const std::string> values; // everything after the key
     std::ostream& out;
     std::ostream& err;
+    std::string refusal = {}; // why the store refused the write, when it did
 };
 
 using Handler = std::function<int(Call&)>;
@@ -79,7 +80,14 @@ struct Word {
 
 // A write the game's checks passed but the store did not take says why, as `set` does. A rejected value
 // has already said why on its log line.
-int status(bool stored) { return stored ? 0 : 1; }
+// 0 once stored; otherwise 1, keeping why for the message of a write the store refused.
+int status(Call& c, const Result<void>& stored)
+{
+    if (stored)
+        return 0;
+    c.refusal = stored.error();
+    return 1;
+}
 
 template<class T>
 void print(Call& c, const T& v)
@@ -119,7 +127,7 @@ std::optional<std::vector<T>> parse_each(Call& c, std::span<const std::string> v
 // Words for the single value types made of float components.
 template<class T>
 void add_single(std::map<std::string, Word, std::less<>>& words, const std::string& name, std::size_t components,
-    bool (TypedPrefs::*set)(std::string_view, T), T (TypedPrefs::*get)(std::string_view) const, const char* usage)
+    Result<void> (TypedPrefs::*set)(std::string_view, T), T (TypedPrefs::*get)(std::string_view) const, const char* usage)
 {
     words["set-" + name] = { usage, [=](Call& c) {
                                 if (c.values.size() != components)
@@ -127,7 +135,7 @@ void add_single(std::map<std::string, Word, std::less<>>& words, const std::stri
                                 auto f = parse_each(c, c.values, parse_pref_float);
                                 if (!f)
                                     return 2;
-                                return status((c.prefs.*set)(c.key, from_floats<T>(f->data())));
+                                return status(c, (c.prefs.*set)(c.key, from_floats<T>(f->data())));
                             } };
     words["get-" + name] = { "KEY", [=](Call& c) {
                                 if (!c.values.empty())
@@ -140,7 +148,7 @@ void add_single(std::map<std::string, Word, std::less<>>& words, const std::stri
 // Words for the arrays of float-component elements: a flat list of components.
 template<class T>
 void add_vector_array(std::map<std::string, Word, std::less<>>& words, const std::string& name,
-    std::size_t components, bool (TypedPrefs::*set)(std::string_view, std::span<const T>),
+    std::size_t components, Result<void> (TypedPrefs::*set)(std::string_view, std::span<const T>),
     std::vector<T> (TypedPrefs::*get)(std::string_view) const, const char* usage)
 {
     words["set-" + name + "-array"] = { usage, [=](Call& c) {
@@ -152,7 +160,7 @@ void add_vector_array(std::map<std::string, Word, std::less<>>& words, const std
                                            std::vector<T> elements;
                                            for (std::size_t i = 0; i < f->size(); i += components)
                                                elements.push_back(from_floats<T>(f->data() + i));
-                                           return status((c.prefs.*set)(c.key, elements));
+                                           return status(c, (c.prefs.*set)(c.key, elements));
                                        } };
     words["get-" + name + "-array"] = { "KEY", [=](Call& c) {
                                            if (!c.values.empty())
@@ -167,7 +175,7 @@ std::map<std::string, Word, std::less<>> make_words()
     std::map<std::string, Word, std::less<>> w;
     w["set-bool"] = { "KEY true|false", [](Call& c) {
                          auto v = c.values.size() == 1 ? parse_each(c, c.values, parse_bool) : std::nullopt;
-                         return v ? status(c.prefs.SetBool(c.key, v->front())) : 2;
+                         return v ? status(c, c.prefs.SetBool(c.key, v->front())) : 2;
                      } };
     w["get-bool"] = { "KEY", [](Call& c) {
                          if (!c.values.empty())
@@ -177,7 +185,7 @@ std::map<std::string, Word, std::less<>> make_words()
                      } };
     w["set-long"] = { "KEY VALUE", [](Call& c) {
                          auto v = c.values.size() == 1 ? parse_each(c, c.values, parse_long) : std::nullopt;
-                         return v ? status(c.prefs.SetLong(c.key, v->front())) : 2;
+                         return v ? status(c, c.prefs.SetLong(c.key, v->front())) : 2;
                      } };
     w["get-long"] = { "KEY", [](Call& c) {
                          if (!c.values.empty())
@@ -192,7 +200,7 @@ std::map<std::string, Word, std::less<>> make_words()
 
     w["set-int-array"] = { "KEY [VALUE...]", [](Call& c) {
                               auto v = parse_each(c, c.values, parse_int);
-                              return v ? status(c.prefs.SetIntArray(c.key, *v)) : 2;
+                              return v ? status(c, c.prefs.SetIntArray(c.key, *v)) : 2;
                           } };
     w["get-int-array"] = { "KEY", [](Call& c) {
                               if (!c.values.empty())
@@ -202,7 +210,7 @@ std::map<std::string, Word, std::less<>> make_words()
                           } };
     w["set-float-array"] = { "KEY [VALUE...]", [](Call& c) {
                                 auto v = parse_each(c, c.values, parse_pref_float);
-                                return v ? status(c.prefs.SetFloatArray(c.key, *v)) : 2;
+                                return v ? status(c, c.prefs.SetFloatArray(c.key, *v)) : 2;
                             } };
     w["get-float-array"] = { "KEY", [](Call& c) {
                                 if (!c.values.empty())
@@ -212,7 +220,7 @@ std::map<std::string, Word, std::less<>> make_words()
                             } };
     w["set-bool-array"] = { "KEY [true|false...]", [](Call& c) {
                                auto v = parse_each(c, c.values, parse_bool);
-                               return v ? status(c.prefs.SetBoolArray(c.key, *v)) : 2;
+                               return v ? status(c, c.prefs.SetBoolArray(c.key, *v)) : 2;
                            } };
     w["get-bool-array"] = { "KEY", [](Call& c) {
                                if (!c.values.empty())
@@ -221,7 +229,7 @@ std::map<std::string, Word, std::less<>> make_words()
                                return 0;
                            } };
     w["set-string-array"] = { "KEY [STRING...]",
-        [](Call& c) { return status(c.prefs.SetStringArray(c.key, c.values)); } };
+        [](Call& c) { return status(c, c.prefs.SetStringArray(c.key, c.values)); } };
     w["get-string-array"] = { "KEY", [](Call& c) {
                                  if (!c.values.empty())
                                      return 2;
@@ -293,7 +301,7 @@ std::optional<int> run_typed_prefs_command(PrefStore& store, std::span<const std
         return 2;
     }
     if (result == 1 && !rejected)
-        err << store_refusal_message(store) << '\n';
+        err << store_refusal_message(call.refusal) << '\n';
     return rejected ? 1 : result;
 }
 

@@ -162,7 +162,7 @@ bool Data_GT::SetPendingRewards(PrefStore& store, Log& log, std::span<const int>
     if (tiers.empty())
         return !store.has_key(pending_rewards_key) || store.delete_key(pending_rewards_key, Durability::PowerLoss);
     SyncedPrefs synced(store);
-    return TypedPrefs(synced, log).SetIntArray(pending_rewards_key, tiers);
+    return TypedPrefs(synced, log).SetIntArray(pending_rewards_key, tiers).ok();
 }
 
 void Data_GT::register_type(Registry& r)

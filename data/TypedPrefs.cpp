@@ -215,7 +215,7 @@ std::string key_plus(std::string_view key, std::string_view suffix)
 
 // ---- single values
 
-bool TypedPrefs::SetBool(std::string_view name, bool value) { return store_.set_int(name, value ? 1 : 0); }
+Result<void> TypedPrefs::SetBool(std::string_view name, bool value) { return store_.set_int(name, value ? 1 : 0); }
 
 bool TypedPrefs::GetBool(std::string_view name) const { return store_.get_int(name) == 1; }
 
@@ -239,7 +239,7 @@ std::int64_t join_long(std::int32_t low, std::int32_t high)
 }
 }
 
-bool TypedPrefs::SetLong(std::string_view key, std::int64_t value)
+Result<void> TypedPrefs::SetLong(std::string_view key, std::int64_t value)
 {
     std::int32_t low, high;
     SplitLong(value, low, high);
@@ -262,25 +262,25 @@ std::int64_t TypedPrefs::GetLong(std::string_view key, std::int64_t defaultValue
     return join_long(store_.get_int(key_plus(key, "_lowBits"), low), store_.get_int(key_plus(key, "_highBits"), high));
 }
 
-bool TypedPrefs::SetVector2(std::string_view key, Vector2 v)
+Result<void> TypedPrefs::SetVector2(std::string_view key, Vector2 v)
 {
     const float f[] = { v.x, v.y };
     return SetFloatArray(key, f);
 }
 
-bool TypedPrefs::SetVector3(std::string_view key, Vector3 v)
+Result<void> TypedPrefs::SetVector3(std::string_view key, Vector3 v)
 {
     const float f[] = { v.x, v.y, v.z };
     return SetFloatArray(key, f);
 }
 
-bool TypedPrefs::SetQuaternion(std::string_view key, Quaternion v)
+Result<void> TypedPrefs::SetQuaternion(std::string_view key, Quaternion v)
 {
     const float f[] = { v.x, v.y, v.z, v.w };
     return SetFloatArray(key, f);
 }
 
-bool TypedPrefs::SetColor(std::string_view key, Color v)
+Result<void> TypedPrefs::SetColor(std::string_view key, Color v)
 {
     const float f[] = { v.r, v.g, v.b, v.a };
     return SetFloatArray(key, f);
@@ -332,9 +332,15 @@ Color TypedPrefs::GetColor(std::string_view key, Color defaultValue) const
 
 // ---- shared plumbing
 
+Error TypedPrefs::Reject(std::string text) const
+{
+    log_.error(text);
+    return Error { std::move(text) };
+}
+
 void TypedPrefs::LogCorrupt(std::string_view key) const { log_.error(key_plus("Corrupt preference file for ", key)); }
 
-bool TypedPrefs::SaveBytes(std::string_view key, std::span<const std::uint8_t> bytes)
+Result<void> TypedPrefs::SaveBytes(std::string_view key, std::span<const std::uint8_t> bytes)
 {
     return store_.set_string(key, base64_encode(bytes));
 }
@@ -349,7 +355,7 @@ std::optional<std::vector<std::uint8_t>> TypedPrefs::LoadBytes(std::string_view 
 }
 
 template<class T>
-bool TypedPrefs::SetValue(std::string_view key, std::span<const T> value)
+Result<void> TypedPrefs::SetValue(std::string_view key, std::span<const T> value)
 {
     if constexpr (stored_as_is<T>) {
         // Megabyte arrays go from the caller's elements to the stored text with no copy in between.
@@ -449,7 +455,7 @@ std::vector<T> TypedPrefs::GetDefaulted(std::string_view key, const T& defaultVa
 
 // ---- fixed-width arrays
 
-bool TypedPrefs::SetIntArray(std::string_view key, std::span<const int> value) { return SetValue(key, value); }
+Result<void> TypedPrefs::SetIntArray(std::string_view key, std::span<const int> value) { return SetValue(key, value); }
 std::vector<int> TypedPrefs::GetIntArray(std::string_view key) const { return GetValue<int>(key); }
 void TypedPrefs::GetIntArray(std::string_view key, std::vector<int>& into) const { GetValue(key, into); }
 std::vector<int> TypedPrefs::GetIntArray(std::string_view key, int defaultValue, int defaultSize) const
@@ -457,28 +463,28 @@ std::vector<int> TypedPrefs::GetIntArray(std::string_view key, int defaultValue,
     return GetDefaulted(key, defaultValue, defaultSize, &TypedPrefs::GetIntArray);
 }
 
-bool TypedPrefs::SetFloatArray(std::string_view key, std::span<const float> value) { return SetValue(key, value); }
+Result<void> TypedPrefs::SetFloatArray(std::string_view key, std::span<const float> value) { return SetValue(key, value); }
 std::vector<float> TypedPrefs::GetFloatArray(std::string_view key) const { return GetValue<float>(key); }
 std::vector<float> TypedPrefs::GetFloatArray(std::string_view key, float defaultValue, int defaultSize) const
 {
     return GetDefaulted(key, defaultValue, defaultSize, &TypedPrefs::GetFloatArray);
 }
 
-bool TypedPrefs::SetVector2Array(std::string_view key, std::span<const Vector2> value) { return SetValue(key, value); }
+Result<void> TypedPrefs::SetVector2Array(std::string_view key, std::span<const Vector2> value) { return SetValue(key, value); }
 std::vector<Vector2> TypedPrefs::GetVector2Array(std::string_view key) const { return GetValue<Vector2>(key); }
 std::vector<Vector2> TypedPrefs::GetVector2Array(std::string_view key, Vector2 defaultValue, int defaultSize) const
 {
     return GetDefaulted(key, defaultValue, defaultSize, &TypedPrefs::GetVector2Array);
 }
 
-bool TypedPrefs::SetVector3Array(std::string_view key, std::span<const Vector3> value) { return SetValue(key, value); }
+Result<void> TypedPrefs::SetVector3Array(std::string_view key, std::span<const Vector3> value) { return SetValue(key, value); }
 std::vector<Vector3> TypedPrefs::GetVector3Array(std::string_view key) const { return GetValue<Vector3>(key); }
 std::vector<Vector3> TypedPrefs::GetVector3Array(std::string_view key, Vector3 defaultValue, int defaultSize) const
 {
     return GetDefaulted(key, defaultValue, defaultSize, &TypedPrefs::GetVector3Array);
 }
 
-bool TypedPrefs::SetQuaternionArray(std::string_view key, std::span<const Quaternion> value)
+Result<void> TypedPrefs::SetQuaternionArray(std::string_view key, std::span<const Quaternion> value)
 {
     return SetValue(key, value);
 }
@@ -488,7 +494,7 @@ std::vector<Quaternion> TypedPrefs::GetQuaternionArray(std::string_view key, Qua
     return GetDefaulted(key, defaultValue, defaultSize, &TypedPrefs::GetQuaternionArray);
 }
 
-bool TypedPrefs::SetColorArray(std::string_view key, std::span<const Color> value) { return SetValue(key, value); }
+Result<void> TypedPrefs::SetColorArray(std::string_view key, std::span<const Color> value) { return SetValue(key, value); }
 std::vector<Color> TypedPrefs::GetColorArray(std::string_view key) const { return GetValue<Color>(key); }
 std::vector<Color> TypedPrefs::GetColorArray(std::string_view key, Color defaultValue, int defaultSize) const
 {
@@ -497,7 +503,7 @@ std::vector<Color> TypedPrefs::GetColorArray(std::string_view key, Color default
 
 // ---- boolean arrays: tag, count, then the bits, least significant first
 
-bool TypedPrefs::SetBoolArray(std::string_view key, const std::vector<bool>& value)
+Result<void> TypedPrefs::SetBoolArray(std::string_view key, const std::vector<bool>& value)
 {
     std::size_t n = value.size();
     std::vector<std::uint8_t> bytes(5 + (n + 7) / 8);
@@ -545,7 +551,7 @@ std::vector<bool> TypedPrefs::GetBoolArray(std::string_view key, bool defaultVal
 // ---- string arrays: Base64 of (tag, one length byte per string), "|", the strings back to back
 
 template<class Strings>
-bool TypedPrefs::SetStrings(std::string_view key, const Strings& value)
+Result<void> TypedPrefs::SetStrings(std::string_view key, const Strings& value)
 {
     std::vector<std::uint8_t> header(value.size() + 1);
     header[0] = tag_byte(ArrayType::String);
@@ -554,8 +560,7 @@ bool TypedPrefs::SetStrings(std::string_view key, const Strings& value)
         const std::string* s = nullptr;
         if constexpr (std::is_same_v<typename Strings::value_type, std::optional<std::string>>) {
             if (!value[i]) {
-                log_.error(key_plus("Can't save null entries in the string array when setting ", key));
-                return false;
+                return Reject(key_plus("Can't save null entries in the string array when setting ", key));
             }
             s = &*value[i];
         } else {
@@ -564,12 +569,10 @@ bool TypedPrefs::SetStrings(std::string_view key, const Strings& value)
         // Lengths are kept in UTF-16 units; text that has none cannot be read back, so it is refused.
         auto units = utf16_length(*s);
         if (!units) {
-            log_.error(key_plus("Strings must be valid UTF-8 when setting ", key));
-            return false;
+            return Reject(key_plus("Strings must be valid UTF-8 when setting ", key));
         }
         if (*units >= 256) {
-            log_.error(key_plus("Strings cannot be longer than 255 characters when setting ", key));
-            return false;
+            return Reject(key_plus("Strings cannot be longer than 255 characters when setting ", key));
         }
         header[i + 1] = static_cast<std::uint8_t>(*units);
         body += *s;
@@ -577,12 +580,12 @@ bool TypedPrefs::SetStrings(std::string_view key, const Strings& value)
     return store_.set_string(key, base64_encode(header) + "|" + body);
 }
 
-bool TypedPrefs::SetStringArray(std::string_view key, std::span<const std::optional<std::string>> value)
+Result<void> TypedPrefs::SetStringArray(std::string_view key, std::span<const std::optional<std::string>> value)
 {
     return SetStrings(key, value);
 }
 
-bool TypedPrefs::SetStringArray(std::string_view key, std::span<const std::string> value)
+Result<void> TypedPrefs::SetStringArray(std::string_view key, std::span<const std::string> value)
 {
     return SetStrings(key, value);
 }

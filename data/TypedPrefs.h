@@ -7,12 +7,14 @@
 //   prefs.SetIntArray("PurchasedItem", owned);
 //   std::vector<int> owned = prefs.GetIntArray("PurchasedItem", 0, 1); // {0} while the key is absent
 //
-// Setters return false when the store refused the write (or a string array failed its checks). A damaged or
+// Setters fail with the reason when the store refused the write, or when a string array failed its checks
+// (then the reason is also the error line they log). A damaged or
 // foreign stored value never stops the game: the read writes one error line to the log and returns an empty
 // array, or the fall-back of a single value. Main thread only; the object holds no state of its own beyond
 // the two references, so build one wherever it is needed.
 
 #include <pitstop/base/Math.h>
+#include <pitstop/base/Result.h>
 #include <pitstop/base/Forward.h>
 #include <pitstop/services/Forward.h>
 
@@ -36,20 +38,20 @@ public:
     TypedPrefs(PrefStore& store, Log& log) : store_(store), log_(log) {}
 
     // Single values.
-    bool SetBool(std::string_view name, bool value);
+    Result<void> SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
     bool GetBool(std::string_view name, bool defaultValue) const;
 
     // Both halves are written together, so a failed write never leaves half of a new value behind.
-    bool SetLong(std::string_view key, std::int64_t value);
+    Result<void> SetLong(std::string_view key, std::int64_t value);
     std::int64_t GetLong(std::string_view key) const;
     std::int64_t GetLong(std::string_view key, std::int64_t defaultValue) const; // each half defaults alone
     static void SplitLong(std::int64_t input, std::int32_t& lowBits, std::int32_t& highBits);
 
-    bool SetVector2(std::string_view key, Vector2 value);
-    bool SetVector3(std::string_view key, Vector3 value);
-    bool SetQuaternion(std::string_view key, Quaternion value);
-    bool SetColor(std::string_view key, Color value);
+    Result<void> SetVector2(std::string_view key, Vector2 value);
+    Result<void> SetVector3(std::string_view key, Vector3 value);
+    Result<void> SetQuaternion(std::string_view key, Quaternion value);
+    Result<void> SetColor(std::string_view key, Color value);
     Vector2 GetVector2(std::string_view key) const;          // (0, 0) when absent or short
     Vector3 GetVector3(std::string_view key) const;          // (0, 0, 0)
     Quaternion GetQuaternion(std::string_view key) const;    // identity (0, 0, 0, 1)
@@ -61,40 +63,40 @@ public:
 
     // Arrays. A getter returns an empty array when the key is absent or its value is rejected; the defaulted
     // form gives defaultSize copies of defaultValue only when the key is absent.
-    bool SetIntArray(std::string_view key, std::span<const int> value);
+    Result<void> SetIntArray(std::string_view key, std::span<const int> value);
     std::vector<int> GetIntArray(std::string_view key) const;
     // The same read into `into`, reusing its memory: an array of megabytes read again and again then
     // decodes into pages already mapped instead of a fresh allocation each time.
     void GetIntArray(std::string_view key, std::vector<int>& into) const;
     std::vector<int> GetIntArray(std::string_view key, int defaultValue, int defaultSize) const;
 
-    bool SetFloatArray(std::string_view key, std::span<const float> value);
+    Result<void> SetFloatArray(std::string_view key, std::span<const float> value);
     std::vector<float> GetFloatArray(std::string_view key) const;
     std::vector<float> GetFloatArray(std::string_view key, float defaultValue, int defaultSize) const;
 
-    bool SetBoolArray(std::string_view key, const std::vector<bool>& value);
+    Result<void> SetBoolArray(std::string_view key, const std::vector<bool>& value);
     std::vector<bool> GetBoolArray(std::string_view key) const;
     std::vector<bool> GetBoolArray(std::string_view key, bool defaultValue, int defaultSize) const;
 
     // Each string must be valid UTF-8 of at most 255 UTF-16 units; a null entry (nullopt) is refused.
-    bool SetStringArray(std::string_view key, std::span<const std::optional<std::string>> value);
-    bool SetStringArray(std::string_view key, std::span<const std::string> value);
+    Result<void> SetStringArray(std::string_view key, std::span<const std::optional<std::string>> value);
+    Result<void> SetStringArray(std::string_view key, std::span<const std::string> value);
     std::vector<std::string> GetStringArray(std::string_view key) const;
     std::vector<std::string> GetStringArray(std::string_view key, std::string_view defaultValue, int defaultSize) const;
 
-    bool SetVector2Array(std::string_view key, std::span<const Vector2> value);
+    Result<void> SetVector2Array(std::string_view key, std::span<const Vector2> value);
     std::vector<Vector2> GetVector2Array(std::string_view key) const;
     std::vector<Vector2> GetVector2Array(std::string_view key, Vector2 defaultValue, int defaultSize) const;
 
-    bool SetVector3Array(std::string_view key, std::span<const Vector3> value);
+    Result<void> SetVector3Array(std::string_view key, std::span<const Vector3> value);
     std::vector<Vector3> GetVector3Array(std::string_view key) const;
     std::vector<Vector3> GetVector3Array(std::string_view key, Vector3 defaultValue, int defaultSize) const;
 
-    bool SetQuaternionArray(std::string_view key, std::span<const Quaternion> value);
+    Result<void> SetQuaternionArray(std::string_view key, std::span<const Quaternion> value);
     std::vector<Quaternion> GetQuaternionArray(std::string_view key) const;
     std::vector<Quaternion> GetQuaternionArray(std::string_view key, Quaternion defaultValue, int defaultSize) const;
 
-    bool SetColorArray(std::string_view key, std::span<const Color> value);
+    Result<void> SetColorArray(std::string_view key, std::span<const Color> value);
     std::vector<Color> GetColorArray(std::string_view key) const;
     std::vector<Color> GetColorArray(std::string_view key, Color defaultValue, int defaultSize) const;
 
@@ -103,7 +105,7 @@ public:
 
 private:
     template<class T>
-    bool SetValue(std::string_view key, std::span<const T> value);
+    Result<void> SetValue(std::string_view key, std::span<const T> value);
     template<class T>
     std::vector<T> GetValue(std::string_view key) const;
     template<class T>
@@ -112,10 +114,12 @@ private:
     std::vector<T> GetDefaulted(std::string_view key, const T& defaultValue, int defaultSize,
         std::vector<T> (TypedPrefs::*get)(std::string_view) const) const;
     template<class Strings>
-    bool SetStrings(std::string_view key, const Strings& value);
-    bool SaveBytes(std::string_view key, std::span<const std::uint8_t> bytes);
+    Result<void> SetStrings(std::string_view key, const Strings& value);
+    Result<void> SaveBytes(std::string_view key, std::span<const std::uint8_t> bytes);
     std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view key) const; // nullopt: logged corrupt
     void LogCorrupt(std::string_view key) const;
+    // A value the store cannot hold: its error line, and the same text as the write's failure.
+    Error Reject(std::string text) const;
 
     PrefStore& store_;
     Log& log_;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Log log;
     TypedPrefs prefs(store, log);
     std::string text(reinterpret_cast<const char*>(data), size);
-    store.set_string("k", text);
+    (void)store.set_string("k", text); // memory takes every write
 
     prefs.GetIntArray("k");
     prefs.GetIntArray("k", 0, 1);
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t halves[2] = {};
     for (std::size_t i = 0; i < size && i < 8; ++i)
         halves[i / 4] |= static_cast<std::int32_t>(static_cast<std::uint32_t>(data[i]) << (8 * (i % 4)));
-    store.set_int("k_lowBits", halves[0]);
+    (void)store.set_int("k_lowBits", halves[0]);
     if (size > 4)
-        store.set_int("k_highBits", halves[1]);
+        (void)store.set_int("k_highBits", halves[1]);
     prefs.GetLong("k");
     prefs.GetLong("k", -1);
     prefs.GetBool("k_lowBits", true);

@@ -222,8 +222,8 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
     queue.serve(handler);
     server.stop();
     printer.flush();
-    if (auto lost = sim.save_store()) {
-        err << "pitstop inspect: " << *lost << '\n';
+    if (auto saved = sim.save_store(); !saved) {
+        err << "pitstop inspect: " << saved.error() << '\n';
         return 2;
     }
     return 0;

@@ -49,8 +49,8 @@ ScenarioOutcome run_commands(const Scenario& scenario, ScenarioSession& session,
             out << step.output;
         // The journal is the record the crash suite checks the store against: a run that cannot keep it
         // stops at the write that failed.
-        if (const auto& journal = session.simulation().ledger().journal_error(); !journal.empty()) {
-            err << journal << '\n';
+        if (const auto& journal = session.simulation().ledger().journal_kept(); !journal) {
+            err << journal.error() << '\n';
             outcome.stopped = true;
             break;
         }
@@ -117,8 +117,8 @@ ScenarioOutcome ScenarioRunner::run(
     if (options.summary && !outcome.stopped)
         session.summary().print(out_, sim);
     // A session that ends with changes its store could not write has lost them: not a pass.
-    if (auto lost = sim.save_store()) {
-        err_ << scenario.file << ": " << *lost << '\n';
+    if (auto saved = sim.save_store(); !saved) {
+        err_ << scenario.file << ": " << saved.error() << '\n';
         outcome.stopped = true;
     }
     // A stopped run's trace is written too: it shows how far the session got.

@@ -81,7 +81,7 @@ public:
     Step operator()(const sc::PrefSet& c)
     {
         auto& prefs = sim_.prefs();
-        bool ok = std::visit(
+        auto written = std::visit(
             [&](const auto& value) {
                 using V = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<V, std::int32_t>)
@@ -93,13 +93,13 @@ public:
             },
             c.value);
         rebase();
-        return ok ? done() : fail("the preference store refused to write " + in_quotes(c.key));
+        return written ? done() : fail("the preference store refused to write " + in_quotes(c.key));
     }
     Step operator()(const sc::PrefDelete& c)
     {
-        bool ok = sim_.prefs().delete_key(c.key);
+        auto deleted = sim_.prefs().delete_key(c.key);
         rebase();
-        return ok ? done() : fail("the preference store refused to write " + in_quotes(c.key));
+        return deleted ? done() : fail("the preference store refused to write " + in_quotes(c.key));
     }
     Step operator()(const sc::PrefRefuse& c)
     {

@@ -77,12 +77,15 @@ std::string_view reason_phrase(int status)
 
 }
 
-Result<HttpResponse> HttpFetch::await_resume() const
+Result<HttpResponse> HttpRequest::outcome() const
 {
-    if (request_->failed())
-        return Error { request_->error };
-    return HttpResponse { request_->url, request_->status, request_->body };
+    const auto& answered = answer();
+    if (answered && answered->status >= 400)
+        return Error { http_status_line(answered->status) };
+    return answered;
 }
+
+Result<HttpResponse> HttpFetch::await_resume() const { return request_->outcome(); }
 
 std::string http_status_line(int status)
 {

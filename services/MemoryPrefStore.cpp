@@ -65,18 +65,18 @@ void MemoryPrefStore::apply(Writes& writes)
     }
 }
 
-bool MemoryPrefStore::write_batch(std::span<const PrefWrite> writes, Durability)
+Result<void> MemoryPrefStore::write_batch(std::span<const PrefWrite> writes, Durability)
 {
     apply(writes);
-    return true;
+    return {};
 }
 
-bool MemoryPrefStore::take_batch(std::span<PrefWrite> writes)
+Result<void> MemoryPrefStore::take_batch(std::span<PrefWrite> writes)
 {
     if (!plain())
         return PrefStore::take_batch(writes);
     apply(writes);
-    return true;
+    return {};
 }
 
 std::vector<PrefEntry> MemoryPrefStore::entries() const

@@ -17,8 +17,8 @@ namespace pitstop {
 class MemoryPrefStore : public PrefStore {
 public:
     std::optional<PrefValue> get(std::string_view key) const override;
-    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
-    bool take_batch(std::span<PrefWrite> writes) override;
+    Result<void> write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
+    Result<void> take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override;
     const std::string* peek_string(std::string_view key) const override;
     std::string reusable_text() override { return std::move(spare_); }

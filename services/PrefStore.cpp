@@ -42,25 +42,25 @@ std::string PrefStore::get_string(std::string_view key, std::string_view fallbac
     return v ? std::move(*v) : std::string(fallback);
 }
 
-bool PrefStore::set_int(std::string_view key, std::int32_t value, Durability durability)
+Result<void> PrefStore::set_int(std::string_view key, std::int32_t value, Durability durability)
 {
     PrefWrite w { std::string(key), PrefValue(value) };
     return write_batch({ &w, 1 }, durability);
 }
 
-bool PrefStore::set_float(std::string_view key, float value, Durability durability)
+Result<void> PrefStore::set_float(std::string_view key, float value, Durability durability)
 {
     PrefWrite w { std::string(key), PrefValue(value) };
     return write_batch({ &w, 1 }, durability);
 }
 
-bool PrefStore::set_string(std::string_view key, std::string_view value, Durability durability)
+Result<void> PrefStore::set_string(std::string_view key, std::string_view value, Durability durability)
 {
     PrefWrite w { std::string(key), PrefValue(std::string(value)) };
     return write_batch({ &w, 1 }, durability);
 }
 
-bool PrefStore::delete_key(std::string_view key, Durability durability)
+Result<void> PrefStore::delete_key(std::string_view key, Durability durability)
 {
     PrefWrite w { std::string(key), std::nullopt };
     return write_batch({ &w, 1 }, durability);

@@ -2,12 +2,14 @@
 // The persistent key-value preference store: 32-bit ints, 32-bit floats and strings by key.
 // Reads come from memory. A key holding another kind reads as missing for the kind asked.
 //
-// Durability: a write that has returned true survives a crash of the process. A write made with
+// Durability: a write that has succeeded survives a crash of the process. A write made with
 // Durability::PowerLoss (money and ownership: coins credited or spent, a reward kept pending or paid, a gun
-// bought or granted) has also reached the device when it returns true, so a power cut cannot take it back;
+// bought or granted) has also reached the device when it succeeds, so a power cut cannot take it back;
 // it costs a sync, so it is for the few writes a minute that need it. Either way a batch is applied whole
 // or not at all, and after a crash or a power cut the store holds what some prefix of the acknowledged
 // batches made.
+
+#include <pitstop/base/Result.h>
 
 #include <concepts>
 #include <cstddef>
@@ -45,27 +47,26 @@ public:
     virtual ~PrefStore() = default;
 
     virtual std::optional<PrefValue> get(std::string_view key) const = 0;
-    // Applies every write or none. Returns false when the store could not make it as durable as asked
-    // (Durability::PowerLoss: on the device when it returns true). A store with nothing to sync (memory)
-    // takes both alike; a store that wraps another passes the durability on.
-    virtual bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) = 0;
+    // Applies every write or none. Fails, with the reason when the store can tell ("attempt to write a
+    // readonly database"; empty otherwise), when the store could not make it as durable as asked
+    // (Durability::PowerLoss: on the device when it succeeds). A store with nothing to sync (memory) takes
+    // both alike; a store that wraps another passes the durability on.
+    virtual Result<void> write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) = 0;
     virtual std::vector<PrefEntry> entries() const = 0; // sorted by key
 
     // write_batch that may move the values out of `writes` instead of copying them, for multi-megabyte
     // texts; what is left in `writes` afterwards is unspecified. By default it copies.
-    virtual bool take_batch(std::span<PrefWrite> writes) { return write_batch(writes); }
+    virtual Result<void> take_batch(std::span<PrefWrite> writes) { return write_batch(writes); }
     // The stored text without a copy, valid until the next write; null when the key is absent, holds
     // another kind, or the store keeps no copy in memory (then use find_string).
     virtual const std::string* peek_string(std::string_view /*key*/) const { return nullptr; }
-    // Why the latest refused write was refused, when the store can tell ("attempt to write a readonly
-    // database"); empty otherwise.
-    virtual std::string refusal() const { return {}; }
 
     // The close path: tries once more to write what the store keeps in memory only (writes that a full or
-    // failing disk refused) and returns how many of those changes are still not in the file, 0 when none
-    // are. The store stays usable. A store that keeps nothing apart from its file keeps this default; a
+    // failing disk refused). Fails when some of those changes are still not in the file, naming the file,
+    // why and how many ("the preference store F cannot be written (W); N changes kept in memory are
+    // lost"). The store stays usable. A store that keeps nothing apart from its file keeps this default; a
     // store that wraps another passes it on.
-    virtual std::size_t save_unsaved() { return 0; }
+    virtual Result<void> save_unsaved() { return {}; }
 
     // A text buffer the store no longer needs (the last large text a write replaced), to build the next
     // large text in without a fresh allocation; empty when there is none. Its contents are unspecified.
@@ -79,17 +80,17 @@ public:
     float get_float(std::string_view key, float fallback = 0) const;
     std::string get_string(std::string_view key, std::string_view fallback = {}) const;
 
-    bool set_int(std::string_view key, std::int32_t value, Durability durability = Durability::ProcessCrash);
-    bool set_float(std::string_view key, float value, Durability durability = Durability::ProcessCrash);
-    bool set_string(std::string_view key, std::string_view value, Durability durability = Durability::ProcessCrash);
+    Result<void> set_int(std::string_view key, std::int32_t value, Durability durability = Durability::ProcessCrash);
+    Result<void> set_float(std::string_view key, float value, Durability durability = Durability::ProcessCrash);
+    Result<void> set_string(std::string_view key, std::string_view value, Durability durability = Durability::ProcessCrash);
     // Only a std::string rvalue takes this form: the text is moved into the store.
     template<std::same_as<std::string> S>
-    bool set_string(std::string_view key, S&& value)
+    Result<void> set_string(std::string_view key, S&& value)
     {
         PrefWrite w { std::string(key), PrefValue(std::move(value)) };
         return take_batch({ &w, 1 });
     }
-    bool delete_key(std::string_view key, Durability durability = Durability::ProcessCrash);
+    Result<void> delete_key(std::string_view key, Durability durability = Durability::ProcessCrash);
 };
 
 }

@@ -3,7 +3,7 @@
 // through a helper taking a plain PrefStore (TypedPrefs' arrays):
 //
 //   SyncedPrefs synced(*services().prefs);
-//   TypedPrefs(synced, log).SetIntArray("PurchasedItem", owned); // synced before it returns true
+//   TypedPrefs(synced, log).SetIntArray("PurchasedItem", owned); // synced before it succeeds
 
 #include <pitstop/services/PrefStore.h>
 
@@ -14,14 +14,13 @@ public:
     explicit SyncedPrefs(PrefStore& base) : base_(base) {}
 
     std::optional<PrefValue> get(std::string_view key) const override { return base_.get(key); }
-    bool write_batch(std::span<const PrefWrite> writes, Durability = Durability::ProcessCrash) override
+    Result<void> write_batch(std::span<const PrefWrite> writes, Durability = Durability::ProcessCrash) override
     {
         return base_.write_batch(writes, Durability::PowerLoss);
     }
     std::vector<PrefEntry> entries() const override { return base_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return base_.peek_string(key); }
-    std::string refusal() const override { return base_.refusal(); }
-    std::size_t save_unsaved() override { return base_.save_unsaved(); }
+    Result<void> save_unsaved() override { return base_.save_unsaved(); }
 
 private:
     PrefStore& base_;

@@ -20,7 +20,7 @@ void TempMainMenuScript::UpdateScore()
 {
     if (score < std::numeric_limits<std::int32_t>::max())
         ++score;
-    services().prefs->set_int("Score", score);
+    (void)services().prefs->set_int("Score", score);
 }
 
 void TempMainMenuScript::register_type(Registry& r)

@@ -38,17 +38,15 @@ std::string arg_text(const TraceEvent& e, std::string_view name)
     return {};
 }
 
-// Reads a typed array the way the game does, into a scratch log: nullopt (with the reason) when it does not
-// decode.
-std::optional<std::vector<int>> decode_array(PrefStore& store, const char* key, std::string& why)
+// Reads a typed array the way the game does, into a scratch log; fails with the game's error line when it
+// does not decode.
+Result<std::vector<int>> decode_array(PrefStore& store, const char* key)
 {
     Log scratch;
     auto values = TypedPrefs(store, scratch).GetIntArray(key);
     for (const auto& line : scratch.lines())
-        if (line.level == LogLevel::Error) {
-            why = line.text;
-            return std::nullopt;
-        }
+        if (line.level == LogLevel::Error)
+            return Error { line.text };
     return values;
 }
 
@@ -132,11 +130,10 @@ void Invariants::rebase(Simulation& sim)
     excused_ += std::int64_t(unanswered_.size());
     unanswered_.clear();
     coins_start_ = std::int64_t(sim.prefs().get_int("coins", 0)) - coins_net_;
-    std::string why;
     auto pending = sim.prefs().has_key(Data_GT::pending_rewards_key)
-        ? decode_array(sim.prefs(), Data_GT::pending_rewards_key, why) : std::vector<int> {};
+        ? decode_array(sim.prefs(), Data_GT::pending_rewards_key) : std::vector<int> {};
     pending_start_ = std::int64_t(pending ? pending->size() : 0) - (kept_ - paid_from_pending_);
-    if (auto owned = decode_array(sim.prefs(), owned_guns_key, why))
+    if (auto owned = decode_array(sim.prefs(), owned_guns_key))
         guns_allowed_.insert(owned->begin(), owned->end());
     store_seen_ = 0;
     for (auto& model : models_)
@@ -273,14 +270,14 @@ void Invariants::check_store(Simulation& sim)
         return fail(sim, "coins", "the stored balance is " + std::to_string(coins) + "; the trace's credits and "
             "purchases make it " + std::to_string(expected) + " (start " + std::to_string(coins_start_) + ")");
 
-    std::string why;
     if (store.has_key(Data_GT::pending_rewards_key)) {
-        auto pending = decode_array(store, Data_GT::pending_rewards_key, why);
+        auto pending = decode_array(store, Data_GT::pending_rewards_key);
         if (!pending)
-            return fail(sim, "stored data", std::string(Data_GT::pending_rewards_key) + " does not decode: " + why);
+            return fail(sim, "stored data",
+                std::string(Data_GT::pending_rewards_key) + " does not decode: " + pending.error());
     }
     auto pending = store.has_key(Data_GT::pending_rewards_key)
-        ? *decode_array(store, Data_GT::pending_rewards_key, why) : std::vector<int> {};
+        ? *decode_array(store, Data_GT::pending_rewards_key) : std::vector<int> {};
     const std::int64_t want_pending = pending_start_ + kept_ - paid_from_pending_;
     if (std::int64_t(pending.size()) != want_pending)
         return fail(sim, "rewards", "the stored pending list " + list_text(pending) + " holds "
@@ -288,9 +285,9 @@ void Invariants::check_store(Simulation& sim)
             + std::to_string(paid_from_pending_) + " of them");
 
     if (store.has_key(owned_guns_key)) {
-        auto owned = decode_array(store, owned_guns_key, why);
+        auto owned = decode_array(store, owned_guns_key);
         if (!owned)
-            return fail(sim, "stored data", std::string(owned_guns_key) + " does not decode: " + why);
+            return fail(sim, "stored data", std::string(owned_guns_key) + " does not decode: " + owned.error());
         auto sorted = *owned;
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())

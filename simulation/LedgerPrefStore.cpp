@@ -25,26 +25,23 @@ nlohmann::json describe(const PrefWrite& w)
 
 }
 
-LedgerPrefStore::LedgerPrefStore(std::unique_ptr<PrefStore> inner, std::optional<std::filesystem::path> journal)
-    : inner_(std::move(inner))
+LedgerPrefStore::LedgerPrefStore(std::unique_ptr<PrefStore> inner) : inner_(std::move(inner)) {}
+
+Result<void> LedgerPrefStore::open_journal(const std::filesystem::path& journal)
 {
-    if (!journal)
-        return;
     // Batch numbers go on from the last run that wrote this journal (a pipe has none to read).
     std::error_code ec;
     std::ifstream existing;
-    if (std::filesystem::is_regular_file(*journal, ec))
-        existing.open(*journal);
+    if (std::filesystem::is_regular_file(journal, ec))
+        existing.open(journal);
     for (std::string line; std::getline(existing, line);) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_object() && j.contains("begin") && j["begin"].is_number_integer())
             next_batch_ = std::max(next_batch_, j["begin"].get<std::int64_t>() + 1);
     }
-    auto opened = OutputFile::open("--journal", *journal, {}, OutputFile::Mode::Append, 0600);
-    if (opened)
-        journal_.emplace(std::move(*opened));
-    else
-        journal_error_ = opened.error();
+    auto opened = PITSTOP_TRY(OutputFile::open("--journal", journal, {}, OutputFile::Mode::Append, 0600));
+    journal_.emplace(std::move(opened));
+    return {};
 }
 
 LedgerPrefStore::~LedgerPrefStore() = default;
@@ -52,23 +49,23 @@ LedgerPrefStore::~LedgerPrefStore() = default;
 void LedgerPrefStore::journal_line(const std::string& line)
 {
     // One write() per line: a kill leaves whole lines only, and what was written is in the file at once.
-    if (auto written = journal_->write(line + "\n"); !written && journal_error_.empty())
-        journal_error_ = written.error();
+    if (auto written = journal_->write(line + "\n"); !written && journal_kept_)
+        journal_kept_ = std::move(written);
 }
 
-bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
+Result<void> LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
 {
     ++batches_;
     if (refusals_ > 0) {
         --refusals_;
         ++refused_;
-        return false;
+        return Error { "database or disk is full" };
     }
     if (!refused_key_.empty()
         && std::any_of(writes.begin(), writes.end(), [&](const PrefWrite& w) { return w.key == refused_key_; })) {
         refused_key_.clear();
         ++refused_;
-        return false;
+        return Error { "database or disk is full" };
     }
     std::optional<std::int32_t> coins_before;
     bool touches_coins = false;
@@ -87,8 +84,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
             line["synced"] = true;
         journal_line(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
-    if (!inner_->write_batch(writes, synced ? Durability::PowerLoss : Durability::ProcessCrash))
-        return false;
+    PITSTOP_TRY(inner_->write_batch(writes, synced ? Durability::PowerLoss : Durability::ProcessCrash));
     if (journal_)
         journal_line(nlohmann::json { { "ack", batch } }.dump());
 
@@ -97,7 +93,7 @@ bool LedgerPrefStore::record(std::span<const PrefWrite> writes, bool synced)
         std::int64_t delta = static_cast<std::int64_t>(after.value_or(0)) - coins_before.value_or(0);
         (delta > 0 ? earned_ : spent_) += delta > 0 ? delta : -delta;
     }
-    return true;
+    return {};
 }
 
 }

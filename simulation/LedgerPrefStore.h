@@ -19,18 +19,17 @@ namespace pitstop {
 
 class LedgerPrefStore : public PrefStore {
 public:
-    explicit LedgerPrefStore(std::unique_ptr<PrefStore> inner, std::optional<std::filesystem::path> journal = {});
+    explicit LedgerPrefStore(std::unique_ptr<PrefStore> inner);
     ~LedgerPrefStore() override;
 
     std::optional<PrefValue> get(std::string_view key) const override { return inner_->get(key); }
-    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
+    Result<void> write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
     {
         return record(writes, durability == Durability::PowerLoss);
     }
     std::vector<PrefEntry> entries() const override { return inner_->entries(); }
     const std::string* peek_string(std::string_view key) const override { return inner_->peek_string(key); }
-    std::string refusal() const override { return inner_->refusal(); }
-    std::size_t save_unsaved() override { return inner_->save_unsaved(); }
+    Result<void> save_unsaved() override { return inner_->save_unsaved(); }
 
     std::int64_t coins_earned() const { return earned_; }
     std::int64_t coins_spent() const { return spent_; }
@@ -42,17 +41,20 @@ public:
     // change made in two batches, when the first went through.
     void refuse_key(std::string key) { refused_key_ = std::move(key); }
     std::uint64_t refused() const { return refused_; }
-    // Why the journal could not be opened or a line of it written ("--journal PATH: cannot be written: ..."),
-    // empty while it is kept; the batches go on reaching the store either way.
-    const std::string& journal_error() const { return journal_error_; }
+    // Starts the journal, appended to what earlier runs left there; fails with why the file cannot be
+    // opened ("--journal PATH: cannot be written: ..."), and the batches then go on without one.
+    Result<void> open_journal(const std::filesystem::path& journal);
+    // Ok while every line has reached the journal; otherwise the failure of the first line that did not.
+    // The batches go on reaching the store either way: the game is not told of a journal it never asked for.
+    const Result<void>& journal_kept() const { return journal_kept_; }
 
 private:
-    bool record(std::span<const PrefWrite> writes, bool synced);
+    Result<void> record(std::span<const PrefWrite> writes, bool synced);
     void journal_line(const std::string& line);
 
     std::unique_ptr<PrefStore> inner_;
     std::optional<OutputFile> journal_;
-    std::string journal_error_;
+    Result<void> journal_kept_;
     std::int64_t next_batch_ = 1;
     std::int64_t earned_ = 0;
     std::int64_t spent_ = 0;

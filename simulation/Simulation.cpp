@@ -68,9 +68,10 @@ Simulation::Simulation(SimulationOptions options)
     }
     if (!store)
         store = std::make_unique<MemoryPrefStore>();
-    prefs_ = std::make_unique<LedgerPrefStore>(std::move(store), options_.journal);
-    if (!prefs_->journal_error().empty() && setup_)
-        setup_ = Error { prefs_->journal_error() };
+    prefs_ = std::make_unique<LedgerPrefStore>(std::move(store));
+    if (options_.journal)
+        if (auto journal = prefs_->open_journal(*options_.journal); !journal && setup_)
+            setup_ = Error { journal.error() };
     // As the store, a data folder that goes with the run's temporary directory is never synced.
     files_ = std::make_unique<DiskDataFolder>((directory_ / "data").string(),
         own_directory_ ? DiskDataFolder::Durability::Throwaway : DiskDataFolder::Durability::Durable);
@@ -120,14 +121,7 @@ Simulation::~Simulation()
     }
 }
 
-std::optional<std::string> Simulation::save_store()
-{
-    auto lost = prefs_->save_unsaved();
-    if (lost == 0)
-        return std::nullopt;
-    return "the preference store " + (directory_ / "prefs.sqlite").string() + " cannot be written ("
-        + prefs_->refusal() + "); " + std::to_string(lost) + " changes kept in memory are lost";
-}
+Result<void> Simulation::save_store() { return prefs_->save_unsaved(); }
 
 void Simulation::start_app()
 {

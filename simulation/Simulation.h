@@ -86,10 +86,9 @@ public:
     const TraceTotals& totals() const { return totals_; }
     const std::filesystem::path& directory() const { return directory_; }
 
-    // The close path of the store: tries once more to save what a full or failing disk kept in memory. The
-    // error names the store, why it cannot be written and how many changes are lost; nothing when all are
-    // saved.
-    std::optional<std::string> save_store();
+    // The close path of the store: tries once more to save what a full or failing disk kept in memory. Fails
+    // naming the store, why it cannot be written and how many changes are lost.
+    Result<void> save_store();
 
     // The game folder whose scenes `load` builds.
     Result<void> set_game(const std::filesystem::path& folder);

@@ -20,11 +20,11 @@ std::optional<PrefValue> PrefBatch::get(std::string_view key) const
     return base_.get(key);
 }
 
-bool PrefBatch::write_batch(std::span<const PrefWrite> writes, Durability durability)
+Result<void> PrefBatch::write_batch(std::span<const PrefWrite> writes, Durability durability)
 {
     synced_ = synced_ || durability == Durability::PowerLoss;
     writes_.insert(writes_.end(), writes.begin(), writes.end());
-    return true;
+    return {};
 }
 
 std::vector<PrefEntry> PrefBatch::entries() const
@@ -45,13 +45,13 @@ std::vector<PrefEntry> PrefBatch::entries() const
     return out;
 }
 
-bool PrefBatch::commit()
+Result<void> PrefBatch::commit()
 {
     auto writes = std::move(writes_);
     writes_.clear();
     bool synced = std::exchange(synced_, false);
     if (writes.empty())
-        return true;
+        return {};
     return base_.write_batch(writes, synced ? Durability::PowerLoss : Durability::ProcessCrash);
 }
 

@@ -22,13 +22,14 @@ public:
 
     std::optional<PrefValue> get(std::string_view key) const override;
     // Collected; one write with Durability::PowerLoss makes the whole batch commit so.
-    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
+    Result<void> write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
     std::vector<PrefEntry> entries() const override;
 
     const std::vector<PrefWrite>& writes() const { return writes_; }
     // Applies every collected write to the base store in one batch, synced when any of them was written
-    // synced; true when it made them durable. The collected writes are dropped either way.
-    bool commit();
+    // synced; succeeds when it made them durable, else fails with the base store's reason. The collected
+    // writes are dropped either way.
+    Result<void> commit();
 
 private:
     const PrefWrite* latest(std::string_view key) const;

@@ -184,7 +184,7 @@ void AdsCallerGT::AdsCall()
             set_flags(false, true, false);
             AdSequence();
         }
-        services().prefs->set_int(kAdsShowKey, 1);
+        (void)services().prefs->set_int(kAdsShowKey, 1);
         ++engine().globals<AdsIdsGlobals>().adsCount;
         remove_panel();
         return;

@@ -9,7 +9,7 @@ namespace pitstop {
 
 void AppLovinAdEventListener::onAppLovinEventReceived(std::string text)
 {
-    services().prefs->set_string("a", text);
+    (void)services().prefs->set_string("a", text);
     if (text.find(kRewardApprovedMarker) != std::string::npos) {
         auto checked = check_reward_amount(text);
         if (checked)

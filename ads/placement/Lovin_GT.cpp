@@ -77,7 +77,7 @@ void Lovin_GT::onAppLovinEventReceived(std::string text)
 
 void Lovin_GT::approved_reward(const std::string& text)
 {
-    services().prefs->set_string("a", "rewarded ad is called");
+    (void)services().prefs->set_string("a", "rewarded ad is called");
     if (auto checked = check_reward_amount(text); !checked) {
         log_error(checked.error());
         return;

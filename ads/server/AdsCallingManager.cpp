@@ -100,7 +100,7 @@ Task<> AdsCallingManager::ReadJsonDataForAdIds()
     fetchState = FetchState::StoringAndApplying;
     if (!response) {
         log_error(response.error());
-        services().prefs->set_string(AdIdsConstants::BundleId, "");
+        (void)services().prefs->set_string(AdIdsConstants::BundleId, "");
         fetchState = FetchState::Ended;
         co_return;
     }

@@ -22,7 +22,10 @@ int main()
     // The one ad network this program wires: AdMob, with an interstitial to give.
     device.ads.apply(SdkAdMobFill {.format = SdkAdMobFill::Format::Interstitial, .fill = true});
     // A fresh install is kept ad-free until its first race ends ("AdsShow"); this player has raced.
-    device.prefs.set_int("AdsShow", 1);
+    if (auto raced = device.prefs.set_int("AdsShow", 1); !raced) {
+        std::cerr << raced.error() << "\n";
+        return 1;
+    }
 
     // The app run, and the game's scenes from its folder, starting with the first of its list.
     SceneLoader scenes;

@@ -34,7 +34,7 @@ std::size_t CurlHttp::on_body(char* data, std::size_t size, std::size_t count, v
 {
     auto& transfer = *static_cast<Transfer*>(user);
     std::size_t n = size * count;
-    auto& body = transfer.request->body;
+    auto& body = transfer.body;
     if (body.size() + n > transfer.max_body) {
         transfer.over_limit = true;
         return 0; // curl fails the transfer with a write error
@@ -45,8 +45,7 @@ std::size_t CurlHttp::on_body(char* data, std::size_t size, std::size_t count, v
 
 HttpRequestRef CurlHttp::get(std::string_view url)
 {
-    auto request = std::make_shared<HttpRequest>();
-    request->url = std::string(url);
+    auto request = std::make_shared<HttpRequest>(std::string(url));
 
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
@@ -54,9 +53,7 @@ HttpRequestRef CurlHttp::get(std::string_view url)
 
     CURL* easy = curl_easy_init();
     if (!easy) {
-        request->done = true;
-        request->network_error = true;
-        request->error = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        request->finish(Error { curl_easy_strerror(CURLE_OUT_OF_MEMORY) });
         return request;
     }
     curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
@@ -114,27 +111,15 @@ void CurlHttp::finish(CURL* easy, int result)
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     auto code = static_cast<CURLcode>(result);
-    if (transfer.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
-        request.network_error = true;
-        request.error = "Response body exceeds " + std::to_string(settings_.max_body) + " bytes";
-        request.body.clear();
-    } else if (code == CURLE_OPERATION_TIMEDOUT && past_deadline(easy)) {
-        request.network_error = true;
-        request.error = transfer_deadline_error(settings_.deadline);
-        request.body.clear();
-    } else if (code != CURLE_OK) {
-        request.network_error = true;
-        request.error = code == CURLE_COULDNT_RESOLVE_HOST && transfer.error[0] ? transfer.error
-                                                                                  : curl_easy_strerror(code);
-        request.body.clear();
-    } else {
-        request.status = int(status);
-        if (status >= 400) {
-            request.http_error = true;
-            request.error = http_status_line(int(status));
-        }
-    }
-    request.done = true;
+    if (transfer.over_limit || code == CURLE_FILESIZE_EXCEEDED)
+        request.finish(Error { "Response body exceeds " + std::to_string(settings_.max_body) + " bytes" });
+    else if (code == CURLE_OPERATION_TIMEDOUT && past_deadline(easy))
+        request.finish(Error { transfer_deadline_error(settings_.deadline) });
+    else if (code != CURLE_OK)
+        request.finish(Error { code == CURLE_COULDNT_RESOLVE_HOST && transfer.error[0] ? transfer.error
+                                                                                       : curl_easy_strerror(code) });
+    else
+        request.finish(HttpResponse { request.url, int(status), std::move(transfer.body) });
     curl_multi_remove_handle(multi_, easy);
     curl_easy_cleanup(easy);
     transfers_.erase(it);

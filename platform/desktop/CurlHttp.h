@@ -4,12 +4,13 @@
 //
 //   CurlHttp http({ .connect_timeout = 10, .stall_timeout = 15 });
 //   auto request = http.get("https://example.com/ads.json");
-//   ... each frame: http.step(); if (request->done) ...
+//   ... each frame: http.step(); if (request->done()) use(request->outcome());
 //
 // Outcomes:
-// - an answer with a status of 400 or more: http_error, error = "HTTP/1.1 404 Not Found", body kept;
+// - an answer, whatever its status, with its body (a caller of outcome() or fetch sees one of 400 or more
+//   as the error "HTTP/1.1 404 Not Found");
 // - a transport failure (refused, reset, cut short, timed out, stalled, body over the limit, a scheme other
-//   than http / https): network_error, error = curl's message for the failure (curl_easy_strerror, or
+//   than http / https): the error is curl's message for the failure (curl_easy_strerror, or
 //   "Could not resolve host: NAME" for an unknown host), "Response body exceeds N bytes", or, for a
 //   transfer still under way at its deadline, "Transfer took longer than its deadline of N s".
 // Redirects are followed (at most 5, http and https only). Thread rules: one thread.
@@ -51,6 +52,7 @@ public:
 private:
     struct Transfer {
         HttpRequestRef request;
+        std::string body; // as received so far
         std::size_t max_body = 0;
         bool over_limit = false;
         char error[256] = {};

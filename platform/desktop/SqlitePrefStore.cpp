@@ -26,27 +26,26 @@ std::string sqlite_message(sqlite3* db, int code)
     return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
 }
 
-bool exec_rows(sqlite3* db, const char* sql, std::string& error,
-    const std::function<bool(sqlite3_stmt*)>& row = {})
+// Runs `sql`, giving each row to `row`; fails with SQLite's message, or with the first row that `row` fails.
+Result<void> exec_rows(sqlite3* db, const char* sql, const std::function<Result<void>(sqlite3_stmt*)>& row = {})
 {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        error = sqlite_message(db, rc);
-        return false;
-    }
+    if (rc != SQLITE_OK)
+        return Error { sqlite_message(db, rc) };
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (row && !row(statement)) {
+        if (!row)
+            continue;
+        if (auto taken = row(statement); !taken) {
             sqlite3_finalize(statement);
-            if (error.empty())
-                error = "unexpected content";
-            return false;
+            return taken;
         }
     }
+    Result<void> ran;
     if (rc != SQLITE_DONE)
-        error = sqlite_message(db, rc);
+        ran = Error { sqlite_message(db, rc) };
     sqlite3_finalize(statement);
-    return rc == SQLITE_DONE;
+    return ran;
 }
 
 }
@@ -55,15 +54,15 @@ namespace {
 
 const char* const side_suffixes[] = { "-wal", "-shm", "-journal" };
 
-// What the path names, without following a symbolic link: the reason it cannot be a store file, or empty.
-std::string refuse_kind(const struct stat& info)
+// What the path names, without following a symbolic link: fails with the reason it cannot be a store file.
+Result<void> check_kind(const struct stat& info)
 {
     if (S_ISLNK(info.st_mode))
-        return "a symbolic link, not a regular file";
+        return Error { "a symbolic link, not a regular file" };
     if (S_ISDIR(info.st_mode))
-        return "a directory, not a regular file";
+        return Error { "a directory, not a regular file" };
     if (!S_ISREG(info.st_mode))
-        return "not a regular file";
+        return Error { "not a regular file" };
     return {};
 }
 
@@ -115,14 +114,12 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string
     // folder must not make the store write where it points, and a device or a pipe is no store.
     struct stat info;
     bool existed = ::lstat(file.c_str(), &info) == 0;
-    if (existed) {
-        if (auto why = refuse_kind(info); !why.empty())
-            return Error { why };
-    }
+    if (existed)
+        PITSTOP_TRY(check_kind(info));
     for (const char* suffix : side_suffixes) {
         if (::lstat((file + suffix).c_str(), &info) == 0) {
-            if (auto why = refuse_kind(info); !why.empty())
-                return Error { file + suffix + " is " + why };
+            if (auto kind = check_kind(info); !kind)
+                return Error { file + suffix + " is " + kind.error() };
         }
     }
     // A reader of an earlier version left side files with the read-only mode the store had then, which
@@ -150,13 +147,11 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open(const std::string
         sync_folder_of(file); // a power cut must not take the new file's name away from under its data
 
     SideFiles sides(file);
-    std::string error;
-    auto store = open_sound(file, error, durability);
+    auto store = open_sound(file, durability);
     if (!store) {
         sides.remove_made();
         if (!existed)
             ::unlink(file.c_str());
-        return Error { error };
     }
     return store;
 }
@@ -193,53 +188,43 @@ Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open_read_only(const s
     struct stat info;
     if (::lstat(file.c_str(), &info) != 0)
         return Error { std::strerror(errno) };
-    if (auto why = refuse_kind(info); !why.empty())
-        return Error { why };
-    std::string error;
-    // Null, with the reason in `error`, from each way of opening below.
-    auto opened = [&error](std::unique_ptr<SqlitePrefStore> store) -> Result<std::unique_ptr<SqlitePrefStore>> {
-        if (!store)
-            return Error { error };
-        return store;
-    };
+    PITSTOP_TRY(check_kind(info));
     // A reader that may write the file and its folder opens it as the game does (never creating it), so that
     // closing tidies the WAL as the game's own close would.
     SideFiles sides(file);
     if (::access(file.c_str(), W_OK) == 0 && ::access(folder_of(file).c_str(), W_OK) == 0) {
-        auto store = open_sound(file, error, Durability::ProcessCrash, ReadAccess::Writable);
+        auto store = open_sound(file, Durability::ProcessCrash, ReadAccess::Writable);
         if (!store)
             sides.remove_made();
-        return opened(std::move(store));
+        return store;
     }
     // Otherwise nothing may be made beside the file: a shared-memory file made here would carry the file's
     // read-only mode and refuse every later writer, and on a read-only mount none can be made at all.
     struct stat wal;
     bool wal_content = ::lstat((file + "-wal").c_str(), &wal) == 0 && S_ISREG(wal.st_mode) && wal.st_size > 0;
     if (!wal_content) // everything is in the file itself: read it as a file that cannot change
-        return opened(open_sound(file, error, Durability::ProcessCrash, ReadAccess::Immutable));
+        return open_sound(file, Durability::ProcessCrash, ReadAccess::Immutable);
     if (::access((file + "-shm").c_str(), R_OK) == 0) // the WAL's index is there to share, read-only
-        return opened(open_sound(file, error, Durability::ProcessCrash, ReadAccess::ReadOnly));
+        return open_sound(file, Durability::ProcessCrash, ReadAccess::ReadOnly);
     // A WAL without its index (a copied folder): read a private copy of the two, so that its batches count.
     std::string pattern = (std::filesystem::temp_directory_path() / "pitstop-read-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return Error { std::string("no private folder to read a copy in: ") + std::strerror(errno) };
     auto copy = pattern + "/prefs.sqlite";
-    std::unique_ptr<SqlitePrefStore> store;
-    if (copy_file_to(file, copy) && copy_file_to(file + "-wal", copy + "-wal"))
-        store = open_sound(copy, error, Durability::ProcessCrash, ReadAccess::Writable);
-    else
-        error = "cannot be copied to be read: " + std::string(std::strerror(errno));
+    auto store = copy_file_to(file, copy) && copy_file_to(file + "-wal", copy + "-wal")
+        ? open_sound(copy, Durability::ProcessCrash, ReadAccess::Writable)
+        : Error { "cannot be copied to be read: " + std::string(std::strerror(errno)) };
     if (!store) {
         std::error_code ec;
         std::filesystem::remove_all(pattern, ec);
-        return Error { error };
+        return store;
     }
-    store->file_ = file;
-    store->scratch_folder_ = pattern;
+    (*store)->file_ = file;
+    (*store)->scratch_folder_ = pattern;
     return store;
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& file, std::string& error,
+Result<std::unique_ptr<SqlitePrefStore>> SqlitePrefStore::open_sound(const std::string& file,
     Durability durability, std::optional<ReadAccess> reading)
 {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore());
@@ -256,44 +241,37 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
         name = file_uri(file, "immutable=1");
     }
     int rc = sqlite3_open_v2(name.c_str(), &store->db_, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
-    if (rc != SQLITE_OK) {
-        error = sqlite_message(store->db_, rc);
-        return nullptr;
-    }
+    if (rc != SQLITE_OK)
+        return Error { sqlite_message(store->db_, rc) };
     // Until the file has proved sound, closing must not checkpoint a WAL into it.
     sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(store->db_, 100);
 
-    bool sound = true;
-    if (!exec_rows(store->db_, "PRAGMA quick_check", error, [&](sqlite3_stmt* row) {
-            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-            if (!text || std::strcmp(text, "ok") != 0) {
-                error = text ? text : "integrity check failed";
-                sound = false;
-            }
-            return true;
-        }))
-        return nullptr;
-    if (!sound)
-        return nullptr;
+    // Every row of the check is read; the last problem it lists is the one told.
+    std::optional<std::string> damage;
+    PITSTOP_TRY(exec_rows(store->db_, "PRAGMA quick_check", [&](sqlite3_stmt* row) -> Result<void> {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        if (!text || std::strcmp(text, "ok") != 0)
+            damage = text ? text : "integrity check failed";
+        return {};
+    }));
+    if (damage)
+        return Error { *damage };
 
     bool has_table = false;
     bool has_other = false;
-    if (!exec_rows(store->db_, "SELECT name FROM sqlite_schema", error, [&](sqlite3_stmt* row) {
-            auto* name = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-            if (name && std::strcmp(name, "prefs") == 0)
-                has_table = true;
-            else
-                has_other = true;
-            return true;
-        }))
-        return nullptr;
-    if (has_other && !has_table) {
-        error = "not a preference store";
-        return nullptr;
-    }
-    if (has_table && !store->load(error))
-        return nullptr;
+    PITSTOP_TRY(exec_rows(store->db_, "SELECT name FROM sqlite_schema", [&](sqlite3_stmt* row) -> Result<void> {
+        auto* name = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        if (name && std::strcmp(name, "prefs") == 0)
+            has_table = true;
+        else
+            has_other = true;
+        return {};
+    }));
+    if (has_other && !has_table)
+        return Error { "not a preference store" };
+    if (has_table)
+        PITSTOP_TRY(store->load());
     if (read_only) {
         sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return store;
@@ -301,33 +279,27 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open_sound(const std::string& 
 
     // The sync level comes first, so that even switching a new file to WAL does not wait for a throwaway one.
     const char* sync = durability == Durability::ProcessCrash ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL";
-    if (!exec_rows(store->db_, sync, error)
-        || !exec_rows(store->db_, "PRAGMA journal_mode=WAL", error)
-        || !exec_rows(store->db_,
-            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
-            "WITHOUT ROWID",
-            error)
-        || !store->prepare(error))
-        return nullptr;
+    PITSTOP_TRY(exec_rows(store->db_, sync));
+    PITSTOP_TRY(exec_rows(store->db_, "PRAGMA journal_mode=WAL"));
+    PITSTOP_TRY(exec_rows(store->db_,
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID"));
+    PITSTOP_TRY(store->prepare());
     sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return store;
 }
 
-bool SqlitePrefStore::load(std::string& error)
+Result<void> SqlitePrefStore::load()
 {
     // Each row goes straight into the in-memory copy, made the right size first: a million keys are never
     // held twice, nor the copy's table in two sizes. A failed load throws the whole store away, so what it
     // has put by then does not matter.
-    if (!exec_rows(db_, "SELECT count(*) FROM prefs", error, [&](sqlite3_stmt* row) {
-            cache_.reserve(std::size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(row, 0))));
-            return true;
-        }))
-        return false;
-    return exec_rows(db_, "SELECT key, kind, value FROM prefs", error, [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
-            error = "a key that is not text";
-            return false;
-        }
+    PITSTOP_TRY(exec_rows(db_, "SELECT count(*) FROM prefs", [&](sqlite3_stmt* row) -> Result<void> {
+        cache_.reserve(std::size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(row, 0))));
+        return {};
+    }));
+    return exec_rows(db_, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) -> Result<void> {
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT)
+            return Error { "a key that is not text" };
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
             std::size_t(sqlite3_column_bytes(row, 0)));
         int type = sqlite3_column_type(row, 2);
@@ -338,32 +310,31 @@ bool SqlitePrefStore::load(std::string& error)
                 || v > std::numeric_limits<std::int32_t>::max())
                 break;
             cache_.put(std::move(key), PrefValue(std::int32_t(v)));
-            return true;
+            return {};
         }
         case KindFloat:
             // SQLite keeps a NaN as NULL.
             if (type == SQLITE_NULL) {
                 cache_.put(std::move(key), PrefValue(std::numeric_limits<float>::quiet_NaN()));
-                return true;
+                return {};
             }
             if (type != SQLITE_FLOAT)
                 break;
             cache_.put(std::move(key), PrefValue(float(sqlite3_column_double(row, 2))));
-            return true;
+            return {};
         case KindString:
             if (type != SQLITE_TEXT)
                 break;
             cache_.put(std::move(key),
                 PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)),
                     std::size_t(sqlite3_column_bytes(row, 2)))));
-            return true;
+            return {};
         }
-        error = "a bad value under key \"" + key + "\"";
-        return false;
+        return Error { "a bad value under key \"" + key + "\"" };
     });
 }
 
-bool SqlitePrefStore::prepare(std::string& error)
+Result<void> SqlitePrefStore::prepare()
 {
     struct {
         sqlite3_stmt** statement;
@@ -379,18 +350,16 @@ bool SqlitePrefStore::prepare(std::string& error)
     };
     for (auto& s : statements) {
         int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr);
-        if (rc != SQLITE_OK) {
-            error = sqlite_message(db_, rc);
-            return false;
-        }
+        if (rc != SQLITE_OK)
+            return Error { sqlite_message(db_, rc) };
     }
-    return true;
+    return {};
 }
 
 SqlitePrefStore::~SqlitePrefStore()
 {
     // A store that is never closed by hand still makes its last try: the program is ending.
-    save_unsaved();
+    (void)save_unsaved(); // what is lost has its error line
     for (auto* statement : { begin_, commit_, rollback_, upsert_, erase_, sync_full_, sync_normal_ })
         sqlite3_finalize(statement);
     sqlite3_close(db_);
@@ -439,38 +408,38 @@ bool SqlitePrefStore::apply(const PrefWrite& write)
     return run(upsert_);
 }
 
-bool SqlitePrefStore::write_batch(std::span<const PrefWrite> writes, Durability durability)
+Result<void> SqlitePrefStore::write_batch(std::span<const PrefWrite> writes, Durability durability)
 {
-    auto outcome = save(writes, durability == Durability::PowerLoss);
-    if (outcome != Outcome::Refused)
-        cache_.write_batch(writes);
-    return outcome == Outcome::Saved;
+    auto saving = save(writes, durability == Durability::PowerLoss);
+    if (saving.outcome != Outcome::Refused)
+        (void)cache_.write_batch(writes); // memory takes every batch
+    return saving.result;
 }
 
-bool SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
+Result<void> SqlitePrefStore::take_batch(std::span<PrefWrite> writes)
 {
     // The file gets the values first, so a failed transaction leaves them in `writes` untouched.
-    auto outcome = save(writes, false);
-    if (outcome != Outcome::Refused)
-        cache_.take_batch(writes);
-    return outcome == Outcome::Saved;
+    auto saving = save(writes, false);
+    if (saving.outcome != Outcome::Refused)
+        (void)cache_.take_batch(writes); // memory takes every batch
+    return saving.result;
 }
 
-std::size_t SqlitePrefStore::save_unsaved()
+Result<void> SqlitePrefStore::save_unsaved()
 {
     if (unsaved_.empty())
-        return 0;
+        return {};
     int code = persist({}, unsaved_synced_);
     if (code == SQLITE_OK) {
         saved_again();
-        return 0;
+        return {};
     }
-    last_refusal_ = sqlite3_errstr(code);
+    const std::string lost = "cannot be written (" + std::string(sqlite3_errstr(code)) + "); "
+        + std::to_string(unsaved_.size()) + " changes kept in memory are lost";
     if (log_ && lost_reported_ != unsaved_.size())
-        log_->error("Preference store " + file_ + " cannot be written (" + last_refusal_ + "); "
-            + std::to_string(unsaved_.size()) + " changes kept in memory are lost when the program ends");
+        log_->error("Preference store " + file_ + " " + lost + " when the program ends");
     lost_reported_ = unsaved_.size();
-    return unsaved_.size();
+    return Error { "the preference store " + file_ + " " + lost };
 }
 
 void SqlitePrefStore::saved_again()
@@ -502,33 +471,30 @@ bool device_failure(int code)
 
 }
 
-SqlitePrefStore::Outcome SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
+SqlitePrefStore::Saving SqlitePrefStore::save(std::span<const PrefWrite> writes, bool synced)
 {
-    if (read_only_) {
-        last_refusal_ = "the store was opened for reading only";
-        return Outcome::Refused;
-    }
+    if (read_only_)
+        return { Outcome::Refused, Error { "the store was opened for reading only" } };
     // The in-memory copy is updated after the file; its memory is asked for now, so that it is in the cache
     // by the time the write to the file has come back.
     if (writes.size() == 1)
         cache_.prefetch(writes.front().key);
     int code = persist(writes, synced || unsaved_synced_);
-    if (code != SQLITE_OK)
-        last_refusal_ = sqlite3_errstr(code);
     if (code == SQLITE_OK) {
         saved_again();
-        return Outcome::Saved;
+        return { Outcome::Saved, {} };
     }
+    Error why { sqlite3_errstr(code) };
     if (!device_failure(code))
-        return Outcome::Refused;
+        return { Outcome::Refused, std::move(why) };
     // The game goes on with the change in memory; the next write that reaches the file saves it too.
     if (!failing_ && log_)
-        log_->error("Preference store " + file_ + " cannot be written (" + sqlite3_errstr(code)
+        log_->error("Preference store " + file_ + " cannot be written (" + why.text
             + "); changes are kept in memory until it can be written again");
     failing_ = true;
     unsaved_.insert(unsaved_.end(), writes.begin(), writes.end());
     unsaved_synced_ |= synced;
-    return Outcome::KeptInMemory;
+    return { Outcome::KeptInMemory, std::move(why) };
 }
 
 // One transaction holding the changes still unsaved and every write: SQLITE_OK once durable (synced to the

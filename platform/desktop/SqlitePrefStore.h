@@ -3,15 +3,16 @@
 // in-memory copy that serves every read.
 //
 //   auto prefs = open_pref_store(folder + "/prefs.sqlite", log);
-//   prefs->set_int("Coins", 10);                        // true: durable against a kill of the process
-//   prefs->set_int("coins", 10, Durability::PowerLoss); // true: also synced to the device
+//   prefs->set_int("Coins", 10);                        // ok: durable against a kill of the process
+//   prefs->set_int("coins", 10, Durability::PowerLoss); // ok: also synced to the device
 //
-// Each write, or each write_batch, is one transaction: once it has returned true the value is in the WAL
+// Each write, or each write_batch, is one transaction: once it has succeeded the value is in the WAL
 // file in the OS's hands, so killing the process keeps it; a power cut may lose the last of these writes
 // but leaves the file sound, holding a prefix of the batches. A synced batch commits with
 // synchronous=FULL: the WAL, with every batch before it, is on the device when the call returns.
 //
-// A write that fails for want of space, on a read-only file or with an I/O error returns false but is kept
+// A write that fails for want of space, on a read-only file or with an I/O error fails (with SQLite's
+// reason) but is kept
 // in memory (reads see it) and saved together with the next write that reaches the file; the first such
 // failure logs one error line, the recovery one info line. Closing (save_unsaved, and the destructor) tries
 // once more to save what is kept; what still cannot be written is logged at error level with its count. Any other failure (the file locked by another
@@ -60,13 +61,12 @@ public:
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
     std::optional<PrefValue> get(std::string_view key) const override { return cache_.get(key); }
-    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
-    bool take_batch(std::span<PrefWrite> writes) override;
+    Result<void> write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override;
+    Result<void> take_batch(std::span<PrefWrite> writes) override;
     std::vector<PrefEntry> entries() const override { return cache_.entries(); }
     const std::string* peek_string(std::string_view key) const override { return cache_.peek_string(key); }
-    std::string refusal() const override { return last_refusal_; }
     std::string reusable_text() override { return cache_.reusable_text(); }
-    std::size_t save_unsaved() override;
+    Result<void> save_unsaved() override;
 
     // Where the error line of a file that cannot be written, and the line when it can again, go; the log must
     // outlive the store (its destructor may write there).
@@ -77,15 +77,20 @@ private:
     // How a reader opens the file: as the game does; read-only, sharing the WAL index that is there; or as a
     // file that cannot change (no WAL to read, no side file made, no lock taken).
     enum class ReadAccess { Writable, ReadOnly, Immutable };
-    static std::unique_ptr<SqlitePrefStore> open_sound(const std::string& file, std::string& error,
-        Durability durability, std::optional<ReadAccess> reading = std::nullopt);
-    bool prepare(std::string& error);
-    bool load(std::string& error);
+    static Result<std::unique_ptr<SqlitePrefStore>> open_sound(const std::string& file, Durability durability,
+        std::optional<ReadAccess> reading = std::nullopt);
+    Result<void> prepare();
+    Result<void> load();
     int step(sqlite3_stmt* statement);
     bool run(sqlite3_stmt* statement);
     bool apply(const PrefWrite& write);
+    // Refused and KeptInMemory come with why the file did not take the writes.
     enum class Outcome { Saved, KeptInMemory, Refused };
-    Outcome save(std::span<const PrefWrite> writes, bool synced);
+    struct Saving {
+        Outcome outcome;
+        Result<void> result;
+    };
+    Saving save(std::span<const PrefWrite> writes, bool synced);
     int persist(std::span<const PrefWrite> writes, bool synced);
     void saved_again();
 
@@ -107,7 +112,6 @@ private:
     bool failing_ = false;
     std::size_t lost_reported_ = 0; // the count of kept changes that the last error line said are lost
     bool read_only_ = false;
-    std::string last_refusal_; // why the latest write that did not reach the file did not
     bool throwaway_ = false; // never synced: opened with Durability::ProcessCrash
     std::string scratch_folder_; // where a reader's private copy lives, removed with the store
 };

@@ -56,8 +56,7 @@ int SimHttp::requests(std::string_view path) const
 
 HttpRequestRef SimHttp::get(std::string_view url)
 {
-    auto request = std::make_shared<HttpRequest>();
-    request->url = std::string(url);
+    auto request = std::make_shared<HttpRequest>(std::string(url));
 
     SimRoute route;
     std::string_view rest;
@@ -113,31 +112,22 @@ void SimHttp::answer(HttpRequest& request, const SimRoute& route)
     switch (route.kind) {
     case SimRoute::Kind::Body:
     case SimRoute::Kind::Drip:
-        request.status = route.status;
-        request.body = route.body;
-        if (route.status >= 400) {
-            request.http_error = true;
-            request.error = http_status_line(route.status);
-        }
-        break;
+        request.finish(HttpResponse { request.url, route.status, route.body });
+        return;
     case SimRoute::Kind::Error:
-        request.network_error = true;
-        request.error = route.error;
-        break;
+        request.finish(Error { route.error });
+        return;
     case SimRoute::Kind::Reset:
-        request.network_error = true;
-        request.error = "Failure when receiving data from the peer";
-        break;
+        request.finish(Error { "Failure when receiving data from the peer" });
+        return;
     case SimRoute::Kind::Truncate:
-        request.network_error = true;
-        request.error = "Transferred a partial file";
-        break;
+        request.finish(Error { "Transferred a partial file" });
+        return;
     case SimRoute::Kind::Hang:
         return;
     case SimRoute::Kind::Stall:
         return; // scheduled to time out instead
     }
-    request.done = true;
 }
 
 void SimHttp::step()
@@ -151,9 +141,7 @@ void SimHttp::step()
         if (never || !(p.next_step || now + clock_slack >= p.due)) {
             still.push_back(std::move(p));
         } else if (!p.failure.empty()) {
-            p.request->network_error = true;
-            p.request->error = p.failure;
-            p.request->done = true;
+            p.request->finish(Error { p.failure });
         } else {
             answer(*p.request, p.route);
         }

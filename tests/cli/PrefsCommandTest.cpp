@@ -37,7 +37,7 @@ TEST(PrefsCommand, SetGetDumpDelete)
     EXPECT_EQ(prefs(store, { "get", "Volume" }).out, "0.1\n");
     EXPECT_EQ(prefs(store, { "get", "Name" }).out, "--help me\n");
     EXPECT_EQ(prefs(store, { "get", "Odd" }).out, "NaN\n");
-    store.delete_key("Odd");
+    ASSERT_TRUE(store.delete_key("Odd"));
 
     auto missing = prefs(store, { "get", "Nope" });
     EXPECT_EQ(missing.status, 1);
@@ -53,7 +53,7 @@ TEST(PrefsCommand, SetGetDumpDelete)
 TEST(PrefsCommand, MalformedCommandsChangeNothing)
 {
     MemoryPrefStore store;
-    store.set_int("Coins", 3);
+    (void)store.set_int("Coins", 3);
     const std::vector<std::string> bad[] = {
         { "set", "Coins", "int", "2.5" },
         { "set", "Coins", "int", "99999999999" },

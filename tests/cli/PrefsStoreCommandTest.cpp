@@ -143,8 +143,7 @@ TEST_F(PrefsStore, ARefusedWriteSaysWhyForEveryKindOfWord)
 
 class RefusingStore : public MemoryPrefStore {
 public:
-    bool write_batch(std::span<const PrefWrite>, Durability) override { return false; }
-    std::string refusal() const override { return "disk full"; }
+    Result<void> write_batch(std::span<const PrefWrite>, Durability) override { return Error { "disk full" }; }
 };
 
 TEST(TypedPrefsRefusal, NamesTheStoresReasonAndNotARejectedValue)

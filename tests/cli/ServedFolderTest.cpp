@@ -117,17 +117,22 @@ TEST_F(ServedFolder, OnlyTheTokenPathAnswers)
     CurlHttp http;
     auto fetch = [&](const std::string& path) {
         auto request = http.get(server.base_url() + path);
-        for (int i = 0; i < 2000 && !request->done; ++i) {
+        for (int i = 0; i < 2000 && !request->done(); ++i) {
             http.step();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return request;
     };
     auto good = fetch("/secret/doc.json");
-    EXPECT_EQ(good->status, 200) << good->error;
-    EXPECT_EQ(good->body, "{}");
-    for (const char* guess : { "/doc.json", "/secret", "/other/doc.json" })
-        EXPECT_EQ(fetch(guess)->status, 404) << guess;
+    ASSERT_TRUE(good->done());
+    ASSERT_TRUE(good->outcome()) << good->outcome().error();
+    EXPECT_EQ(good->answer()->status, 200);
+    EXPECT_EQ(good->answer()->body, "{}");
+    for (const char* guess : { "/doc.json", "/secret", "/other/doc.json" }) {
+        auto refused = fetch(guess);
+        ASSERT_TRUE(refused->done() && refused->answer()) << guess;
+        EXPECT_EQ(refused->answer()->status, 404) << guess;
+    }
 }
 
 }

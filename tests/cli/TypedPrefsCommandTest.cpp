@@ -72,7 +72,7 @@ TEST(TypedPrefsCommand, WritesTheGameStoredForm)
 TEST(TypedPrefsCommand, RejectedValuePrintsTheLogLineAndNoElement)
 {
     MemoryPrefStore store;
-    store.set_string("k", "AAAAgD8=");
+    (void)store.set_string("k", "AAAAgD8=");
     auto get = run(store, { "get-int-array", "k" });
     EXPECT_EQ(get.status, 1);
     EXPECT_EQ(get.out, "");

@@ -128,7 +128,7 @@ TEST(GameData, DamagedOwnedListReadsEmptyWithTheLogLine)
 {
     World w;
     auto& d = w.add("Data");
-    w.prefs.set_string("PurchasedItem", "AAAAgD8="); // a float array
+    (void)w.prefs.set_string("PurchasedItem", "AAAAgD8="); // a float array
     EXPECT_TRUE(d.GetPurchaseItemList().empty());
     ASSERT_FALSE(w.engine->log().lines().empty());
     EXPECT_EQ(w.engine->log().lines().back().text, "PurchasedItem is not a Int32 array");
@@ -168,7 +168,7 @@ TEST(GameData, DeleteDataClearsExactlyFourKeys)
     d.SetWatchedVideo(0, 2);
     d.SetAmmo(12);
     d.SetVolum(0.5f);
-    w.prefs.set_int("UnlockLevel", 2);
+    (void)w.prefs.set_int("UnlockLevel", 2);
 
     d.DeleteData();
     EXPECT_EQ(w.keys(), (std::vector<std::string> { "GetWatchVideo0", "SelectedGun", "SoundVolume", "UnlockLevel",

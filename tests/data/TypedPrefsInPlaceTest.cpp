@@ -97,7 +97,7 @@ TEST_P(TypedPrefsInPlace, DamageAnywhereInALongArrayLogsOneLineAndReadsEmpty)
         auto store = make_store(GetParam());
         Log log;
         TypedPrefs prefs(*store, log);
-        store->set_string("k", c.text);
+        (void)store->set_string("k", c.text);
         EXPECT_TRUE(prefs.GetIntArray("k").empty()) << c.what;
         EXPECT_EQ(lines(log), std::vector<std::string> { c.line }) << c.what;
         EXPECT_EQ(store->get_string("k"), c.text) << c.what;

@@ -31,7 +31,7 @@ struct Prefs {
 // A store whose writes never become durable.
 class RefusingStore : public MemoryPrefStore {
 public:
-    bool write_batch(std::span<const PrefWrite>, Durability) override { return false; }
+    Result<void> write_batch(std::span<const PrefWrite>, Durability) override { return Error { "disk full" }; }
 };
 
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -43,7 +43,7 @@ TEST(TypedPrefsStoredForm, EveryKindWritesItsExactText)
 {
     struct Case {
         const char* what;
-        std::function<bool(TypedPrefs&)> set;
+        std::function<Result<void>(TypedPrefs&)> set;
         const char* text;
     };
     const std::vector<int> ints01 { 0, 1 }, int0 { 0 }, noInts {}, negatives { -1, std::numeric_limits<int>::min(), 7 };
@@ -86,10 +86,10 @@ TEST(TypedPrefsStoredForm, EveryKindWritesItsExactText)
 TEST(TypedPrefsStoredForm, SingleValuesUseIntsAndTwoHalves)
 {
     Prefs p;
-    p.prefs.SetBool("on", true);
-    p.prefs.SetBool("off", false);
-    p.prefs.SetLong("big", -2); // low half all ones, high half all ones
-    p.prefs.SetLong("mixed", 0x1'8000'0000LL);
+    (void)p.prefs.SetBool("on", true);
+    (void)p.prefs.SetBool("off", false);
+    (void)p.prefs.SetLong("big", -2); // low half all ones, high half all ones
+    (void)p.prefs.SetLong("mixed", 0x1'8000'0000LL);
     EXPECT_EQ(p.store.find_int("on"), 1);
     EXPECT_EQ(p.store.find_int("off"), 0);
     EXPECT_EQ(p.store.find_int("big_lowBits"), -2);
@@ -142,9 +142,9 @@ TEST(TypedPrefsRoundTrip, FloatsKeepTheirBitsIncludingNaNAndInfinities)
 TEST(TypedPrefsRoundTrip, EmptyArraysReadBackEmptyWithoutALogLine)
 {
     Prefs p;
-    p.prefs.SetIntArray("i", std::vector<int> {});
-    p.prefs.SetBoolArray("b", {});
-    p.prefs.SetStringArray("s", std::vector<std::string> {});
+    (void)p.prefs.SetIntArray("i", std::vector<int> {});
+    (void)p.prefs.SetBoolArray("b", {});
+    (void)p.prefs.SetStringArray("s", std::vector<std::string> {});
     EXPECT_TRUE(p.prefs.GetIntArray("i", 7, 3).empty()); // present, so not the default
     EXPECT_TRUE(p.prefs.GetBoolArray("b").empty());
     EXPECT_TRUE(p.prefs.GetStringArray("s").empty());
@@ -189,7 +189,7 @@ TEST(TypedPrefsRejected, DamagedOrForeignValuesLogOneLineAndReadEmpty)
     };
     for (const auto& tc : cases) {
         Prefs p;
-        p.store.set_string("k", tc.text);
+        (void)p.store.set_string("k", tc.text);
         EXPECT_EQ(tc.read(p.prefs), 0u) << tc.what;
         EXPECT_EQ(p.lines(), std::vector<std::string> { std::string("error: ") + tc.line }) << tc.what;
         EXPECT_EQ(p.stored("k"), tc.text) << tc.what; // a read never repairs or drops the value
@@ -211,7 +211,7 @@ TEST(TypedPrefsRoundTrip, LargeArraysRewrittenAndReadIntoAVectorReadBackExactly)
         p.prefs.GetIntArray("big", into);
         EXPECT_EQ(into, values) << count;
     }
-    p.store.set_string("big", "AQ=A");
+    (void)p.store.set_string("big", "AQ=A");
     p.prefs.GetIntArray("big", into);
     EXPECT_TRUE(into.empty());
     into.assign(3, 1);
@@ -223,7 +223,7 @@ TEST(TypedPrefsRoundTrip, LargeArraysRewrittenAndReadIntoAVectorReadBackExactly)
 TEST(TypedPrefsRejected, KeyOfAnotherStoreKindReadsAsCorrupt)
 {
     Prefs p;
-    p.store.set_int("k", 5);
+    (void)p.store.set_int("k", 5);
     EXPECT_TRUE(p.prefs.GetIntArray("k").empty());
     EXPECT_TRUE(p.prefs.GetStringArray("k").empty());
     EXPECT_EQ(p.lines(), (std::vector<std::string> { "error: Corrupt preference file for k", "error: Corrupt preference file for k" }));
@@ -232,12 +232,12 @@ TEST(TypedPrefsRejected, KeyOfAnotherStoreKindReadsAsCorrupt)
 TEST(TypedPrefsBoolArray, CountBeyondTheStoredBitsReadsFalse)
 {
     Prefs p;
-    p.store.set_string("k", "AhAAAAAN"); // count 16 over one byte of bits 0x0D
+    (void)p.store.set_string("k", "AhAAAAAN"); // count 16 over one byte of bits 0x0D
     std::vector<bool> expected { true, false, true, true, false, false, false, false };
     expected.resize(16, false);
     EXPECT_EQ(p.prefs.GetBoolArray("k"), expected);
 
-    p.store.set_string("k", "AgIAAAD/"); // count 2 over a full byte: the extra bits are dropped
+    (void)p.store.set_string("k", "AgIAAAD/"); // count 2 over a full byte: the extra bits are dropped
     EXPECT_EQ(p.prefs.GetBoolArray("k"), (std::vector<bool> { true, true }));
     EXPECT_TRUE(p.lines().empty());
 }
@@ -270,7 +270,7 @@ TEST(TypedPrefsStringArray, LengthsCountUtf16Units)
 TEST(TypedPrefsStringArray, NullAndNonUtf8EntriesAreRefusedAndNothingIsStored)
 {
     Prefs p;
-    p.prefs.SetStringArray("k", std::vector<std::string> { "keep" });
+    (void)p.prefs.SetStringArray("k", std::vector<std::string> { "keep" });
     const std::string before = p.stored("k");
 
     std::vector<std::optional<std::string>> withNull { "a", std::nullopt };
@@ -291,7 +291,7 @@ TEST(TypedPrefsStringArray, NullAndNonUtf8EntriesAreRefusedAndNothingIsStored)
 TEST(TypedPrefsStringArray, TextAfterTheLastElementIsIgnored)
 {
     Prefs p;
-    p.store.set_string("k", "AwIB|abcdef");
+    (void)p.store.set_string("k", "AwIB|abcdef");
     EXPECT_EQ(p.prefs.GetStringArray("k"), (std::vector<std::string> { "ab", "c" }));
     EXPECT_TRUE(p.lines().empty());
 }
@@ -308,7 +308,7 @@ TEST(TypedPrefsLong, HalvesCombineAndDefaultIndependently)
     EXPECT_EQ(p.prefs.GetLong("absent"), 0);
     EXPECT_EQ(p.prefs.GetLong("absent", -7), -7);
 
-    p.store.set_int("half_lowBits", -1); // only the low half: the high half comes from the default
+    (void)p.store.set_int("half_lowBits", -1); // only the low half: the high half comes from the default
     EXPECT_EQ(p.prefs.GetLong("half", 0x0000'0005'0000'0000LL), 0x0000'0005'FFFF'FFFFLL);
     EXPECT_EQ(p.prefs.GetLong("half"), 0xFFFF'FFFFLL);
 
@@ -329,15 +329,15 @@ TEST(TypedPrefsSingle, FallbacksWhenAbsentOrShort)
     EXPECT_FALSE(p.prefs.GetBool("none"));
     EXPECT_TRUE(p.prefs.GetBool("none", true));
 
-    p.store.set_string("one", "AAAAgD8=");         // a single float
-    p.store.set_string("three", "AAAAgD8AAABAAABAQA=="); // 1, 2, 3
+    (void)p.store.set_string("one", "AAAAgD8=");         // a single float
+    (void)p.store.set_string("three", "AAAAgD8AAABAAABAQA=="); // 1, 2, 3
     EXPECT_EQ(p.prefs.GetVector2("one"), (Vector2 { 0, 0 }));
     EXPECT_EQ(p.prefs.GetVector2("three"), (Vector2 { 1, 2 }));
     EXPECT_EQ(p.prefs.GetVector3("three"), (Vector3 { 1, 2, 3 }));
     EXPECT_EQ(p.prefs.GetQuaternion("three", { 9, 9, 9, 9 }), (Quaternion { 0, 0, 0, 1 })); // present: no default
     EXPECT_TRUE(p.lines().empty());
 
-    p.store.set_int("flag", 2); // only 1 reads as true
+    (void)p.store.set_int("flag", 2); // only 1 reads as true
     EXPECT_FALSE(p.prefs.GetBool("flag", true));
     ASSERT_TRUE(p.prefs.SetQuaternion("q", { 0.5f, -0.5f, 0.25f, 1 }));
     EXPECT_EQ(p.prefs.GetQuaternion("q"), (Quaternion { 0.5f, -0.5f, 0.25f, 1 }));
@@ -355,7 +355,7 @@ TEST(TypedPrefsDefaulted, DefaultOnlyWhileAbsent)
     EXPECT_TRUE(p.prefs.GetVector2Array("k", { 1, 1 }, 0).empty());
     EXPECT_TRUE(p.lines().empty());
 
-    p.store.set_string("k", "AQAA"); // present but corrupt: empty, not the default
+    (void)p.store.set_string("k", "AQAA"); // present but corrupt: empty, not the default
     EXPECT_TRUE(p.prefs.GetIntArray("k", 4, 3).empty());
     EXPECT_EQ(p.lines(), std::vector<std::string> { "error: Corrupt preference file for k" });
 }
@@ -372,11 +372,11 @@ TEST(TypedPrefsDefaulted, NegativeSizeGivesEmptyAndLogs)
 TEST(TypedPrefsShowArrayType, NamesTheKindOfTheFirstByte)
 {
     Prefs p;
-    p.prefs.SetIntArray("ints", std::vector<int> { 1 });
-    p.prefs.SetBoolArray("bools", { true });
-    p.prefs.SetColor("colour", { 1, 1, 1, 1 });
-    p.store.set_string("odd", "CQ==");
-    p.prefs.SetStringArray("strings", std::vector<std::string> { "a" });
+    (void)p.prefs.SetIntArray("ints", std::vector<int> { 1 });
+    (void)p.prefs.SetBoolArray("bools", { true });
+    (void)p.prefs.SetColor("colour", { 1, 1, 1, 1 });
+    (void)p.store.set_string("odd", "CQ==");
+    (void)p.prefs.SetStringArray("strings", std::vector<std::string> { "a" });
     for (const char* key : { "ints", "bools", "colour", "odd", "strings", "absent" })
         p.prefs.ShowArrayType(key);
     EXPECT_EQ(p.lines(), (std::vector<std::string> { "info: ints is a Int32 array", "info: bools is a Bool array",

@@ -153,7 +153,7 @@ TEST(Invariants, AStoreChangedBehindTheGamesBackBreaksTheCoinsLedger)
     ASSERT_TRUE(session.execute("expect invariants"));
     ASSERT_TRUE(session.execute("pref set coins int 30")); // the scenario's own change is the new start
     ASSERT_TRUE(session.execute("expect invariants"));
-    session.simulation().prefs().set_int("coins", 80); // nobody credited these
+    (void)session.simulation().prefs().set_int("coins", 80); // nobody credited these
     auto did = session.execute("frames 1");
     ASSERT_FALSE(did);
     EXPECT_NE(did.error().find("invariant \"coins\" failed"), std::string::npos) << did.error();
@@ -182,7 +182,7 @@ TEST(Invariants, AnOwnedGunNobodyBoughtBreaksTheGunsRule)
     ASSERT_TRUE(session.execute("game ."));
     ASSERT_TRUE(session.execute("expect invariants"));
     // [0 3] as the typed array encoding stores it, written past the game.
-    session.simulation().prefs().set_string("PurchasedItem", "AQAAAAADAAAA");
+    (void)session.simulation().prefs().set_string("PurchasedItem", "AQAAAAADAAAA");
     auto did = session.execute("expect invariants");
     ASSERT_FALSE(did);
     EXPECT_NE(did.error().find("invariant \"guns\" failed"), std::string::npos) << did.error();

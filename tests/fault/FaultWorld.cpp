@@ -225,9 +225,9 @@ FolderFiles FaultWorld::folder() const
 
 void FaultWorld::seed_player_state()
 {
-    prefs_->set_int("Coins", 1250);
-    prefs_->set_string("OwnedGuns", "AQAAAAMAAAA=");
-    prefs_->set_float("Sensitivity", 0.75f);
+    (void)prefs_->set_int("Coins", 1250);
+    (void)prefs_->set_string("OwnedGuns", "AQAAAAMAAAA=");
+    (void)prefs_->set_float("Sensitivity", 0.75f);
     files_->write_text("notes.txt", "kept by an earlier run\n");
 }
 

@@ -43,8 +43,8 @@ void credit(Simulation& sim, int tier, int watched, int coins)
 void paid(Simulation& sim, int tier, int watched, int coins)
 {
     const int balance = sim.prefs().get_int("coins", 0) + coins;
-    sim.prefs().set_int("GetWatchVideo" + std::to_string(tier), coins ? 0 : watched);
-    sim.prefs().set_int("coins", balance);
+    (void)sim.prefs().set_int("GetWatchVideo" + std::to_string(tier), coins ? 0 : watched);
+    (void)sim.prefs().set_int("coins", balance);
     sim.trace().event({ .kind = TraceKind::Reward, .name = "credited",
         .args = { { "tier", std::to_string(tier) }, { "watched", std::to_string(watched) },
             { "coins", std::to_string(coins) }, { "balance", std::to_string(balance) } } });
@@ -52,7 +52,7 @@ void paid(Simulation& sim, int tier, int watched, int coins)
 
 void set_list(Simulation& sim, const char* key, std::vector<int> values)
 {
-    TypedPrefs(sim.prefs(), sim.log()).SetIntArray(key, values);
+    (void)TypedPrefs(sim.prefs(), sim.log()).SetIntArray(key, values);
 }
 
 void reward_event(Simulation& sim, const char* name, int tier)
@@ -62,7 +62,7 @@ void reward_event(Simulation& sim, const char* name, int tier)
 
 void buy(Simulation& sim, int gun, int price, std::vector<int> owned)
 {
-    sim.prefs().set_int("coins", sim.prefs().get_int("coins", 0) - price);
+    (void)sim.prefs().set_int("coins", sim.prefs().get_int("coins", 0) - price);
     set_list(sim, "PurchasedItem", owned);
     sim.trace().event({ .kind = TraceKind::Purchase, .name = "gun bought",
         .args = { { "gun", std::to_string(gun) }, { "price", std::to_string(price) },
@@ -104,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(Slips, RuleModels, testing::Values(
     ModelCase { "TierPaysTheWrongAmount", {}, [](Simulation& s) { credit(s, 1, 1, 200); }, "video rewards", "the rules pay 50" },
     ModelCase { "CountStartsAgainAfterARestart", { "pref set GetWatchVideo2 int 3", "restart", "load Boot", "frames 1", "load Store", "frames 2" },
         [](Simulation& s) { choose(s, 2); credit(s, 2, 1, 0); }, "video rewards", "its counter was 3, so this video is number 4" },
-    ModelCase { "CounterWrittenWithoutACredit", {}, [](Simulation& s) { s.prefs().set_int("GetWatchVideo0", 2); },
+    ModelCase { "CounterWrittenWithoutACredit", {}, [](Simulation& s) { (void)s.prefs().set_int("GetWatchVideo0", 2); },
         "video rewards", "the stored counter of tier 0 is 2 with no credit since the start" },
     ModelCase { "PendingPaidOnceForItsTier", {}, [](Simulation& s) {
         approve(s); set_list(s, "PendingVideoRewards", { 1 }); reward_event(s, "pending", 1);
-        s.prefs().delete_key("PendingVideoRewards"); reward_event(s, "paid from pending", 1); paid(s, 1, 1, 50); }, "", "" },
+        (void)s.prefs().delete_key("PendingVideoRewards"); reward_event(s, "paid from pending", 1); paid(s, 1, 1, 50); }, "", "" },
     ModelCase { "PendingPaidForAnotherTier", {}, [](Simulation& s) {
         approve(s); set_list(s, "PendingVideoRewards", { 1 }); reward_event(s, "pending", 1);
-        s.prefs().delete_key("PendingVideoRewards"); reward_event(s, "paid from pending", 0); paid(s, 0, 1, 0); },
+        (void)s.prefs().delete_key("PendingVideoRewards"); reward_event(s, "paid from pending", 0); paid(s, 0, 1, 0); },
         "video rewards", "a pending reward was paid for tier 0; the pending rewards were [1]" },
     ModelCase { "PendingKeptForAnotherTier", { "press Canvas/MainControl/FreeCoins", "press Canvas/WatchVideoScreen/VideoStore/Tier2/Watch" },
         [](Simulation& s) { approve(s); set_list(s, "PendingVideoRewards", { 1 }); reward_event(s, "pending", 1); },
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Slips, RuleModels, testing::Values(
     ModelCase { "OwnedGunBoughtAgain", {}, [](Simulation& s) { buy(s, 1, 250, { 0, 1, 1 }); },
         "gun store", "gun 1 was bought while the owned list [0 1] already held it" },
     ModelCase { "StartingGunReplacesTheList", { "pref delete gunDefult", "pref delete PurchasedItem" },
-        [](Simulation& s) { s.prefs().set_int("gunDefult", 1); set_list(s, "PurchasedItem", { 1 }); },
+        [](Simulation& s) { (void)s.prefs().set_int("gunDefult", 1); set_list(s, "PurchasedItem", { 1 }); },
         "gun store", "the stored owned list is [1]; the starting gun and the purchases since the start make it [0 1]" }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -40,8 +40,8 @@ TEST(Bookkeeping, AdditionsSaturateAtTheLimitsOfInt32)
              Case { INT_MIN + 1, -5, INT_MIN }, Case { INT_MAX, INT_MIN, -1 } }) {
         SCOPED_TRACE(std::to_string(c.balance) + " + " + std::to_string(c.amount));
         StoreWorld w;
-        w.prefs.set_int("coins", c.balance);
-        w.prefs.set_int("cash", c.balance);
+        (void)w.prefs.set_int("coins", c.balance);
+        (void)w.prefs.set_int("cash", c.balance);
         Data_GT::CoinsAddition(*w.engine, c.amount);
         EXPECT_EQ(w.data->GetCoins(), c.expected);
         EXPECT_TRUE(w.logged(std::to_string(c.amount) + " Coins Added", LogLevel::Info));
@@ -54,7 +54,7 @@ TEST(Bookkeeping, AdditionsSaturateAtTheLimitsOfInt32)
 TEST(Bookkeeping, PayoutSaturatesInsteadOfWrapping)
 {
     StoreWorld w;
-    w.prefs.set_int("coins", INT_MAX - 10);
+    (void)w.prefs.set_int("coins", INT_MAX - 10);
     auto& screen = w.engine->create_object("Videos").add_component<WatchVideoStore>();
     screen.numberOfvideo = { 1 };
     screen.watchVideoReward = { 500 };

@@ -40,7 +40,7 @@ TEST(RefusedNumbers, StoredChosenGunOutsideTheCatalogueClampsWithAnError)
     };
     for (auto c : { Case { 7, 2 }, Case { -3, 0 }, Case { INT_MAX, 2 } }) {
         StoreWorld w;
-        w.prefs.set_int("SelectedGun", c.stored);
+        (void)w.prefs.set_int("SelectedGun", c.stored);
         auto& store = open_gun_store(w, 3);
         SCOPED_TRACE(c.stored);
         EXPECT_TRUE(w.logged("Store: the chosen gun " + std::to_string(c.stored)
@@ -70,7 +70,7 @@ TEST(RefusedNumbers, NegativeGunNumberIsRefusedAndNothingIsStored)
 TEST(RefusedNumbers, EmptyCatalogueNeitherCrashesNorSells)
 {
     StoreWorld w;
-    w.prefs.set_int("coins", 500);
+    (void)w.prefs.set_int("coins", 500);
     auto& store = open_gun_store(w, 0);
     store.SelectedGun(4);
     store.Buy();
@@ -83,7 +83,7 @@ TEST(RefusedNumbers, EmptyCatalogueNeitherCrashesNorSells)
 TEST(RefusedNumbers, TierOutsideTheScreenIsRefused)
 {
     StoreWorld w;
-    w.prefs.set_int("coins", 10);
+    (void)w.prefs.set_int("coins", 10);
     auto& screen = w.engine->create_object("Videos").add_component<WatchVideoStore>();
     screen.numberOfvideo = { 3, 1 };
     screen.watchVideoReward = { 200, 50 };

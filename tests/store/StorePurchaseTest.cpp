@@ -53,7 +53,7 @@ TEST(StorePurchase, WriteFailingPartWayLeavesBalanceGunAndOwnedListAsTheyWere)
     for (const char* refused : { "coins", "Guns", "PurchasedItem" }) {
         SCOPED_TRACE(refused);
         GunStoreWorld w;
-        w.prefs.set_int("coins", 450);
+        (void)w.prefs.set_int("coins", 450);
         w.open();
         w.store->SelectedGun(2);
         const auto list_before = w.stored_list();
@@ -82,7 +82,7 @@ TEST(StorePurchase, WriteFailingPartWayLeavesBalanceGunAndOwnedListAsTheyWere)
 TEST(StorePurchase, ChargeGunAndOwnedListReachTheStoreInOneBatch)
 {
     GunStoreWorld w;
-    w.prefs.set_int("coins", 400);
+    (void)w.prefs.set_int("coins", 400);
     w.open();
     w.store->SelectedGun(2);
     const int before = w.prefs.batches;

@@ -27,13 +27,13 @@ public:
     bool fail = false;
     std::string refused_key;
     int batches = 0;
-    bool write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
+    Result<void> write_batch(std::span<const PrefWrite> writes, Durability durability = Durability::ProcessCrash) override
     {
         if (fail)
-            return false;
+            return Error { "disk full" };
         for (const auto& w : writes)
             if (!refused_key.empty() && w.key == refused_key)
-                return false;
+                return Error { "disk full" };
         ++batches;
         return MemoryPrefStore::write_batch(writes, durability);
     }

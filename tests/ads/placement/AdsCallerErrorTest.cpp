@@ -33,7 +33,7 @@ struct Flow {
     explicit Flow(AdLocation location)
     {
         w.services.unity = &unity;
-        w.prefs.set_int("AdsShow", 1);
+        (void)w.prefs.set_int("AdsShow", 1);
         w.remote.set_int("AdPriority0", 2); // Unity Ads first
         w.remote.set_int("AdPriority1", 3);
         w.start_app();

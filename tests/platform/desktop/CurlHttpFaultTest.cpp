@@ -22,14 +22,14 @@ protected:
     void run(const HttpRequestRef& request, double limit_seconds = 10)
     {
         auto deadline = Clock::now() + std::chrono::duration<double>(limit_seconds);
-        while (!request->done && Clock::now() < deadline) {
+        while (!request->done() && Clock::now() < deadline) {
             auto before = Clock::now();
             http.step();
             auto took = Clock::now() - before;
             ASSERT_LT(took, std::chrono::milliseconds(50)) << "one step blocked the frame";
             std::this_thread::yield();
         }
-        ASSERT_TRUE(request->done) << request->url << " did not complete";
+        ASSERT_TRUE(request->done()) << request->url << " did not complete";
     }
 
     std::string url(std::string_view path) { return server.base_url() + std::string(path); }
@@ -50,19 +50,18 @@ TEST_F(CurlHttpFault, AnswersAndHttpErrors)
     run(missing);
     run(boom);
 
-    EXPECT_FALSE(ok->failed());
-    EXPECT_EQ(ok->status, 200);
-    EXPECT_EQ(ok->body, bytes);
+    ASSERT_TRUE(ok->outcome()) << ok->outcome().error();
+    EXPECT_EQ(ok->answer()->status, 200);
+    EXPECT_EQ(ok->answer()->body, bytes);
     EXPECT_EQ(server.requests("/ok"), 1);
 
-    EXPECT_TRUE(missing->http_error);
-    EXPECT_FALSE(missing->network_error);
-    EXPECT_EQ(missing->error, "HTTP/1.1 404 Not Found");
+    ASSERT_TRUE(missing->answer()) << "the server answered: no transport failure";
+    EXPECT_EQ(missing->outcome().error(), "HTTP/1.1 404 Not Found");
 
-    EXPECT_TRUE(boom->http_error);
-    EXPECT_EQ(boom->status, 500);
-    EXPECT_EQ(boom->error, "HTTP/1.1 500 Internal Server Error");
-    EXPECT_EQ(boom->text(), "server says no");
+    ASSERT_TRUE(boom->answer());
+    EXPECT_EQ(boom->answer()->status, 500);
+    EXPECT_EQ(boom->outcome().error(), "HTTP/1.1 500 Internal Server Error");
+    EXPECT_EQ(boom->answer()->text(), "server says no");
 }
 
 TEST_F(CurlHttpFault, TransportFailuresAreNetworkErrors)
@@ -107,10 +106,9 @@ TEST_F(CurlHttpFault, TransportFailuresAreNetworkErrors)
         requests.push_back(http.get(c.url)); // all in flight at once
     for (std::size_t i = 0; i < requests.size(); ++i) {
         run(requests[i]);
-        EXPECT_TRUE(requests[i]->network_error) << cases[i].url;
-        EXPECT_FALSE(requests[i]->http_error) << cases[i].url;
-        EXPECT_EQ(requests[i]->error, cases[i].error) << cases[i].url;
-        EXPECT_TRUE(requests[i]->body.empty()) << cases[i].url;
+        // A transport failure: no answer, so neither a status nor a body.
+        ASSERT_FALSE(requests[i]->answer()) << cases[i].url;
+        EXPECT_EQ(requests[i]->answer().error(), cases[i].error) << cases[i].url;
     }
     EXPECT_EQ(http.in_flight(), 0u);
 }
@@ -124,10 +122,10 @@ TEST_F(CurlHttpFault, BodyOverTheLimitWithoutALengthFails)
     auto fits = http.get(url("/fits"));
     run(over);
     run(fits);
-    EXPECT_TRUE(over->network_error);
-    EXPECT_EQ(over->error, "Response body exceeds 1000 bytes");
-    EXPECT_FALSE(fits->failed());
-    EXPECT_EQ(fits->body.size(), 1000u);
+    ASSERT_FALSE(over->answer());
+    EXPECT_EQ(over->answer().error(), "Response body exceeds 1000 bytes");
+    ASSERT_TRUE(fits->outcome());
+    EXPECT_EQ(fits->outcome()->body.size(), 1000u);
 }
 
 TEST_F(CurlHttpFault, DelayedAnswerArrivesAndCancelDropsTransfers)
@@ -137,11 +135,12 @@ TEST_F(CurlHttpFault, DelayedAnswerArrivesAndCancelDropsTransfers)
     auto later = http.get(url("/later"));
     auto hang = http.get(url("/hang"));
     run(later);
-    EXPECT_EQ(later->text(), "late");
-    EXPECT_FALSE(hang->done);
+    ASSERT_TRUE(later->outcome());
+    EXPECT_EQ(later->outcome()->text(), "late");
+    EXPECT_FALSE(hang->done());
     http.cancel_all();
     EXPECT_EQ(http.in_flight(), 0u);
-    EXPECT_FALSE(hang->done);
+    EXPECT_FALSE(hang->done());
 }
 
 }

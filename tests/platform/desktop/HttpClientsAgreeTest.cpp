@@ -21,6 +21,15 @@ struct Outcome {
     std::string body;
 };
 
+Outcome outcome_of(const HttpRequest& r)
+{
+    if (!r.done())
+        return { false, false, "(not done)", "" };
+    const auto& answer = r.answer();
+    auto outcome = r.outcome();
+    return { !answer, answer && !outcome, outcome ? "" : outcome.error(), answer ? answer->body : "" };
+}
+
 struct Limits {
     long stall;
     double deadline;
@@ -43,7 +52,7 @@ std::vector<Outcome> on_real(const std::vector<SimRoute>& routes, Limits limits)
     }
     std::vector<Outcome> out;
     for (const auto& r : requests)
-        out.push_back({ r->network_error, r->http_error, r->done ? r->error : "(not done)", r->body });
+        out.push_back(outcome_of(*r));
     return out;
 }
 
@@ -64,7 +73,7 @@ std::vector<Outcome> on_sim(const std::vector<SimRoute>& routes, Limits limits)
     }
     std::vector<Outcome> out;
     for (const auto& r : requests)
-        out.push_back({ r->network_error, r->http_error, r->done ? r->error : "(not done)", r->body });
+        out.push_back(outcome_of(*r));
     return out;
 }
 

@@ -121,7 +121,9 @@ TEST(SqlitePrefStoreDurability, ClosingSavesWhatWasKeptInMemory)
             if (freed) {
                 vfs.fail_writes(0);
             } else {
-                EXPECT_EQ(store->save_unsaved(), 2u);
+                auto saved = store->save_unsaved();
+                ASSERT_FALSE(saved);
+                EXPECT_NE(saved.error().find("; 2 changes kept in memory are lost"), std::string::npos) << saved.error();
                 EXPECT_EQ(store->get_int("coins"), 25) << "the store stays usable";
             }
         }

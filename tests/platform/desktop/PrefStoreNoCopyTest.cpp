@@ -91,7 +91,7 @@ TEST(SqlitePrefStoreNoCopy, MovedTextSurvivesReopeningAndAFailedBatchCanBeRetrie
 TEST(MemoryPrefStoreNoCopy, ADerivedStoreKeepsItsSayOverMovedWrites)
 {
     struct Refusing : MemoryPrefStore {
-        bool write_batch(std::span<const PrefWrite>, Durability) override { return false; }
+        Result<void> write_batch(std::span<const PrefWrite>, Durability) override { return Error { "disk full" }; }
     } store;
     EXPECT_FALSE(store.set_string("Name", std::string("moved")));
     std::vector<PrefWrite> batch = { { "Name", PrefValue(std::string("taken")) } };

@@ -75,8 +75,8 @@ std::string the_game_writes(const std::string& file)
     auto game = SqlitePrefStore::open(file);
     if (!game)
         return "the game cannot open the store: " + game.error();
-    if (!(*game)->set_int("coins", 9))
-        return "the game's write is refused: " + (*game)->refusal();
+    if (auto written = (*game)->set_int("coins", 9); !written)
+        return "the game's write is refused: " + written.error();
     return "";
 }
 

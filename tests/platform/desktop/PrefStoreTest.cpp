@@ -86,7 +86,7 @@ TEST_P(AnyStore, KindsAndDefaults)
 
 TEST_P(AnyStore, BatchAppliesInOrder)
 {
-    store->set_int("a", 1);
+    (void)store->set_int("a", 1);
     std::vector<PrefWrite> batch = {
         { "a", std::nullopt }, { "b", PrefValue(2) }, { "b", PrefValue(3) }, { "a", PrefValue(std::string("x")) },
     };
@@ -105,12 +105,12 @@ TEST(SqlitePrefStore, ValuesSurviveReopeningExactly)
     std::string file = dir.file("prefs.sqlite");
     {
         auto store = open_pref_store(file, log);
-        store->set_float("nan", std::nanf(""));
-        store->set_float("inf", -INFINITY);
-        store->set_float("tiny", 1.4e-45f);
-        store->set_int("min", INT32_MIN);
-        store->set_string("empty", "");
-        store->set_string("utf8", "caf\xC3\xA9");
+        (void)store->set_float("nan", std::nanf(""));
+        (void)store->set_float("inf", -INFINITY);
+        (void)store->set_float("tiny", 1.4e-45f);
+        (void)store->set_int("min", INT32_MIN);
+        (void)store->set_string("empty", "");
+        (void)store->set_string("utf8", "caf\xC3\xA9");
     }
     auto store = open_pref_store(file, log);
     EXPECT_TRUE(log.lines().empty());
@@ -166,7 +166,7 @@ TEST(SqlitePrefStore, DamagedFileIsReportedKeptAndTheGameGoesOnInMemory)
         Log log;
         auto store = open_pref_store(good_then_broken, log);
         for (int i = 0; i < 200; ++i)
-            store->set_string("key" + std::to_string(i), std::string(100, 'v'));
+            (void)store->set_string("key" + std::to_string(i), std::string(100, 'v'));
     }
     {
         // Scribble over the second page (the table's b-tree) and keep the header.
@@ -218,7 +218,7 @@ TEST(SqlitePrefStore, FailedBatchChangesNothing)
     Log log;
     std::string file = dir.file("prefs.sqlite");
     auto store = open_pref_store(file, log);
-    store->set_int("Coins", 1);
+    (void)store->set_int("Coins", 1);
 
     // Another connection holds the write lock, so the batch cannot commit.
     sqlite3* other = nullptr;

@@ -5,6 +5,15 @@
 namespace pitstop {
 namespace {
 
+// What a caller is told: empty for a response, and for a request still in flight.
+std::string error_of(const HttpRequest& r)
+{
+    if (!r.done())
+        return "";
+    auto outcome = r.outcome();
+    return outcome ? "" : outcome.error();
+}
+
 class SimHttpTest : public testing::Test {
 protected:
     void SetUp() override { http.set_clock([this] { return now; }); }
@@ -23,12 +32,12 @@ TEST_F(SimHttpTest, AnswersOnTheNextStepWithTheBody)
 {
     http.serve("/ads.json", SimRoute { .body = "{}" });
     auto request = http.get(base + "/ads.json");
-    EXPECT_FALSE(request->done);
+    EXPECT_FALSE(request->done());
     frame(0);
-    ASSERT_TRUE(request->done);
-    EXPECT_FALSE(request->failed());
-    EXPECT_EQ(request->status, 200);
-    EXPECT_EQ(request->text(), "{}");
+    ASSERT_TRUE(request->done());
+    ASSERT_TRUE(request->outcome());
+    EXPECT_EQ(request->answer()->status, 200);
+    EXPECT_EQ(request->answer()->text(), "{}");
 }
 
 TEST_F(SimHttpTest, FailuresCarryTheClientsTexts)
@@ -57,10 +66,11 @@ TEST_F(SimHttpTest, FailuresCarryTheClientsTexts)
     for (const auto& c : cases) {
         auto request = http.get(c.url);
         frame();
-        ASSERT_TRUE(request->done) << c.url;
-        EXPECT_EQ(request->http_error, c.http_error) << c.url;
-        EXPECT_EQ(request->network_error, !c.http_error) << c.url;
-        EXPECT_EQ(request->error, c.error) << c.url;
+        ASSERT_TRUE(request->done()) << c.url;
+        // An HTTP error is an answer that the caller is told of as an error; anything else is the transport's.
+        EXPECT_EQ(bool(request->answer()), c.http_error) << c.url;
+        EXPECT_FALSE(request->outcome()) << c.url;
+        EXPECT_EQ(error_of(*request), c.error) << c.url;
     }
 }
 
@@ -71,10 +81,10 @@ TEST_F(SimHttpTest, AfterCountsUnscaledTimeFromTheRequest)
     auto request = http.get(base + "/slow");
     for (int i = 0; i < 29; ++i) {
         frame(1.0 / 60);
-        ASSERT_FALSE(request->done) << "frame " << i;
+        ASSERT_FALSE(request->done()) << "frame " << i;
     }
     frame(1.0 / 60); // exactly 0.5 s later, summed from frame steps
-    EXPECT_TRUE(request->done);
+    EXPECT_TRUE(request->done());
 }
 
 TEST_F(SimHttpTest, TheRouteInForceWhenRequestedAnswers)
@@ -84,10 +94,12 @@ TEST_F(SimHttpTest, TheRouteInForceWhenRequestedAnswers)
     http.serve("/doc", SimRoute { .body = "new" });
     auto second = http.get(base + "/doc");
     frame(0.1);
-    EXPECT_FALSE(first->done);
-    EXPECT_EQ(second->text(), "new");
+    EXPECT_FALSE(first->done());
+    ASSERT_TRUE(second->done());
+    EXPECT_EQ(second->answer()->text(), "new");
     frame(1);
-    EXPECT_EQ(first->text(), "old");
+    ASSERT_TRUE(first->done());
+    EXPECT_EQ(first->answer()->text(), "old");
 }
 
 TEST_F(SimHttpTest, QueryCountsUnderItsPath)
@@ -98,9 +110,11 @@ TEST_F(SimHttpTest, QueryCountsUnderItsPath)
     auto c = http.get(base);
     http.get("http://elsewhere.test/links");
     frame();
-    EXPECT_EQ(a->text(), "x");
-    EXPECT_EQ(b->text(), "x");
-    EXPECT_EQ(c->status, 404);
+    ASSERT_TRUE(a->done() && b->done() && c->done());
+    EXPECT_EQ(a->answer()->text(), "x");
+    EXPECT_EQ(b->answer()->text(), "x");
+    ASSERT_TRUE(c->answer());
+    EXPECT_EQ(c->answer()->status, 404);
     EXPECT_EQ(http.requests("/links"), 2);
     EXPECT_EQ(http.requests("/"), 1);
     EXPECT_EQ(http.requests("/links?v=1"), 0);
@@ -135,18 +149,19 @@ TEST_F(SimHttpTest, StalledAndDrippingTransfersFailAsTheRealClientFails)
     while (now - start < 70) {
         frame(0.25);
         for (std::size_t i = 0; i < requests.size(); ++i)
-            if (requests[i]->done && ended[i] < 0)
+            if (requests[i]->done() && ended[i] < 0)
                 ended[i] = now - start;
     }
     for (std::size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(cases[i].path);
         EXPECT_NEAR(ended[i], cases[i].ends, 0.26);
-        EXPECT_EQ(requests[i]->error, cases[i].error);
-        EXPECT_EQ(requests[i]->network_error, !cases[i].error.empty());
+        EXPECT_EQ(error_of(*requests[i]), cases[i].error);
+        EXPECT_EQ(requests[i]->done() && !requests[i]->answer(), !cases[i].error.empty());
     }
-    EXPECT_FALSE(requests[0]->done);
-    EXPECT_EQ(requests[2]->text(), "too late");
-    EXPECT_EQ(requests[4]->text(), "abc");
+    EXPECT_FALSE(requests[0]->done());
+    ASSERT_TRUE(requests[2]->outcome() && requests[4]->outcome());
+    EXPECT_EQ(requests[2]->answer()->text(), "too late");
+    EXPECT_EQ(requests[4]->answer()->text(), "abc");
     EXPECT_EQ(http.in_flight(), 1u);
 }
 
@@ -159,7 +174,7 @@ TEST_F(SimHttpTest, CancelDropsWhatIsInFlight)
     http.cancel_all();
     EXPECT_EQ(http.in_flight(), 0u);
     frame(100);
-    EXPECT_FALSE(hang->done);
+    EXPECT_FALSE(hang->done());
 }
 
 }
