@@ -1,12 +1,31 @@
 #include <pitstop/services/TracingHttp.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/PrintableText.h>
 #include <pitstop/services/Trace.h>
 
 #include <algorithm>
 
 namespace pitstop {
 
+namespace {
+
+// FNV-1a of the body, in hex: the same document served twice has the same digest.
+std::string body_digest(std::string_view body)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : body) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        out[std::size_t(i)] = hex[h & 15];
+    return out;
+}
+
+}
 
 HttpRequestRef TracingHttp::get(std::string_view url)
 {
@@ -22,10 +41,15 @@ void TracingHttp::step()
     auto finished = std::stable_partition(pending_.begin(), pending_.end(), [](const Pending& p) { return !p.request->done; });
     for (auto it = finished; it != pending_.end(); ++it) {
         const auto& r = *it->request;
-        trace_.event({ .kind = TraceKind::Download,
+        TraceEvent event { .kind = TraceKind::Download,
             .name = "http",
             .args = { { "url", r.url }, { "status", std::to_string(r.status) }, { "bytes", std::to_string(r.body.size()) },
-                { "duration", format_number(trace_.now().real_time - it->started) }, { "error", r.error } } });
+                { "duration", format_number(trace_.now().real_time - it->started) }, { "error", r.error },
+                { "digest", body_digest(r.body) } } };
+        if (r.body.size() <= trace_.limits().document_bytes && r.body.find('\0') == std::string::npos
+            && is_valid_utf8(r.body))
+            event.args.emplace_back("body", r.body);
+        trace_.event(std::move(event));
     }
     pending_.erase(finished, pending_.end());
 }

@@ -7,6 +7,7 @@
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/simulation/AdOutcomeModel.h>
 #include <pitstop/simulation/DispatcherOrderModel.h>
+#include <pitstop/simulation/DocumentsModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
 #include <pitstop/simulation/Simulation.h>
 #include <pitstop/simulation/VideoRewardModel.h>
@@ -70,6 +71,7 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<GunStoreModel>());
     models_.push_back(std::make_unique<AdOutcomeModel>());
     models_.push_back(std::make_unique<DispatcherOrderModel>());
+    models_.push_back(std::make_unique<DocumentsModel>());
 }
 
 void Invariants::read_requests(Simulation& sim, std::uint64_t before)
