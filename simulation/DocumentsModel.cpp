@@ -2,6 +2,7 @@
 
 #include <pitstop/ads/server/AdIdScheme.h>
 #include <pitstop/base/Log.h>
+#include <pitstop/base/StrictNumber.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/simulation/LedgerPrefStore.h>
 #include <pitstop/simulation/Simulation.h>
@@ -286,6 +287,7 @@ void DocumentsModel::on_rebase(Simulation& sim)
     cached_ = cache_file(sim);
     cached_known_ = true;
     due_.reset();
+    config_due_.reset();
 }
 
 bool DocumentsModel::store_refused(Simulation& sim)
@@ -311,9 +313,26 @@ void DocumentsModel::compare_config(Simulation& sim, const std::string& after)
 
 void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
 {
-    if (due_ && e.at.frame > due_->frame)
+    // A download is dealt with by the task that awaited it, resumed in a later frame; a restart before that
+    // frame drops the task and the download with it.
+    const bool restart = e.kind == TraceKind::Run && (e.name == "restart" || e.name == "app start");
+    if (config_due_ && (e.at.frame > config_due_->frame + 1 || (restart && e.at.frame > config_due_->frame)))
+        judge_config(sim);
+    if (due_ && (e.at.frame > due_->frame + 1 || (restart && e.at.frame > due_->frame)))
         judge_descriptor(sim);
-    if (e.kind == TraceKind::Run && e.name == "scene load") {
+    const bool scene = e.kind == TraceKind::Run && e.name == "scene load";
+    if (restart && config_due_) {
+        config_due_.reset();
+        adopt_config(sim.prefs());
+    }
+    // The promotion's task ends with its scene, as it does with the app.
+    if ((restart || scene) && due_) {
+        due_.reset();
+        cached_ = cache_file(sim);
+        cached_known_ = true;
+    }
+    if (scene) {
+        scene_loaded_ = e.at.real_time;
         dispatcher_.look(sim.engine());
         promotion_.look(sim.engine());
         return;
@@ -329,11 +348,13 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
 
 void DocumentsModel::served_config(Simulation& sim, const TraceEvent& e)
 {
-    // The download was dealt with in the frame that completed it: the store shows its outcome now.
-    const bool refused = store_refused(sim);
+    if (config_due_)
+        judge_config(sim);
     const auto* body = find_arg(e, "body");
-    if (refused || (!body && trace_arg(e, "error").empty()))
-        return adopt_config(sim.prefs()); // a write the store refused, or a body too large to judge
+    if (!body && trace_arg(e, "error").empty()) {
+        config_due_ = ConfigDue { e.at.frame, {} }; // a body too large to judge: what is stored is learnt
+        return;
+    }
     std::string why;
     if (auto error = trace_arg(e, "error"); !error.empty()) {
         config_[0] = PrefValue(std::string());
@@ -344,13 +365,27 @@ void DocumentsModel::served_config(Simulation& sim, const TraceEvent& e)
             config_ = *reading.stored;
         why = reading.why;
     }
-    compare_config(sim, "after the ad configuration " + served_text(e) + ": " + why);
+    config_due_ = ConfigDue { e.at.frame, "after the ad configuration " + served_text(e) + ": " + why };
+}
+
+void DocumentsModel::judge_config(Simulation& sim)
+{
+    auto due = std::move(*config_due_);
+    config_due_.reset();
+    // A write the store refused, or a body too large to judge: what is stored is the new start.
+    if (store_refused(sim) || due.after.empty())
+        return adopt_config(sim.prefs());
+    compare_config(sim, due.after);
 }
 
 void DocumentsModel::served_descriptor(Simulation& sim, const TraceEvent& e)
 {
     if (due_)
         judge_descriptor(sim);
+    // The component that asked went with its scene: nobody deals with the answer.
+    const double asked = e.at.real_time - parse_finite(trace_arg(e, "duration")).value_or(0);
+    if (scene_loaded_ >= asked - 1e-6)
+        return;
     const auto* body = find_arg(e, "body");
     Judgement judgement { e.at.frame, e.at.real_time, cached_, {} };
     if (!trace_arg(e, "error").empty()) {
@@ -397,6 +432,11 @@ void DocumentsModel::judge_descriptor(Simulation& sim)
 
 void DocumentsModel::on_store(Simulation& sim)
 {
+    if (config_due_) {
+        if (sim.trace().now().frame <= config_due_->frame)
+            return;
+        return judge_config(sim);
+    }
     if (store_refused(sim))
         return adopt_config(sim.prefs());
     compare_config(sim, "(nothing but a configuration download writes it)");

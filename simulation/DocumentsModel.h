@@ -43,11 +43,18 @@ private:
     void served_config(Simulation& sim, const TraceEvent& e);
     void served_descriptor(Simulation& sim, const TraceEvent& e);
     void judge_descriptor(Simulation& sim);
+    void judge_config(Simulation& sim);
     void compare_config(Simulation& sim, const std::string& after);
     void adopt_config(const PrefStore& store);
     bool store_refused(Simulation& sim);
 
     std::array<std::optional<PrefValue>, config_keys> config_ {}; // what the keys should hold
+    // A configuration download read and not yet judged: the fetch task deals with it a frame later.
+    struct ConfigDue {
+        std::int64_t frame = 0;
+        std::string after;
+    };
+    std::optional<ConfigDue> config_due_;
     std::uint64_t refused_seen_ = 0;
     // The descriptor's cache: its text as the rules leave it (nullopt while no file is cached), and a
     // download read but not yet judged (the write may take the rest of its frame).
@@ -60,6 +67,7 @@ private:
         std::string why;
     };
     std::optional<Judgement> due_;
+    double scene_loaded_ = -1; // real time of the last scene load: a promotion asking before it is gone
     SceneSettings dispatcher_ { "AdsCallingManager", { "serverUrlForLinks" } };
     SceneSettings promotion_ { "SelfCrossPromotionHandler", { "configFileUrl" } };
 };
