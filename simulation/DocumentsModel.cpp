@@ -3,6 +3,7 @@
 #include <pitstop/ads/server/AdIdScheme.h>
 #include <pitstop/base/Log.h>
 #include <pitstop/base/StrictNumber.h>
+#include <pitstop/base/Utf16Units.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/simulation/LedgerPrefStore.h>
 #include <pitstop/simulation/Simulation.h>
@@ -81,24 +82,54 @@ std::optional<std::int64_t> whole(std::string_view text)
     return n;
 }
 
+// The characters of a text, each one UTF-16 unit as the encoding counts them; nullopt when the text holds
+// one outside the Basic Multilingual Plane (where a position may fall inside a pair) or is not UTF-8.
+std::optional<std::vector<std::string_view>> characters(std::string_view s)
+{
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at < s.size();) {
+        auto c = utf8_character_at(s, at);
+        if (!c || c->units != 1)
+            return std::nullopt;
+        out.push_back(s.substr(at, c->bytes));
+        at += c->bytes;
+    }
+    return out;
+}
+
 // The identifier encodings, decoded as the server's encoder undoes them; nullopt when the text is not one.
-std::optional<std::string> unity_id(const std::string& s)
+// `open` is set for a text whose positions the rules leave uncertain.
+std::optional<std::string> unity_id(const std::string& s, bool& open)
 {
     using namespace ad_id_scheme;
-    if (s.size() <= std::size_t(kSecondPosition))
+    auto chars = characters(s);
+    if (!chars) {
+        open = true;
         return std::nullopt;
-    std::string id { s[std::size_t(kFirstPosition)], s[std::size_t(kSecondPosition)] };
-    for (std::size_t at = std::size_t(kRunStart); at < s.size(); at += std::size_t(kRunStep))
-        id += s[at];
+    }
+    if (chars->size() <= std::size_t(kSecondPosition))
+        return std::nullopt;
+    std::string id { (*chars)[std::size_t(kFirstPosition)] };
+    id += (*chars)[std::size_t(kSecondPosition)];
+    for (std::size_t at = std::size_t(kRunStart); at < chars->size(); at += std::size_t(kRunStep))
+        id += (*chars)[at];
     return id;
 }
 
-std::optional<std::string> number_id(const std::string& s, char separator)
+std::optional<std::string> number_id(const std::string& s, char separator, bool& open)
 {
     using namespace ad_id_scheme;
-    if (s.size() <= std::size_t(kPrefixLength))
+    auto chars = characters(s);
+    if (!chars) {
+        open = true;
         return std::nullopt;
-    const std::string_view rest = std::string_view(s).substr(std::size_t(kPrefixLength));
+    }
+    if (chars->size() <= std::size_t(kPrefixLength))
+        return std::nullopt;
+    std::string prefix;
+    for (std::size_t n = 0; n < std::size_t(kPrefixLength); ++n)
+        prefix += (*chars)[n];
+    const std::string_view rest = std::string_view(s).substr(prefix.size());
     const auto cut = rest.find(separator);
     if (cut == std::string_view::npos)
         return std::nullopt;
@@ -111,12 +142,13 @@ std::optional<std::string> number_id(const std::string& s, char separator)
     std::int64_t low = 0;
     if (__builtin_sub_overflow(h, *b, &low))
         return std::nullopt;
-    return s.substr(0, std::size_t(kPrefixLength)) + std::to_string(h) + separator + std::to_string(low);
+    return prefix + std::to_string(h) + separator + std::to_string(low);
 }
 
 struct ConfigReading {
     std::optional<Config> stored; // the values of the last entry stored, nullopt when none is
     std::string why;
+    bool open = false; // an identifier whose reading the rules leave open: what is stored is not judged
 };
 
 // The configuration document as the rules read it, for the app `app`.
@@ -178,9 +210,9 @@ ConfigReading read_config(std::string_view text, const std::string& app)
                 continue;
             }
             const auto& s = member->get_ref<const std::string&>();
-            auto decoded = k.kind == Kind::UnityId ? unity_id(s)
-                : k.kind == Kind::AdUnitId        ? number_id(s, '/')
-                : k.kind == Kind::AppId           ? number_id(s, '~')
+            auto decoded = k.kind == Kind::UnityId ? unity_id(s, reading.open)
+                : k.kind == Kind::AdUnitId        ? number_id(s, '/', reading.open)
+                : k.kind == Kind::AppId           ? number_id(s, '~', reading.open)
                                                   : std::optional<std::string>(s);
             if (!decoded)
                 lacking = std::string(k.member) + " does not decode";
@@ -192,7 +224,8 @@ ConfigReading read_config(std::string_view text, const std::string& app)
                 reading.why = which + " is not stored: " + lacking;
             continue;
         }
-        reading = { std::move(values), which + " is stored" };
+        reading.stored = std::move(values);
+        reading.why = which + " is stored";
     }
     return reading;
 }
@@ -361,6 +394,10 @@ void DocumentsModel::served_config(Simulation& sim, const TraceEvent& e)
         why = "the download failed (" + error + ")";
     } else {
         auto reading = read_config(*body, sim.engine().app_id());
+        if (reading.open) {
+            config_due_ = ConfigDue { e.at.frame, {} };
+            return;
+        }
         if (reading.stored)
             config_ = *reading.stored;
         why = reading.why;
