@@ -376,7 +376,7 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
     if (names(dispatcher_.get("serverUrlForLinks"), url))
         served_config(sim, e);
     else if (names(promotion_.get("configFileUrl"), url))
-        served_descriptor(sim, e);
+        served_descriptor(e);
 }
 
 void DocumentsModel::served_config(Simulation& sim, const TraceEvent& e)
@@ -415,10 +415,15 @@ void DocumentsModel::judge_config(Simulation& sim)
     compare_config(sim, due.after);
 }
 
-void DocumentsModel::served_descriptor(Simulation& sim, const TraceEvent& e)
+void DocumentsModel::served_descriptor(const TraceEvent& e)
 {
-    if (due_)
-        judge_descriptor(sim);
+    if (due_) {
+        // Two components downloading at once: the one that finds the other's file holds no descriptor of
+        // its own to compare, and what it does then is open. Both are learnt, not judged.
+        cached_known_ = false;
+        due_ = Judgement { e.at.frame, e.at.real_time, std::nullopt, {} };
+        return;
+    }
     // The component that asked went with its scene: nobody deals with the answer.
     const double asked = e.at.real_time - parse_finite(trace_arg(e, "duration")).value_or(0);
     if (scene_loaded_ >= asked - 1e-6)

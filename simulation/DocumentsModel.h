@@ -41,7 +41,7 @@ public:
 
 private:
     void served_config(Simulation& sim, const TraceEvent& e);
-    void served_descriptor(Simulation& sim, const TraceEvent& e);
+    void served_descriptor(const TraceEvent& e);
     void judge_descriptor(Simulation& sim);
     void judge_config(Simulation& sim);
     void compare_config(Simulation& sim, const std::string& after);
