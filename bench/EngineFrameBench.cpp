@@ -106,7 +106,7 @@ void frame_rows(benchmark::State& state, int count, int frames_per_sample)
     long allocated = 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        for (int sample = 0; sample < 15; ++sample) {
+        for (int sample = 0; sample < 41; ++sample) {
             long before = allocations.load();
             auto t0 = Clock::now();
             for (int f = 0; f < frames_per_sample; ++f)
@@ -178,17 +178,25 @@ void timer_rows(benchmark::State& state, int count, bool mixed)
         return n;
     };
 
+    // A sample is one whole cycle of the periods (30 frame steps), its time over the calls it fired: single
+    // frames of the mixed row fire between a quarter and all of the timers, so their own ratios would vary
+    // with which periods happen to be due.
+    constexpr int cycle = 30;
     std::vector<double> per_call;
     for (auto _ : state) {
-        for (int sample = 0; sample < 15; ++sample) {
+        for (int sample = 0; sample < 9; ++sample) {
             const long long before = ticks();
-            auto t0 = Clock::now();
-            benchmark::DoNotOptimize(w.engine->frame());
-            auto t1 = Clock::now();
+            double nanoseconds = 0;
+            for (int f = 0; f < cycle; ++f) {
+                auto t0 = Clock::now();
+                benchmark::DoNotOptimize(w.engine->frame());
+                auto t1 = Clock::now();
+                nanoseconds += std::chrono::duration<double, std::nano>(t1 - t0).count();
+            }
             const long long fired = ticks() - before;
-            if (fired <= 0 || (!mixed && fired != count))
+            if (fired <= 0 || (!mixed && fired != count * cycle))
                 state.SkipWithError("a timed call did not fire once in its frame");
-            per_call.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / double(fired));
+            per_call.push_back(nanoseconds / double(fired));
         }
     }
     state.counters["ns_per_call"] = median(per_call);

@@ -519,13 +519,14 @@ void Engine::disable_component(Component& c)
     guarded(c, "on_disable", [&c] { c.on_disable(); });
 }
 
-void Engine::adopt(std::shared_ptr<Component> c, GameObject& object, const TypeInfo* type)
+void Engine::adopt(std::shared_ptr<Component> c, GameObject& object, const TypeInfo* type, bool updates)
 {
     c->object_ = &object;
     c->engine_ = this;
     c->type_ = type;
     object.components_.push_back(c);
-    updatables_.push_back(c.get());
+    if (updates)
+        updatables_.push_back(c.get());
     guarded(*c, "on_construct", [&] { c->on_construct(); });
     if (!object.active_in_hierarchy_)
         return;

@@ -222,7 +222,7 @@ private:
     void enable_component(Component& c);
     void disable_component(Component& c);
     void remove_tree(GameObject& object);
-    void adopt(std::shared_ptr<Component> c, GameObject& object, const TypeInfo* type);
+    void adopt(std::shared_ptr<Component> c, GameObject& object, const TypeInfo* type, bool updates);
     const TypeInfo* type_for(const std::type_info& type);
     void refresh_hierarchy(GameObject& object, bool parent_active);
     void set_object_active(GameObject& object, bool active);

@@ -51,13 +51,13 @@ Component* GameObject::add_component(std::string_view type_name)
         return nullptr;
     auto c = info->create();
     auto* raw = c.get();
-    engine_->adopt(std::move(c), *this, info);
+    engine_->adopt(std::move(c), *this, info, info->updates);
     return raw;
 }
 
-void GameObject::attach(std::shared_ptr<Component> component, const std::type_info& type)
+void GameObject::attach(std::shared_ptr<Component> component, const std::type_info& type, bool updates)
 {
-    engine_->adopt(std::move(component), *this, engine_->type_for(type));
+    engine_->adopt(std::move(component), *this, engine_->type_for(type), updates);
 }
 
 }

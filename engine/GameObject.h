@@ -10,9 +10,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace pitstop {
+
+// Whether T has a per-frame update of its own: the engine leaves the others out of the frame's update pass,
+// so a scene of many components that only react to timers or events pays nothing per frame for them.
+template<class T>
+inline constexpr bool has_own_update = !std::is_same_v<decltype(&T::on_update), void (Component::*)()>;
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:
@@ -51,7 +57,7 @@ public:
     {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        attach(std::move(c), typeid(T));
+        attach(std::move(c), typeid(T), has_own_update<T>);
         return ref;
     }
     Component* add_component(std::string_view type_name); // null when no such type is registered
@@ -71,7 +77,7 @@ public:
 
 private:
     friend class Engine;
-    void attach(std::shared_ptr<Component> component, const std::type_info& type);
+    void attach(std::shared_ptr<Component> component, const std::type_info& type, bool updates);
 
     Engine* engine_;
     std::string name_;

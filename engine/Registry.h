@@ -95,6 +95,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::vector<StaticFieldInfo> statics;
+    bool updates = true; // the type has a per-frame update of its own
 
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* operation(std::string_view n) const;
@@ -381,6 +382,7 @@ public:
     TypeBuilder(Registry& registry, std::string name)
         : info_(registry.add(std::move(name), typeid(T), [] { return std::make_shared<T>(); }))
     {
+        info_.updates = has_own_update<T>;
     }
 
     // A setting, written by scene files and read by `expect field`.

@@ -75,7 +75,7 @@ void TimerQueue::repeat(Key key, double period)
 // nearer, the components they call. At 100,000 timers neither is in the cache otherwise.
 void TimerQueue::prefetch(const Run& run) const
 {
-    constexpr std::size_t slot_ahead = 16, owner_ahead = 8;
+    constexpr std::size_t slot_ahead = 32, owner_ahead = 16;
     if (run.head + slot_ahead < run.keys.size())
         __builtin_prefetch(&slots_[run.keys[run.head + slot_ahead].slot]);
     if (run.head + owner_ahead < run.keys.size())

@@ -236,12 +236,15 @@ struct AdEntryReader::State {
     bool read_fast(std::string_view text, std::size_t readable_after)
     {
         // simdjson holds nesting to its parser's depth (an assertion in a debug build, an error otherwise);
-        // an entry that could nest that deep is left to the other reader, which has no such bound.
-        std::size_t openings = 0;
-        for (char c : text)
-            openings += c == '{' || c == '[';
-        if (openings >= kNestingBound)
-            return false;
+        // an entry that could nest that deep is left to the other reader, which has no such bound. Only an
+        // entry of at least that many bytes can, so the usual entry of a few hundred is not counted at all.
+        if (text.size() >= kNestingBound) {
+            std::size_t openings = 0;
+            for (char c : text)
+                openings += c == '{' || c == '[';
+            if (openings >= kNestingBound)
+                return false;
+        }
         const char* at = text.data();
         std::size_t readable = text.size() + readable_after;
         if (readable_after < simdjson::SIMDJSON_PADDING) {

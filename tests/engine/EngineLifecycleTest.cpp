@@ -217,3 +217,34 @@ TEST(EngineLifecycle, ConstructionComesAsAComponentJoinsItsObjectActiveOrNot)
     w.engine->instantiate(templ);
     EXPECT_EQ(w.trace.joined(), "Shell:construct Shell(Clone):create Shell:construct Shell(Clone):create");
 }
+
+namespace {
+// Inherits its update; leaving it out of the update pass would stop it.
+class InheritedUpdate : public Recorder {};
+// Only reacts to timers: the frame has no update of its own to call.
+class TimerOnly : public Component {
+public:
+    bool started = false;
+    void on_start() override { started = true; }
+};
+}
+
+TEST(EngineLifecycle, UpdatesReachEveryTypeWithAnUpdateOfItsOwnOrInherited)
+{
+    World w;
+    TypeBuilder<InheritedUpdate>(w.registry, "InheritedUpdate");
+    TypeBuilder<TimerOnly>(w.registry, "TimerOnly");
+    auto& o = w.engine->new_object("O");
+    auto& direct = o.add_component<InheritedUpdate>();
+    auto* named = dynamic_cast<InheritedUpdate*>(o.add_component("InheritedUpdate"));
+    auto* quiet = dynamic_cast<TimerOnly*>(o.add_component("TimerOnly"));
+    auto& quiet_direct = o.add_component<TimerOnly>();
+    ASSERT_TRUE(named && quiet);
+    w.engine->place(o);
+    w.frames(3);
+    EXPECT_EQ(direct.updates, 3);
+    EXPECT_EQ(named->updates, 3);
+    // Left out of the update pass, still started like every other component.
+    EXPECT_TRUE(quiet->started);
+    EXPECT_TRUE(quiet_direct.started);
+}
