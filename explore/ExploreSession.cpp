@@ -42,7 +42,7 @@ constexpr std::array<Document, 12> documents { {
     { "/promo/panel0.png", "file promo/panel0.png" },
     { "/promo/panel1.png", "file promo/panel1.png" },
     { "/promo/panel2.png", "file promo/panel2.png" },
-    { "/promo/house.json", "file promo/house.json", { "file promo/house-self.json" } },
+    { "/promo/house.json", "file promo/house.json", { "file promo/house-self.json" }, OddDocument::House },
     { "/promo/house_first.png", "file promo/house_first.png" },
     { "/promo/house_second.png", "file promo/house_second.png" },
 } };

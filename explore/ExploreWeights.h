@@ -24,7 +24,8 @@ struct ExploreWeights {
     int ping = 1;     // ping answers or is lost
     int remote = 1;   // a remote setting changes (odd values included)
     int store = 1;    // the preference store refuses the next write batch or two
-    // A good answer of the ad configuration or the catalogue descriptor is one made with odd values, against
+    // A good answer of the ad configuration, the catalogue descriptor or the house promotion document is one
+    // made with odd values, against
     // 100 for its usual forms.
     int odd_documents = 25;
     double longest_wait = 10;

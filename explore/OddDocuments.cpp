@@ -125,12 +125,33 @@ std::string descriptor(Pick& pick)
     return doc.dump();
 }
 
+std::string house(Pick& pick)
+{
+    static const std::array<json, 6> firsts { "com.example.racer", "com.tarnwick.harbourrally", "COM.EXAMPLE.RACER",
+        "", nullptr, 3 };
+    json doc = json::object();
+    if (!pick.chance(10))
+        doc["FirstGameBundleID"] = pick.one(firsts);
+    for (const char* member : { "Gameurl1", "Gameurl2" }) {
+        if (pick.chance(10))
+            continue;
+        const std::string link = std::string("https://play.example.com/") + member + (pick.chance(20) ? "/ünï" : "");
+        doc[member] = pick.chance(85) ? json(link) : pick.one(odd_values());
+    }
+    if (pick.chance(20))
+        doc["Gameurl3"] = pick.one(odd_values()); // the link document's member: not the record's, ignored
+    return doc.dump();
+}
+
 }
 
 std::string odd_document(OddDocument kind, std::uint64_t pick)
 {
     Pick dice(pick);
-    return "text " + scenario_word(kind == OddDocument::AdConfig ? ad_config(dice) : descriptor(dice));
+    const std::string body = kind == OddDocument::AdConfig ? ad_config(dice)
+        : kind == OddDocument::Descriptor                  ? descriptor(dice)
+                                                           : house(dice);
+    return "text " + scenario_word(body);
 }
 
 }

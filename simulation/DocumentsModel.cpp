@@ -321,6 +321,7 @@ void DocumentsModel::on_rebase(Simulation& sim)
     cached_known_ = true;
     due_.reset();
     config_due_.reset();
+    house_due_.reset();
 }
 
 bool DocumentsModel::store_refused(Simulation& sim)
@@ -353,12 +354,16 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
         judge_config(sim);
     if (due_ && (e.at.frame > due_->frame + 1 || (restart && e.at.frame > due_->frame)))
         judge_descriptor(sim);
+    if (house_due_ && (e.at.frame > house_due_->frame + 1 || (restart && e.at.frame > house_due_->frame)))
+        judge_house(sim);
     const bool scene = e.kind == TraceKind::Run && e.name == "scene load";
     if (restart && config_due_) {
         config_due_.reset();
         adopt_config(sim.prefs());
     }
     // The promotion's task ends with its scene, as it does with the app.
+    if (restart || scene)
+        house_due_.reset();
     if ((restart || scene) && due_) {
         due_.reset();
         cached_ = cache_file(sim);
@@ -368,6 +373,7 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
         scene_loaded_ = e.at.real_time;
         dispatcher_.look(sim.engine());
         promotion_.look(sim.engine());
+        house_.look(sim.engine());
         return;
     }
     if (e.kind != TraceKind::Download || e.name != "http")
@@ -377,6 +383,55 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
         served_config(sim, e);
     else if (names(promotion_.get("configFileUrl"), url))
         served_descriptor(e);
+    else if (names(house_.get("serverlink"), url))
+        served_house(e, sim.engine().app_id());
+}
+
+void DocumentsModel::served_house(const TraceEvent& e, const std::string& app)
+{
+    const double asked = e.at.real_time - parse_finite(trace_arg(e, "duration")).value_or(0);
+    const auto* body = find_arg(e, "body");
+    if (scene_loaded_ >= asked - 1e-6 || !trace_arg(e, "error").empty() || !body)
+        return; // nobody deals with it, it failed (nothing is chosen), or it is too large to judge
+    HouseDue due { e.at.frame, {}, "after the house promotion document " + served_text(e) + ": " };
+    auto doc = json::parse(*body, nullptr, false);
+    auto text = [&](const char* member) -> std::optional<std::string> {
+        auto m = doc.find(member);
+        if (m == doc.end() || m->is_null())
+            return std::string();
+        if (!m->is_string())
+            return std::nullopt;
+        return m->get<std::string>();
+    };
+    if (doc.is_discarded() || !doc.is_object()) {
+        due.why += "the document is refused";
+    } else {
+        auto first = text("FirstGameBundleID");
+        auto one = text("Gameurl1");
+        auto two = text("Gameurl2");
+        if (!first || !one || !two) {
+            due.why += "a member of the wrong kind refuses the document";
+        } else if (*first == app) {
+            due.link = *two;
+            due.why += "it names this app first, so the second game is promoted";
+        } else {
+            due.link = *one;
+            due.why += "it names another app first, so the first game is promoted";
+        }
+    }
+    house_due_ = std::move(due);
+}
+
+void DocumentsModel::judge_house(Simulation& sim)
+{
+    auto due = std::move(*house_due_);
+    house_due_.reset();
+    auto link = scene_setting(sim.engine(), "ChartboostManager", "GameURL");
+    if (!link || !link->is_string())
+        return;
+    if (link->get_ref<const std::string&>() != due.link)
+        fail("the house promotion's install button opens " + json_text(link->get_ref<const std::string&>()) + " "
+            + due.why + "; the rules make it " + json_text(due.link));
 }
 
 void DocumentsModel::served_config(Simulation& sim, const TraceEvent& e)

@@ -11,6 +11,9 @@
 //     text, else 0; its Android list an array of app objects whose members are strings or null) replaces the
 //     cached file when no file was cached or its version is higher than the cached one; otherwise the cached
 //     file stays as it was.
+//   - The house promotion document: the install button's link (`GameURL`) is "Gameurl2" when the document's
+//     "FirstGameBundleID" is this app's id, else "Gameurl1" (a missing or null member reads as no text); a
+//     document the record reader refuses (not one object, a member of the wrong kind) sets no link.
 //
 // What it learns from: the "http" events of the trace, which carry the body as served (when it is small
 // text), the store's keys and the cached descriptor file, the application id and the documents' addresses
@@ -42,6 +45,8 @@ public:
 private:
     void served_config(Simulation& sim, const TraceEvent& e);
     void served_descriptor(const TraceEvent& e);
+    void served_house(const TraceEvent& e, const std::string& app);
+    void judge_house(Simulation& sim);
     void judge_descriptor(Simulation& sim);
     void judge_config(Simulation& sim);
     void compare_config(Simulation& sim, const std::string& after);
@@ -68,6 +73,14 @@ private:
     };
     std::optional<Judgement> due_;
     double scene_loaded_ = -1; // real time of the last scene load: a promotion asking before it is gone
+    // The house promotion's link as the rules choose it from a download not yet dealt with.
+    struct HouseDue {
+        std::int64_t frame = 0;
+        std::string link;
+        std::string why;
+    };
+    std::optional<HouseDue> house_due_;
+    SceneSettings house_ { "ChartboostManager", { "serverlink" } };
     SceneSettings dispatcher_ { "AdsCallingManager", { "serverUrlForLinks" } };
     SceneSettings promotion_ { "SelfCrossPromotionHandler", { "configFileUrl" } };
 };

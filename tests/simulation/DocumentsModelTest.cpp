@@ -112,3 +112,32 @@ TEST(DocumentsModel, TakesADescriptorWhoseVersionIsText)
 }
 
 }
+
+namespace {
+
+struct HouseCase {
+    const char* name;
+    std::string body;
+    const char* link; // the install button's link the rules give
+};
+
+class HouseDocuments : public testing::TestWithParam<HouseCase> {};
+
+TEST_P(HouseDocuments, ChooseTheLinkAsTheRulesSay)
+{
+    const auto& c = GetParam();
+    ScenarioSession session;
+    start(session, "/promo/house.json", c.body);
+    const auto& found = session.invariants()->violation();
+    EXPECT_FALSE(found) << found->name << ": " << found->evidence;
+    EXPECT_TRUE(session.execute(std::string("expect field Canvas/HousePromo#ChartboostManager.GameURL ") + scenario_word(c.link)));
+}
+
+INSTANTIATE_TEST_SUITE_P(OddValues, HouseDocuments, testing::Values(
+    HouseCase { "AnotherAppPromotesTheFirst", R"({"FirstGameBundleID":"com.tarnwick.a","Gameurl1":"one","Gameurl2":"two"})", "one" },
+    HouseCase { "ThisAppPromotesTheSecond", R"({"FirstGameBundleID":"com.example.racer","Gameurl1":"one","Gameurl2":null})", "" },
+    HouseCase { "LetterCaseIsAnotherApp", R"({"FirstGameBundleID":"COM.EXAMPLE.RACER","Gameurl1":"ünï","Extra":3})", "ünï" },
+    HouseCase { "ANumberRefusesTheDocument", R"({"FirstGameBundleID":"com.tarnwick.a","Gameurl1":1e30,"Gameurl2":"two"})", "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
