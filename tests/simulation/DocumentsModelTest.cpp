@@ -47,13 +47,17 @@ ScenarioSession& start(ScenarioSession& session, const std::string& path, const 
     return session;
 }
 
+void expect_no_finding(ScenarioSession& session)
+{
+    const auto& found = session.invariants()->violation();
+    EXPECT_FALSE(found) << found->name << ": " << found->evidence;
+}
+
 TEST_P(Documents, EndAsTheRulesSay)
 {
     const auto& c = GetParam();
     ScenarioSession session;
-    start(session, "/docs/adconfig.json", c.body);
-    const auto& found = session.invariants()->violation();
-    EXPECT_FALSE(found) << found->name << ": " << found->evidence;
+    expect_no_finding(start(session, "/docs/adconfig.json", c.body));
     auto stored = session.simulation().prefs().get(c.key);
     if (!c.value) {
         EXPECT_FALSE(stored);
@@ -106,14 +110,9 @@ TEST(DocumentsModel, TakesADescriptorWhoseVersionIsText)
     for (std::string line : { std::string("game ."), "serve /promo/descriptor.json text " + scenario_word(body),
              std::string("load StartUp"), std::string("wait 2") })
         ASSERT_TRUE(session.execute(line)) << line;
-    const auto& found = session.invariants()->violation();
-    EXPECT_FALSE(found) << found->name << ": " << found->evidence;
+    expect_no_finding(session);
     EXPECT_EQ(session.simulation().files().read_text("Tarnwick_SelfCrossPromo.json"), body);
 }
-
-}
-
-namespace {
 
 struct HouseCase {
     const char* name;
@@ -127,9 +126,7 @@ TEST_P(HouseDocuments, ChooseTheLinkAsTheRulesSay)
 {
     const auto& c = GetParam();
     ScenarioSession session;
-    start(session, "/promo/house.json", c.body);
-    const auto& found = session.invariants()->violation();
-    EXPECT_FALSE(found) << found->name << ": " << found->evidence;
+    expect_no_finding(start(session, "/promo/house.json", c.body));
     EXPECT_TRUE(session.execute(std::string("expect field Canvas/HousePromo#ChartboostManager.GameURL ") + scenario_word(c.link)));
 }
 
