@@ -1,6 +1,7 @@
 #include <pitstop/cli/InspectCommand.h>
 
 #include <pitstop/cli/BundledGame.h>
+#include <pitstop/base/Log.h>
 #include <pitstop/cli/CommandLine.h>
 #include <pitstop/inspector/InspectorMain.h>
 
@@ -17,6 +18,7 @@ int run_inspect_command(std::span<const std::string> args, std::ostream& out, st
         "Run a game with the inspector: a page and a JSON API on 127.0.0.1 that show and drive it.");
     std::string game, scene, scenario, token, data;
     int port = 0;
+    int log_lines = static_cast<int>(Log::default_capacity);
     bool real_http = false;
     app->add_option("--game", game, "the game folder (default: the bundled game)")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
@@ -26,6 +28,8 @@ int run_inspect_command(std::span<const std::string> args, std::ostream& out, st
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("FILE");
     add_whole_option(*app, "--port", port, 0, 65535, "the port on 127.0.0.1, 0 to 65535 (default 0: a free one)");
+    add_whole_option(*app, "--log-lines", log_lines, 100, 1'000'000,
+        "the newest log lines held for the page, 100 to 1,000,000 (default 5,000)");
     app->add_option("--token", token,
            "the access token: at least 16 printable ASCII characters, no space (default: a fresh random one)")
         ->type_name("T");
@@ -56,6 +60,7 @@ int run_inspect_command(std::span<const std::string> args, std::ostream& out, st
     if (!data.empty())
         options.data = data;
     options.port = port;
+    options.log_lines = static_cast<std::size_t>(log_lines);
     options.real_http = real_http;
     return run_inspector(options, out, err);
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <ostream>
 #include <sstream>
 
@@ -70,8 +71,8 @@ std::optional<std::string> first_scene(const fs::path& game)
 
 // Plays a file's lines one by one, so the session records each of them. A failed expectation or action is
 // reported and the file goes on, as in `pitstop run`, so a failing scenario can be looked into; a line that
-// cannot run stops it.
-bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
+// cannot run stops it. `after_line` prints the log as it grows: a long file's lines would leave its window.
+bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err, const std::function<void()>& after_line)
 {
     // A file with a typing mistake anywhere is refused whole, before anything runs, as `pitstop run` does.
     if (auto whole = read_scenario_file(file); !whole) {
@@ -88,6 +89,7 @@ bool play_file(Inspector& inspector, const fs::path& file, std::ostream& err)
     for (std::string line; std::getline(lines, line);) {
         ++number;
         auto did = inspector.play_line(line, file.parent_path());
+        after_line();
         if (!done(did))
             err << file.string() << ":" << number << ": " << did.text << '\n';
         if (did.kind == Inspector::Step::Kind::Stopped)
@@ -152,6 +154,7 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
         err << "pitstop inspect: " << sim.setup().error() << '\n';
         return 2;
     }
+    sim.log().set_capacity(options.log_lines);
     auto scene = options.scene ? options.scene : first_scene(options.game);
     if (!scene && !options.scenario) {
         err << "pitstop inspect: " << (options.game / "scenes.json").string() << ": names no scene; use --scene\n";
@@ -180,10 +183,10 @@ int run_inspector(const InspectorOptions& options, std::ostream& out, std::ostre
         ready = done(inspector.play_line(
             join_scenario_words({ "game", fs::absolute(options.game).lexically_normal().string() }), fs::current_path()));
     if (ready && options.scenario)
-        ready = play_file(inspector, *options.scenario, err);
+        ready = play_file(inspector, *options.scenario, err, [&] { printer.flush(); });
     else if (ready) {
         if (options.setup)
-            ready = play_file(inspector, *options.setup, err);
+            ready = play_file(inspector, *options.setup, err, [&] { printer.flush(); });
         if (ready) {
             auto loaded = inspector.play_line("load " + *scene, options.game);
             if (!done(loaded))

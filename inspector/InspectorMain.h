@@ -7,6 +7,9 @@
 // The first line on `out` is "inspector: http://127.0.0.1:PORT/?token=T"; the game's log follows, as
 // `pitstop run` prints it, restarts and phases marked.
 
+#include <pitstop/base/Log.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -20,6 +23,7 @@ struct InspectorOptions {
     std::optional<std::filesystem::path> scenario; // played first, instead of the set-up
     std::optional<std::filesystem::path> data;   // keep the store and data folder here
     int port = 0;                                 // 0: a free port
+    std::size_t log_lines = Log::default_capacity; // the newest log lines held (what the page can be given)
     std::optional<std::string> token;            // default: a fresh random one
     bool real_http = false;
     // The bundled game's own set-up (its servers' documents, every network filling), played before the

@@ -45,6 +45,10 @@ Result<int> InspectorServer::start(int port, std::string token)
     rules_.token = std::move(token);
     http_->new_task_queue = [] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(max_body);
+    // An answer goes out as its head and then its body: without this the body waits for the client's
+    // delayed acknowledgement of the head on a kept-alive connection, tens of milliseconds per request (a
+    // page reads the log in pages, one request after another).
+    http_->set_tcp_nodelay(true);
     add_routes();
     if (port == 0) {
         port = http_->bind_to_any_port("127.0.0.1");

@@ -75,6 +75,8 @@ for (const button of document.querySelectorAll('[data-clock]'))
     try {
       updateStatus(await api('/api/clock', { method: 'POST', headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify({ mode: button.dataset.clock }) }));
+      // No frame runs while paused to bring a refresh: the panel reads the game once more now.
+      refresh(true);
     } catch (error) { show(error.message, true); }
   });
 document.getElementById('step-frame').addEventListener('click', () => command('frames 1'));
@@ -123,12 +125,29 @@ function behaviourChoices(network) {
   return network.word === 'unity' ? ['ready', 'unready'] : ['fill', 'nofill'];
 }
 
-// A control of the Networks panel runs its command; a refused one goes back to what the game holds (the value
-// it was drawn with), as no refresh comes while the game is paused.
+// A control of the Networks panel runs its command, and the panel is drawn again from what the game holds
+// (taken, refused, or changed by the game). A refused one goes back at once to the value it was drawn with.
+let redrawing = false;
 async function setting(control, line) {
+  if (redrawing) return; // a field taken out of the page is not a change asked for
+  control.dataset.sent = control.value;
   if (await command(line)) return;
+  delete control.dataset.sent;
   if (control.tagName === 'SELECT') for (const option of control.options) option.selected = option.defaultSelected;
   else control.value = control.defaultValue;
+}
+
+// A number is sent with Enter or when its field is left, once for each new value (a field drawn again while
+// its text was being typed sends that text with Enter too).
+function numberField(network, name, value) {
+  const input = el('input', { type: 'number', min: 0, step: 0.1, value: value ?? 0, 'data-setting': name });
+  const send = () => {
+    if (input.value !== input.defaultValue && input.value !== input.dataset.sent)
+      setting(input, ['sdk', network.word, name, input.value].map(word).join(' '));
+  };
+  input.addEventListener('keydown', (e) => { if (e.key === 'Enter') send(); });
+  input.addEventListener('change', send);
+  return input;
 }
 
 function networkCard(network) {
@@ -139,12 +158,11 @@ function networkCard(network) {
     return el('tr', {}, el('td', {}, k.kind), el('td', {}, choice),
       el('td', {}, el('span', { className: 'badge ' + stateClass }, k.state), k.reason ? ' ' + k.reason : ''));
   }));
-  const number = (name, label, value) => el('label', {}, label + ' ', el('input', { type: 'number', min: 0, step: 0.1, value: value ?? 0,
-    'data-setting': name, onchange: (e) => setting(e.target, ['sdk', network.word, name, e.target.value].map(word).join(' ')) }), ' s ');
+  const number = (name, label, value) => el('label', {}, label + ' ', numberField(network, name, value), ' s ');
   const controls = [];
   if (network.latency !== undefined) controls.push(number('latency', 'latency', network.latency), number('show-time', 'show time', network.showTime));
   if (network.result !== undefined)
-    controls.push(el('label', {}, 'show result ', el('select', { onchange: (e) => setting(e.target, 'sdk unity result ' + e.target.value) },
+    controls.push(el('label', {}, 'show result ', el('select', { 'data-setting': 'result', onchange: (e) => setting(e.target, 'sdk unity result ' + e.target.value) },
       ['finished', 'skipped', 'failed'].map((r) => el('option', { selected: network.result === r }, r)))));
   const ids = Object.entries(network.ids).map(([k, v]) => [k + ' ', el('code', {}, String(v) || '–'), ' ']);
   const counters = Object.entries(network.counters).map(([k, v]) => [k + ' ', el('code', {}, v), ' · ']);
@@ -162,9 +180,20 @@ function networkCard(network) {
 async function refreshNetworks() {
   const data = await api('/api/networks');
   state.networks = data.networks;
-  // A number being typed keeps its text until it is changed.
-  if (document.activeElement && document.activeElement.matches('#networks input')) return;
-  document.getElementById('networks').replaceChildren(...data.networks.map(networkCard));
+  // Every control shows the game's value, except a number being typed and not yet sent: it keeps its text
+  // and the focus while the panel is drawn again around it.
+  const focused = document.activeElement && document.activeElement.matches('#networks input') ? document.activeElement : null;
+  const typed = focused && focused.value !== focused.defaultValue && focused.value !== focused.dataset.sent ? focused.value : null;
+  const where = focused && '[data-network="' + focused.closest('.network').dataset.network + '"] input[data-setting="'
+    + focused.dataset.setting + '"]';
+  const box = document.getElementById('networks');
+  redrawing = true;
+  try { box.replaceChildren(...data.networks.map(networkCard)); } finally { redrawing = false; }
+  const again = where && box.querySelector(where);
+  if (again) {
+    if (typed !== null) again.value = typed;
+    again.focus();
+  }
   const select = document.getElementById('single-source');
   if (select.options.length === 1)
     for (const n of data.networks.filter((n) => n.word !== 'games')) select.append(el('option', { value: n.word }, n.title));
@@ -200,25 +229,43 @@ function requestRow(r) {
     el('td', {}, outcome), el('td', {}, r.latency !== undefined ? r.latency.toFixed(3) : ''), el('td', {}, copy));
 }
 
+// What the page holds of a long session: the newest requests, timeline items and log lines. Older ones
+// leave it (the counts say how many); the saved scenario's report or trace file has every one.
+const keep = { requests: 1000, timelineRequests: 1000, timelineEvents: 10000, logLines: 20000 };
+const olderElsewhere = 'see the report or the trace file (pitstop run --report, --trace of the saved scenario)';
+
 function renderRequests() {
   const label = document.getElementById('request-label').value.trim().toLowerCase();
   const network = document.getElementById('request-network').value;
   const shown = state.requests.filter((r) => (!label || r.label.toLowerCase().includes(label))
     && (!network || r.steps.some((s) => s.network === network) || r.shownBy === network));
-  // The newest 500 rows keep the page quick with an hour's trace; the filter reaches the rest.
+  // The newest 500 rows keep the page quick; the filter reaches the rest of what is held.
   document.getElementById('requests').replaceChildren(...shown.slice(0, 500).map(requestRow));
-  document.getElementById('request-count').textContent = shown.length + ' of ' + state.requests.length;
+  document.getElementById('request-count').textContent = shown.length + ' of ' + state.requests.length
+    + (requestsDropped ? ' · ' + requestsDropped + ' older requests left this page: ' + olderElsewhere : '');
 }
 
 // Only requests that are new or still open are asked for again, so an hour's trace costs no more than a minute's.
 const requestsById = new Map();
+let requestsDropped = 0;
 async function refreshRequests() {
   let from = Infinity;
   for (const r of requestsById.values()) if (!r.finished) from = Math.min(from, r.id);
   if (from === Infinity) from = requestsById.size ? Math.max(...requestsById.keys()) + 1 : 1;
   const data = await api('/api/requests?from=' + from);
+  const answered = new Set(data.requests.map((r) => r.id));
   for (const r of data.requests) requestsById.set(r.id, r);
-  state.requests = [...requestsById.values()].sort((a, b) => b.id - a.id);
+  // An open request the game no longer holds will never be told of again: it leaves the page too.
+  for (const [id, r] of requestsById) if (!r.finished && id >= from && id <= data.total && !answered.has(id)) {
+    requestsById.delete(id);
+    ++requestsDropped;
+  }
+  const ids = [...requestsById.keys()].sort((a, b) => b - a);
+  for (const id of ids.slice(keep.requests)) {
+    requestsById.delete(id);
+    ++requestsDropped;
+  }
+  state.requests = ids.slice(0, keep.requests).map((id) => requestsById.get(id));
   renderRequests();
 }
 document.getElementById('request-label').addEventListener('input', renderRequests);
@@ -250,7 +297,8 @@ async function copyText(text) {
 // ---- Timeline -----------------------------------------------------------------------------------------
 let timeline = null;
 async function refreshTimeline() {
-  if (!timeline) timeline = new PitstopTimeline.Timeline(document.getElementById('timeline'), { live: true });
+  if (!timeline) timeline = new PitstopTimeline.Timeline(document.getElementById('timeline'), { live: true,
+    keep: { requests: keep.timelineRequests, events: keep.timelineEvents }, olderElsewhere });
   const data = await api('/api/timeline?since=' + timeline.order);
   timeline.merge(data);
 }
@@ -324,7 +372,8 @@ function logFilter() {
       ++logShown;
     }
   }
-  document.getElementById('log-count').textContent = logShown + ' of ' + state.logLines.length + ' lines';
+  document.getElementById('log-count').textContent = logShown + ' of ' + state.logLines.length + ' lines'
+    + (state.logFirst ? ' · ' + state.logFirst + ' older lines left this page: ' + olderElsewhere : '');
   renderLog();
 }
 
@@ -357,12 +406,13 @@ async function refreshLog() {
         logFilterKey = null;
       }
       state.logLines.push(...page.lines);
-      if (state.logLines.length > 20000) {
-        state.logLines.splice(0, 10000);
-        state.logFirst += 10000;
+      if (state.logLines.length > keep.logLines) {
+        state.logLines.splice(0, keep.logLines / 2);
+        state.logFirst += keep.logLines / 2;
         logFilterKey = null;
       }
       for (const mark of page.marks) if (!state.logMarks.some((m) => m.line === mark.line && m.text === mark.text)) state.logMarks.push(mark);
+      state.logMarks = state.logMarks.filter((m) => m.line >= state.logFirst);
       if (state.logFirst + state.logLines.length >= page.total || page.lines.length === 0) break;
     }
   } finally { state.logBusy = false; }
@@ -415,7 +465,8 @@ for (const tab of document.querySelectorAll('#tabs button')) tab.addEventListene
 const minGap = { screen: 250, networks: 500, timeline: 300, requests: 300, player: 500, downloads: 1000, recording: 500 };
 let trailing = null;
 async function refresh(force) {
-  if (state.refreshing) { if (force) state.again = true; return; }
+  // A change told while a refresh is under way is looked at once it is done: paused, no later one may come.
+  if (state.refreshing) { state.again = force ? 'force' : state.again || 'changed'; return; }
   const status = state.status;
   state.refreshing = true;
   try {
@@ -432,7 +483,11 @@ async function refresh(force) {
       }
     }
   } catch (error) { show(error.message, true); } finally { state.refreshing = false; }
-  if (state.again) { state.again = false; refresh(true); }
+  if (state.again) {
+    const forced = state.again === 'force';
+    state.again = false;
+    refresh(forced);
+  }
 }
 
 function connect() {

@@ -130,6 +130,7 @@ const PitstopTimeline = (() => {
       this.follow = !!options.live;
       this.dirty = true;
       this.lanes = [];
+      this.dropped = { requests: 0, events: 0 };
       this.root = el('div', { className: 'timeline' });
       this.toolbar = el('div', { className: 'timeline-tools' },
         el('button', { type: 'button', 'data-zoom': 'fit', onclick: () => this.fit() }, 'Fit'),
@@ -142,7 +143,8 @@ const PitstopTimeline = (() => {
       this.canvas = el('canvas', { className: 'timeline-canvas', tabindex: 0, role: 'img' });
       this.canvas.timeline = this; // for scripts that drive the page (the browser tests)
       this.details = el('div', { className: 'timeline-details' }, el('p', { className: 'hint' }, 'Click a request, an event or a download.'));
-      this.root.append(this.toolbar, el('div', { className: 'timeline-scroll' }, this.canvas), this.details);
+      this.older = el('p', { className: 'timeline-older hint', hidden: true });
+      this.root.append(this.toolbar, this.older, el('div', { className: 'timeline-scroll' }, this.canvas), this.details);
       container.replaceChildren(this.root);
       this.listen();
       new ResizeObserver(() => this.draw()).observe(this.root);
@@ -160,6 +162,7 @@ const PitstopTimeline = (() => {
       }
       this.order = Math.max(this.order, data.order || 0);
       this.now = Math.max(this.now, data.now || 0);
+      if (this.options.keep) this.trim(this.options.keep);
       if (data.requests.length || data.events.length) this.dirty = true;
       // A request in view that changed (a step, its outcome) shows its new self.
       const chosen = this.selected && this.selected.request && this.requests.get(this.selected.request.id);
@@ -173,6 +176,36 @@ const PitstopTimeline = (() => {
         if (this.now > this.view[1]) this.view = [this.now - width * 0.95, this.now + width * 0.05];
       }
       this.draw();
+    }
+
+    // A live page keeps the newest `keep.requests` requests and about `keep.events` events (they leave in
+    // tenths, so the array is not moved for every event); the toolbar says how many have left.
+    trim(keep) {
+      const before = this.dropped.requests + this.dropped.events;
+      for (const id of this.requests.keys()) {
+        if (this.requests.size <= keep.requests) break;
+        this.requests.delete(id);
+        this.byRequest.delete(id);
+        ++this.dropped.requests;
+      }
+      if (this.events.length > keep.events) {
+        const gone = this.events.length - keep.events + Math.floor(keep.events / 10);
+        this.events.splice(0, gone);
+        this.dropped.events += gone;
+      }
+      if (this.dropped.requests + this.dropped.events === before) return;
+      this.dirty = true;
+      this.older.hidden = false;
+      this.older.textContent = 'Older items left this page (' + this.dropped.requests + ' requests, ' + this.dropped.events
+        + ' events): ' + this.options.olderElsewhere + '.';
+    }
+
+    // Where what is held begins: the run's start until something has left.
+    first() {
+      if (!this.dropped.requests && !this.dropped.events) return 0;
+      let t = this.now;
+      for (const r of this.requests.values()) { t = Math.min(t, r.start); break; }
+      return this.events.length ? Math.min(t, this.events[0].t) : t;
     }
 
     // The lanes, built again when data came: per label, per network, then the game's own.
@@ -262,7 +295,8 @@ const PitstopTimeline = (() => {
     }
 
     fit() {
-      this.view = [0, Math.max(this.now, 1) * 1.02];
+      const first = this.first();
+      this.view = [first, first + Math.max(this.now - first, 1) * 1.02];
       this.follow = false;
       const box = this.toolbar.querySelector('.follow');
       if (box) box.checked = false;

@@ -1,12 +1,11 @@
 // The inspector in a real browser: Debian's Chromium, headless, driven through playwright-core as a tester
 // would drive the page. Usage: node inspector.test.mjs PITSTOP_BINARY OUTPUT_DIR
 // Exit 0 passed, 1 failed, 77 skipped (only where Chromium cannot be installed on this machine).
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
-import { createInterface } from 'node:readline';
 import path from 'node:path';
-import { check, finish, launchChromium } from './chromium.mjs';
+import { check, finish, launchChromium, sendCommand, startInspector } from './chromium.mjs';
 
 const [pitstop, outputDir] = process.argv.slice(2);
 if (!pitstop || !outputDir) {
@@ -17,18 +16,10 @@ mkdirSync(outputDir, { recursive: true });
 const browser = await launchChromium('the inspector\'s browser test');
 
 // ---- The inspector ----
-const inspector = spawn(pitstop, ['inspect', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const exited = new Promise((resolve) => inspector.on('exit', (code) => resolve(code)));
-const lines = createInterface({ input: inspector.stdout });
-const address = await new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error('the inspector printed no address')), 30000);
-  lines.once('line', (line) => { clearTimeout(timer); resolve(line); });
-});
-lines.on('line', () => {}); // the game's log, read so the pipe never fills
-const url = address.replace(/^inspector: /, '');
+const inspected = await startInspector(pitstop, []);
+const { exited, address, url, origin, token } = inspected;
+const inspector = inspected.child;
 check(/^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/.test(url), 'the first line names the address: ' + address);
-const origin = new URL(url).origin;
-const token = new URL(url).searchParams.get('token');
 
 const refused = await fetch(origin + '/api/state');
 check(refused.status === 403, 'a request without the token is refused (' + refused.status + ')');
@@ -196,23 +187,106 @@ try {
     .catch(() => {});
   check(await bannerNow() === 'fill', 'all networks gives AdMob\'s banner its fill back');
 
-  // While paused, a change made on the command line is what the selectors show.
+  // While paused no frame brings a refresh: after every kind of change the Networks panel must show what
+  // /api/networks says, whoever made the change and whatever the page believed.
   await page.click('[data-clock="pause"]');
   await run('sdk admob interstitial nofill');
   await tab('Networks');
   check(await page.textContent('#message') === '', 'the message bar starts empty on another panel');
+  // What the panel shows that differs from the game's own state (empty: they agree).
+  const disagreement = () => page.evaluate(async (t) => {
+    const game = await (await fetch('/api/networks', { headers: { Authorization: 'Bearer ' + t } })).json();
+    const wrong = [];
+    for (const n of game.networks) {
+      const card = document.querySelector(`[data-network="${n.word}"]`);
+      const shown = (selector) => (card && card.querySelector(selector) ? card.querySelector(selector).value : 'missing');
+      for (const k of n.kinds) {
+        const value = shown(`select[data-kind="${k.kind}"]`);
+        if (value !== k.behaviour.split(' ')[0]) wrong.push(`${n.word} ${k.kind} shows ${value}, the game ${k.behaviour}`);
+      }
+      for (const [name, value] of [['latency', n.latency], ['show-time', n.showTime], ['result', n.result]])
+        if (value !== undefined && String(shown(`[data-setting="${name}"]`)) !== String(value))
+          wrong.push(`${n.word} ${name} shows ${shown(`[data-setting="${name}"]`)}, the game ${value}`);
+    }
+    const single = document.getElementById('single-source').value;
+    if (single !== (game.singleSource || '')) wrong.push(`single source shows "${single}", the game "${game.singleSource || ''}"`);
+    return wrong;
+  }, token);
+  const agrees = async (what) => {
+    let wrong = [];
+    for (const until = Date.now() + 3000; Date.now() < until; await page.waitForTimeout(100))
+      if ((wrong = await disagreement()).length === 0) break;
+    check(wrong.length === 0, 'while paused, after ' + what + ', the Networks panel shows the game\'s state'
+      + (wrong.length ? ' (' + wrong.join('; ') + ')' : ''));
+  };
+  // Another client (a second tab, a script) changes the game, and this page only learns of it from its events.
+  const elsewhere = (line) => sendCommand(inspected, line);
   const interstitial = '[data-network="admob"] select[data-kind="interstitial"]';
-  await page.waitForFunction((s) => document.querySelector(s).value === 'nofill', interstitial).catch(() => {});
-  check(await page.$eval(interstitial, (s) => s.value) === 'nofill', 'while paused the selectors show the game\'s own setting');
-  // A latency the game refuses leaves the field showing the game's own, though no refresh comes while paused.
   const latency = page.locator('[data-network="admob"] input[data-setting="latency"]');
+  await agrees('a change on the command line');
+  await page.selectOption(interstitial, 'fill');
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('sdk admob interstitial fill'));
+  await agrees('a change from a selector');
+  // A latency the game refuses leaves the field showing the game's own at once.
   const latencyBefore = await latency.inputValue();
   await latency.fill('-1');
   await latency.press('Enter');
   await page.waitForFunction(() => document.getElementById('message').className.includes('error'));
   check(await latency.inputValue() === latencyBefore, 'while paused a refused latency shows the game\'s own again ('
     + (await latency.inputValue()) + ')');
-  await run('sdk admob interstitial fill');
+  await agrees('a refused latency');
+  // A latency taken keeps the field focused; a change from elsewhere meanwhile still shows in every selector.
+  await latency.fill('0.4');
+  await latency.press('Enter');
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('sdk admob latency 0.4'));
+  await elsewhere('sdk admob banner nofill');
+  await agrees('a change from elsewhere while a latency field has the focus');
+  // A number being typed keeps its text while the panel is drawn again, and Enter still sends it.
+  await latency.fill('0.7');
+  await elsewhere('sdk admob banner fill');
+  await page.waitForFunction(() => document.querySelector('[data-network="admob"] select[data-kind="banner"]').value === 'fill')
+    .catch(() => {});
+  check(await latency.inputValue() === '0.7', 'a latency being typed keeps its text while the panel is drawn again ('
+    + (await latency.inputValue()) + ')');
+  await latency.press('Enter');
+  await page.waitForFunction(() => document.getElementById('message').textContent.startsWith('sdk admob latency 0.7'))
+    .catch(() => {});
+  await agrees('a typed latency sent after the panel was drawn again');
+  // Two changes from elsewhere, the second while the page's read of the first is still on its way (a slow
+  // answer): the second must show too, though no frame follows it.
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  let entered;
+  const asked = new Promise((resolve) => { entered = resolve; });
+  let holding = true;
+  await page.route('**/api/networks', async (route) => {
+    if (!holding) return route.continue().catch(() => {});
+    holding = false;
+    const response = await route.fetch();
+    entered();
+    await held;
+    await route.fulfill({ response }).catch(() => {});
+  });
+  await elsewhere('sdk applovin interstitial nofill');
+  await asked;
+  await elsewhere('sdk applovin rewarded nofill');
+  await page.waitForTimeout(300); // its event reaches the page while the first read is held
+  release();
+  await page.unroute('**/api/networks');
+  await agrees('a change from elsewhere told while the page was reading the one before');
+  await elsewhere('sdk single-source unity');
+  await agrees('a single source set from elsewhere');
+  await elsewhere('sdk single-source all');
+  await agrees('all networks set from elsewhere');
+  await elsewhere('restart');
+  await elsewhere('load StartUp');
+  await agrees('a restart from elsewhere');
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('connection').textContent === 'live');
+  await tab('Networks');
+  await agrees('a reload');
+  for (const line of ['sdk admob interstitial fill', 'sdk admob banner fill', 'sdk applovin interstitial fill',
+    'sdk applovin rewarded fill', 'sdk admob latency 0.2']) await elsewhere(line);
   await page.click('[data-clock="1x"]');
 
   // Player data: a key added, its value edited in place, then deleted.

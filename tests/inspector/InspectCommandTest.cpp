@@ -164,9 +164,13 @@ TEST(InspectCommandTest, PlaysAScenarioFirstThenStaysLive)
 
 TEST(InspectCommandTest, PrintsTheLogAsRunDoes)
 {
+    // More lines than the inspector is told to hold: each is printed as it is written, none lost to the window.
+    std::string many;
+    for (int i = 0; i < 150; ++i)
+        many += "event chartboost didFailToLoadInterstitial L" + std::to_string(i) + " NoAdFound\n";
     auto file = scenario_file("inspect-log", "phase start\nload StartUp\nframes 30\nrestart\nphase again\n"
-                                             "load StartUp\nframes 30\n");
-    auto s = start("--token " + std::string(token) + " --scenario " + file.string());
+                                             "load StartUp\nframes 30\n" + many);
+    auto s = start("--token " + std::string(token) + " --log-lines 100 --scenario " + file.string());
     ASSERT_GT(s.port, 0) << s.first_line;
     post(s.port, "/api/quit", "", token);
     std::string inspected;
@@ -185,6 +189,7 @@ TEST(InspectCommandTest, PrintsTheLogAsRunDoes)
     std::regex folder("/tmp/pitstop-[A-Za-z0-9]{6}");
     EXPECT_EQ(std::regex_replace(inspected.substr(0, log.size()), folder, "DATA"), std::regex_replace(log, folder, "DATA"));
     EXPECT_NE(log.find("-- restart\n-- phase again\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("NoAdFound at location L0\n"), std::string::npos) << log;
 }
 
 // The program with its id, so a test can signal it; its output is read from a pipe.
@@ -284,7 +289,8 @@ TEST(InspectCommandTest, ABadStartSaysWhyAndExitsTwo)
     ::close(fd);
 
     for (const std::string& arguments : { std::string("--port 70000"), std::string("--game /nonexistent"),
-             std::string("--frobnicate") }) {
+             std::string("--frobnicate"), std::string("--log-lines 99"), std::string("--log-lines 1000001"),
+             std::string("--log-lines lots") }) {
         auto s = start(arguments);
         std::string more;
         EXPECT_EQ(finish(s, &more), 2) << arguments;
