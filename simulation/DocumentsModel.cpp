@@ -382,7 +382,7 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
     if (names(dispatcher_.get("serverUrlForLinks"), url))
         served_config(sim, e);
     else if (names(promotion_.get("configFileUrl"), url))
-        served_descriptor(e);
+        served_descriptor(sim, e);
     else if (names(house_.get("serverlink"), url))
         served_house(e, sim.engine().app_id());
 }
@@ -470,8 +470,14 @@ void DocumentsModel::judge_config(Simulation& sim)
     compare_config(sim, due.after);
 }
 
-void DocumentsModel::served_descriptor(const TraceEvent& e)
+void DocumentsModel::served_descriptor(Simulation& sim, const TraceEvent& e)
 {
+    // The download is dealt with a frame later: what is cached now is what its task will find (a scenario
+    // may have deleted or written the file meanwhile).
+    if (!due_) {
+        cached_ = cache_file(sim);
+        cached_known_ = true;
+    }
     if (due_) {
         // Two components downloading at once: the one that finds the other's file holds no descriptor of
         // its own to compare, and what it does then is open. Both are learnt, not judged.

@@ -44,7 +44,7 @@ public:
 
 private:
     void served_config(Simulation& sim, const TraceEvent& e);
-    void served_descriptor(const TraceEvent& e);
+    void served_descriptor(Simulation& sim, const TraceEvent& e);
     void served_house(const TraceEvent& e, const std::string& app);
     void judge_house(Simulation& sim);
     void judge_descriptor(Simulation& sim);
@@ -61,8 +61,8 @@ private:
     };
     std::optional<ConfigDue> config_due_;
     std::uint64_t refused_seen_ = 0;
-    // The descriptor's cache: its text as the rules leave it (nullopt while no file is cached), and a
-    // download read but not yet judged (the write may take the rest of its frame).
+    // The descriptor's cache: its text as the last download found it (nullopt while no file is cached), and
+    // a download read but not yet judged (its task deals with it a frame later).
     std::optional<std::string> cached_;
     bool cached_known_ = false;
     struct Judgement {

@@ -137,4 +137,17 @@ INSTANTIATE_TEST_SUITE_P(OddValues, HouseDocuments, testing::Values(
     HouseCase { "ANumberRefusesTheDocument", R"({"FirstGameBundleID":"com.tarnwick.a","Gameurl1":1e30,"Gameurl2":"two"})", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+TEST(DocumentsModel, LearnsTheCacheAsTheDownloadFindsIt)
+{
+    // A cached file deleted between runs: the next download is a first one again, whatever its version.
+    ScenarioSession session;
+    start(session, "/promo/descriptor.json", "{\"Version\":2}");
+    for (const char* line : { "restart", "file delete Tarnwick_SelfCrossPromo.json",
+             "serve /promo/descriptor.json text \"{\\\"Version\\\":2,\\\"Note\\\":1}\"", "load StartUp", "wait 3" })
+        ASSERT_TRUE(session.execute(line)) << line;
+    expect_no_finding(session);
+    EXPECT_EQ(session.simulation().files().read_text("Tarnwick_SelfCrossPromo.json"), "{\"Version\":2,\"Note\":1}");
+}
+
 }
