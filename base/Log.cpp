@@ -12,6 +12,8 @@ void Log::write(LogLevel level, std::string_view text)
     auto& line = lines_.push(LogLine { frame_, time_, level, std::string(text) });
     if (sink_)
         sink_(line);
+    for (auto* listener : listeners_)
+        listener->line_written(line);
 }
 
 namespace {

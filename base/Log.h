@@ -3,6 +3,7 @@
 // console, a file) as they are written, and the newest `capacity` of them are kept for scenario
 // expectations, the inspector and the invariants; older ones are dropped and counted
 // (`lines().dropped()`). A reader keeps `lines().end_index()` as its cursor (see base/RecentWindow.h).
+// A reader that must see every line of a long session (the run report, the explorer's digest) listens.
 
 #include <pitstop/base/RecentWindow.h>
 
@@ -23,6 +24,13 @@ struct LogLine {
     std::string text;
 };
 
+// Told of every line as it is written, after the sink. A listener must not write to the log it listens to.
+class LogListener {
+public:
+    virtual ~LogListener() = default;
+    virtual void line_written(const LogLine& line) = 0;
+};
+
 class Log {
 public:
     using Sink = std::function<void(const LogLine&)>;
@@ -38,12 +46,16 @@ public:
 
     const RecentWindow<LogLine>& lines() const { return lines_; }
     void set_sink(Sink sink) { sink_ = std::move(sink); }
+    // Listeners are told in the order they were added; one that goes away removes itself first.
+    void add_listener(LogListener& listener) { listeners_.push_back(&listener); }
+    void remove_listener(LogListener& listener) { std::erase(listeners_, &listener); }
     // The frame and time stamped on later lines; the engine sets them as frames go by.
     void set_clock(std::int64_t frame, double time) { frame_ = frame; time_ = time; }
 
 private:
     RecentWindow<LogLine> lines_;
     Sink sink_;
+    std::vector<LogListener*> listeners_;
     std::int64_t frame_ = 0;
     double time_ = 0;
 };

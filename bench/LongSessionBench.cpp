@@ -16,6 +16,9 @@
 #include <pitstop/inspector/Inspector.h>
 #include <pitstop/simulation/Simulation.h>
 
+#include "FreshProcess.h"
+#include "LongPlay.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -40,27 +43,12 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path game = fs::path(PITSTOP_SOURCE_DIR) / "game";
 
-// One cycle: a restart to the main menu, a race with a pause and a finish, the store with a watched video,
-// a minute of game time in all.
-const char* const cycle[] = {
-    "restart", "load StartUp", "frames 2", "wait 4", "press Canvas/MainMenuPanel/Selection", "wait 1.5",
-    "press Canvas/SelectionPanel/Race", "frames 2", "press Canvas/Hud/Pause", "wait 1.5", "press Canvas/PausePanel/Back",
-    "wait 20", "press Canvas/Hud/Finish", "wait 2", "press Canvas/SuccessPanel/MainMenu", "frames 2",
-    "press Canvas/MainMenuPanel/Store", "frames 2", "press Canvas/GunStore/FreeCoins",
-    "press Canvas/WatchVideoScreen/VideoStore/Tier0/Watch", "wait 1", "press Canvas/WatchVideoScreen/VideoStore/Cancel",
-    "wait 25",
-};
-
 // The resident size once the allocator has handed back what it holds free, so the figure is what the
 // session keeps and not what an earlier repetition left in the allocator's free lists.
 double rss_mb()
 {
     ::malloc_trim(0);
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
+    return double(bench::status_kb("VmRSS:")) / 1024.0;
 }
 
 double median(std::vector<double> v)
@@ -92,7 +80,7 @@ public:
     void play_until(double seconds)
     {
         while (sim_.engine().unscaled_time() < seconds)
-            for (const char* line : cycle)
+            for (const char* line : bench::long_play_cycle)
                 (void)inspector_.play_line(line, game); // a press that finds its button hidden is no matter
     }
 

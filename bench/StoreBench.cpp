@@ -7,6 +7,8 @@
 
 #include <pitstop/platform/desktop/SqlitePrefStore.h>
 
+#include "FreshProcess.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,8 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -255,52 +255,22 @@ std::size_t open_store(const fs::path& file)
     return log.lines().empty() ? 1'000'000 : 0;
 }
 
-long status_kb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    return 0;
-}
-
 // In a fresh process: the peak resident memory the open added, in kB, on stdout.
 int open_child(const char* what, const char* file)
 {
-    long before = status_kb("VmRSS:");
+    long before = bench::status_kb("VmRSS:");
     std::size_t n = std::strcmp(what, "store") == 0 ? open_store(file) : select_into_map(file);
-    long peak = status_kb("VmHWM:");
+    long peak = bench::status_kb("VmHWM:");
     std::printf("%ld %zu\n", peak - before, n);
     return 0;
 }
 
-std::string self_path;
-
 double child_peak_kb(const char* what, const fs::path& file)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return 0;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::execl(self_path.c_str(), self_path.c_str(), "--open-child", what, file.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    char buffer[128] = {};
-    std::size_t got = 0;
-    ssize_t r;
-    while ((r = ::read(fds[0], buffer + got, sizeof buffer - 1 - got)) > 0)
-        got += std::size_t(r);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    auto printed = bench::run_self({ "--open-child", what, file.string() });
     long kb = 0;
     std::size_t rows = 0;
-    if (std::sscanf(buffer, "%ld %zu", &kb, &rows) != 2 || rows != 1'000'000)
+    if (!printed || std::sscanf(printed->c_str(), "%ld %zu", &kb, &rows) != 2 || rows != 1'000'000)
         return 0;
     return double(kb);
 }
@@ -338,7 +308,6 @@ BENCHMARK(StoreOpen1M)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    self_path = fs::canonical("/proc/self/exe").string();
     if (argc == 4 && std::strcmp(argv[1], "--open-child") == 0)
         return open_child(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);

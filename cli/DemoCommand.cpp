@@ -2,7 +2,7 @@
 
 #include <pitstop/cli/BundledGame.h>
 #include <pitstop/cli/CommandLine.h>
-#include <pitstop/cli/ReportCommand.h>
+#include <pitstop/cli/RunOutputs.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 
 #include <ostream>
@@ -43,7 +43,7 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
     std::vector<std::string> files { (*game / "demo.scn").string() };
 
     // The outputs are opened before anything plays; none may be the session's file, the store, or another.
-    std::vector<fs::path> inputs { files.front() };
+    RunOutputs outputs({ files.front() });
     if (!data.empty()) {
         // Made first, so that an output may be named inside it.
         std::error_code ec;
@@ -52,29 +52,18 @@ int run_demo_command(std::span<const std::string> args, std::ostream& out, std::
             return kExitUsage;
         }
         for (auto& file : store_files((fs::path(data) / "prefs.sqlite").string()))
-            inputs.push_back(std::move(file));
+            outputs.add_input(std::move(file));
     }
     if (app->count("--journal")) {
         // Checked here, then opened by the session's store: its lines go on after a former run's, private as
         // the store is.
-        if (!open_output(*app, "--journal", journal, inputs, err, OutputFile::Mode::Append, 0600))
+        if (!open_output(*app, "--journal", journal, outputs.inputs(), err, OutputFile::Mode::Append, 0600))
             return kExitUsage;
         options.journal = journal;
-        inputs.push_back(journal);
+        outputs.add_input(journal);
     }
-    std::optional<OutputFile> trace_file;
-    if (app->count("--trace")) {
-        if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
-            return kExitUsage;
-        options.trace = &*trace_file;
-        inputs.push_back(trace);
-    }
-    std::optional<OutputFile> report_file;
-    if (app->count("--report")) {
-        if (!(report_file = open_output(*app, "--report", report, inputs, err)))
-            return kExitUsage;
-        ask_report(options, *report_file);
-    }
+    if (!outputs.ask_given(*app, trace, report, options, err))
+        return kExitUsage;
     return run_scenario_files(files, options, out, err);
 }
 

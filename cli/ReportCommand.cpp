@@ -1,17 +1,11 @@
 #include <pitstop/cli/ReportCommand.h>
 
 #include <pitstop/cli/CommandLine.h>
-#include <pitstop/inspector/RunReport.h>
+#include <pitstop/cli/RunOutputs.h>
 
 #include <ostream>
 
 namespace pitstop {
-
-void ask_report(RunnerOptions& options, OutputFile& file)
-{
-    options.report = &file;
-    options.write_report = write_run_report;
-}
 
 int run_report_command(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 {
@@ -31,22 +25,15 @@ int run_report_command(std::span<const std::string> args, std::ostream& out, std
         return *status;
     if (file.empty())
         file = std::filesystem::path(scenario).stem().string() + ".html";
-    std::filesystem::path inputs[] = { scenario };
-    auto report = open_output(*app, "--out", file, inputs, err);
-    if (!report)
+    RunOutputs outputs({ scenario });
+    if (!outputs.open_report(*app, "--out", file, err))
         return kExitUsage;
-    ask_report(options, *report);
+    outputs.ask(options);
     if (!game.empty())
         options.game = game;
-    bool written = false;
-    options.write_report = [&](Simulation& sim, OutputFile& to, std::string_view title) {
-        auto done = write_run_report(sim, to, title);
-        written = static_cast<bool>(done);
-        return done;
-    };
     std::vector<std::string> files { scenario };
     const int status = run_scenario_files(files, options, out, err);
-    if (written)
+    if (outputs.report_written())
         out << "report: " << file << std::endl;
     return status;
 }

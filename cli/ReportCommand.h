@@ -2,10 +2,7 @@
 // `pitstop report [--game DIR] [--real-http] [--out FILE.html] SCENARIO`: runs one scenario quietly (only failures
 // and the closing line) and writes its run report, one HTML file that opens offline (see RunReport.h); by default
 // SCENARIO's name with .html in the current folder. Exit status as `pitstop run`.
-//
-// `ask_report(options, file)` is the same report for `run --report` and `demo --report`.
-
-#include <pitstop/scenario/ScenarioRunner.h>
+// `run --report` and `demo --report` write the same report (RunOutputs.h).
 
 #include <iosfwd>
 #include <span>
@@ -14,8 +11,5 @@
 namespace pitstop {
 
 int run_report_command(std::span<const std::string> args, std::ostream& out, std::ostream& err);
-
-// Asks the run for its report in `file`, opened before anything runs.
-void ask_report(RunnerOptions& options, OutputFile& file);
 
 }

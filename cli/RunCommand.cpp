@@ -1,7 +1,7 @@
 #include <pitstop/cli/RunCommand.h>
 
 #include <pitstop/cli/CommandLine.h>
-#include <pitstop/cli/ReportCommand.h>
+#include <pitstop/cli/RunOutputs.h>
 #include <pitstop/scenario/ScenarioRunner.h>
 
 namespace pitstop {
@@ -31,22 +31,9 @@ int run_run_command(std::span<const std::string> args, std::ostream& out, std::o
         return usage_error(*app, "--report shows one scenario; " + std::to_string(files.size()) + " were given", err);
     if (!game.empty())
         options.game = game;
-    std::optional<OutputFile> trace_file;
-    if (app->count("--trace")) {
-        std::vector<std::filesystem::path> inputs(files.begin(), files.end());
-        if (!(trace_file = open_output(*app, "--trace", trace, inputs, err)))
-            return kExitUsage;
-        options.trace = &*trace_file;
-    }
-    std::optional<OutputFile> report_file;
-    if (app->count("--report")) {
-        std::vector<std::filesystem::path> inputs(files.begin(), files.end());
-        if (app->count("--trace"))
-            inputs.push_back(trace);
-        if (!(report_file = open_output(*app, "--report", report, inputs, err)))
-            return kExitUsage;
-        ask_report(options, *report_file);
-    }
+    RunOutputs outputs({ files.begin(), files.end() });
+    if (!outputs.ask_given(*app, trace, report, options, err))
+        return kExitUsage;
     return run_scenario_files(files, options, out, err);
 }
 

@@ -1,7 +1,8 @@
 #include <pitstop/explore/ExploreSession.h>
 #include <pitstop/explore/OddDocuments.h>
 
-#include <pitstop/base/Log.h>
+#include <pitstop/explore/SessionDigest.h>
+
 #include <pitstop/engine/GameObject.h>
 #include <pitstop/engine/ui/Button.h>
 #include <pitstop/scenario/Scenario.h>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <random>
 
 namespace pitstop {
@@ -174,7 +174,8 @@ void visible_buttons(const GameObject& o, const std::string& prefix, std::vector
 class Explorer {
 public:
     Explorer(std::uint64_t seed, const ExploreOptions& options)
-        : seed_(seed), options_(options), dice_(seed), session_(SimulationOptions { .memory_store = true })
+        : seed_(seed), options_(options), dice_(seed), session_(SimulationOptions { .memory_store = true }),
+          digest_(session_.simulation(), session_.simulation().directory().string())
     {
         session_.set_base(options.game);
         session_.check_invariants();
@@ -201,7 +202,7 @@ public:
             result.branches = invariants->branches();
         }
         result.stopped = stopped_;
-        result.digest = session_digest(lines_, session_.simulation().log(), session_.simulation().directory().string());
+        result.digest = digest_.hex();
         result.lines = std::move(lines_);
         return result;
     }
@@ -218,6 +219,7 @@ private:
         if (done())
             return;
         lines_.push_back(line);
+        digest_.command(line);
         // An action that fails (a press the screen refuses) is part of the play; a command that cannot run
         // at all (a scene that does not load) ends the session.
         auto parsed = parse_scenario_line(line);
@@ -300,6 +302,7 @@ private:
     const ExploreOptions& options_;
     Dice dice_;
     ScenarioSession session_;
+    SessionDigest digest_;
     std::vector<std::string> lines_;
     std::string stopped_;
 };
@@ -325,31 +328,6 @@ std::optional<InvariantViolation> replay_session(const std::vector<std::string>&
     if (seconds)
         *seconds = session.simulation().engine().unscaled_time();
     return session.invariants()->violation();
-}
-
-std::string session_digest(const std::vector<std::string>& lines, const Log& log, const std::string& directory)
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto add = [&](std::string_view text) {
-        for (unsigned char c : text) {
-            h ^= c;
-            h *= 0x100000001b3ull;
-        }
-        h ^= '\n';
-        h *= 0x100000001b3ull;
-    };
-    for (const auto& line : lines)
-        add(line);
-    for (const auto& line : log.lines()) {
-        auto text = format_log_line(line);
-        for (auto at = directory.empty() ? std::string::npos : text.find(directory); at != std::string::npos;
-             at = text.find(directory, at + 4))
-            text.replace(at, directory.size(), "DATA");
-        add(text);
-    }
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
 }
 
 }

@@ -34,7 +34,7 @@ struct ExploreOptions {
 
 struct SessionResult {
     std::uint64_t seed = 0;
-    std::string digest;         // 16 hex digits of FNV-1a over the commands and the log
+    std::string digest;         // 16 hex digits over the commands and all the session recorded (SessionDigest.h)
     double game_seconds = 0;    // unscaled simulated seconds played
     std::optional<InvariantViolation> violation;
     std::vector<std::string> lines; // the commands as run, relative to the game folder
@@ -48,10 +48,5 @@ SessionResult explore_session(std::uint64_t seed, const ExploreOptions& options)
 // on; the first violation, if any. `seconds` gets the simulated time played.
 std::optional<InvariantViolation> replay_session(const std::vector<std::string>& lines,
     const std::filesystem::path& game, double* seconds = nullptr);
-
-// The digest of a finished session, as SessionResult::digest holds it. The session's own temporary folder,
-// which some log lines name, counts as the word DATA, so the digest is the same on any machine.
-std::string session_digest(const std::vector<std::string>& lines, const class Log& log,
-    const std::string& directory);
 
 }

@@ -30,6 +30,8 @@ json request_row(const AdRequest& r)
     return row;
 }
 
+}
+
 const char* kind_word(TraceKind kind)
 {
     switch (kind) {
@@ -41,8 +43,6 @@ const char* kind_word(TraceKind kind)
     case TraceKind::Run: return "run";
     }
     return "run";
-}
-
 }
 
 double rounded_seconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }

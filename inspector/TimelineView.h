@@ -11,7 +11,7 @@
 //   a long run by asking for what is new. Lanes (per label, per network, downloads, phases) are the drawing
 //   code's business: timeline.js.
 
-#include <pitstop/services/Forward.h>
+#include <pitstop/services/Trace.h>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +20,10 @@
 namespace pitstop {
 
 nlohmann::json timeline_json(const Trace* trace, std::uint64_t since = 0);
+
+// The word of an event's kind as above ("sdk", "setup", "reward", "purchase", "download", "run"), which the run
+// report's rows use too.
+const char* kind_word(TraceKind kind);
 
 // Seconds rounded to the microsecond, so a time prints as its digits and not as binary noise.
 double rounded_seconds(double seconds);

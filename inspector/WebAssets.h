@@ -1,6 +1,8 @@
 #pragma once
 // The page's files (inspector/web/), built into the binary so the page needs nothing from outside it. The
-// source that defines these is written at build time from the files themselves (EmbedWeb.cmake).
+// source that defines these is written at build time from the files themselves (EmbedWeb.cmake), each
+// page's <!--#part NAME--> replaced by web/parts/NAME.html, the markup the inspector's page and the run report
+// share.
 
 #include <string_view>
 

@@ -101,6 +101,10 @@ ScenarioOutcome ScenarioRunner::run(
     std::optional<ChromeTraceWriter> trace_file;
     if (options.trace)
         trace_file.emplace(sim.trace(), *options.trace);
+    // So is the report.
+    std::unique_ptr<RunFollower> report;
+    if (options.report && options.start_report)
+        report = options.start_report(sim, *options.report, scenario.file);
     ScenarioSession session(sim);
     session.set_base(base);
     bool invariants = options.invariants;
@@ -123,8 +127,8 @@ ScenarioOutcome ScenarioRunner::run(
             err_ << written.error() << '\n';
             outcome.stopped = true;
         }
-    if (options.report && options.write_report)
-        if (auto written = options.write_report(sim, *options.report, scenario.file); !written) {
+    if (report)
+        if (auto written = report->finish(); !written) {
             err_ << written.error() << '\n';
             outcome.stopped = true;
         }

@@ -19,11 +19,20 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace pitstop {
+
+// A writer that follows a run as it goes (the run report) and ends its output when the run ends, stopped or not.
+class RunFollower {
+public:
+    virtual ~RunFollower() = default;
+    // Ends the output and closes its file; the first failure of any of its writes.
+    virtual Result<void> finish() = 0;
+};
 
 struct RunnerOptions {
     std::optional<std::filesystem::path> game; // the game folder unless a scenario names its own
@@ -36,10 +45,11 @@ struct RunnerOptions {
     // The run's trace is written here as Chrome trace-event JSON; the caller opens it before the run (so that a
     // path that cannot be written stops nothing halfway) and the run closes it.
     OutputFile* trace = nullptr;
-    // The run's report is written here (opened before the run, as the trace is) by `write_report`: the
-    // inspector's writer, given by the command line, as this library draws nothing itself.
+    // The run's report is written here (opened before the run, as the trace is) by the writer `start_report`
+    // makes once the simulation is set up, before the first command: the inspector's, given by the command
+    // line, as this library draws nothing itself.
     OutputFile* report = nullptr;
-    std::function<Result<void>(Simulation&, OutputFile&, std::string_view title)> write_report;
+    std::function<std::unique_ptr<RunFollower>(Simulation&, OutputFile&, std::string_view title)> start_report;
 };
 
 struct ScenarioOutcome {

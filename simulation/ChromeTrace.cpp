@@ -230,35 +230,21 @@ private:
     int downloads_ = 0;
 };
 
-namespace {
-
-}
-
-ChromeTraceWriter::ChromeTraceWriter(Trace& trace, Sink sink, OutputFile* file)
-    : trace_(&trace), sink_(std::move(sink)), file_(file), emitter_(std::make_unique<Emitter>(buffer_))
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, PieceWriter out)
+    : trace_(&trace), out_(std::move(out)), emitter_(std::make_unique<Emitter>(out_.text()))
 {
     // What the trace recorded before the writer came is written first; the requests it holds wait, as every
     // request does, until they leave the window or the writer finishes.
     for (const auto& e : trace.events())
         emitter_->event(e);
-    flush(false);
+    out_.wrote();
     trace.add_listener(*this);
 }
 
-ChromeTraceWriter::ChromeTraceWriter(Trace& trace, OutputFile& file)
-    : ChromeTraceWriter(trace, [&file](std::string_view bytes) { return file.write(bytes); }, &file)
-{
-}
+ChromeTraceWriter::ChromeTraceWriter(Trace& trace, OutputFile& file) : ChromeTraceWriter(trace, PieceWriter(file)) { }
 
 ChromeTraceWriter::ChromeTraceWriter(Trace& trace, std::ostream& out)
-    : ChromeTraceWriter(
-        trace,
-        [&out](std::string_view bytes) -> Result<void> {
-            if (!out.write(bytes.data(), std::streamsize(bytes.size())))
-                return Error { "the trace could not be written" };
-            return {};
-        },
-        nullptr)
+    : ChromeTraceWriter(trace, PieceWriter(out, "the trace could not be written"))
 {
 }
 
@@ -268,28 +254,16 @@ ChromeTraceWriter::~ChromeTraceWriter()
         trace_->remove_listener(*this);
 }
 
-// The text goes out in pieces of a bounded size; the first failure is kept for finish() to report.
-void ChromeTraceWriter::flush(bool all)
-{
-    constexpr std::size_t piece = 64 * 1024;
-    if (buffer_.empty() || (!all && buffer_.size() < piece))
-        return;
-    if (failure_.empty())
-        if (auto written = sink_(buffer_); !written)
-            failure_ = written.error();
-    buffer_.clear();
-}
-
 void ChromeTraceWriter::event_recorded(const TraceEvent& e)
 {
     emitter_->event(e);
-    flush(false);
+    out_.wrote();
 }
 
 void ChromeTraceWriter::request_leaving(const AdRequest& r)
 {
     emitter_->request(r, micros(trace_->now()));
-    flush(false);
+    out_.wrote();
 }
 
 Result<void> ChromeTraceWriter::finish()
@@ -300,17 +274,11 @@ Result<void> ChromeTraceWriter::finish()
     const double end = micros(trace_->now());
     for (const auto& r : trace_->requests()) {
         emitter_->request(r, end);
-        flush(false);
+        out_.wrote();
     }
     emitter_->close(end);
-    flush(true);
     trace_ = nullptr;
-    if (file_)
-        if (auto closed = file_->close(); !closed && failure_.empty())
-            failure_ = closed.error();
-    if (!failure_.empty())
-        return Error { failure_ };
-    return {};
+    return out_.close();
 }
 
 json chrome_trace_json(const Trace& trace)

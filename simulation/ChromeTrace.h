@@ -10,13 +10,13 @@
 // writes the same file.
 
 #include <pitstop/base/OutputFile.h>
+#include <pitstop/base/PieceWriter.h>
 #include <pitstop/base/Result.h>
 #include <pitstop/services/Trace.h>
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -52,23 +52,16 @@ public:
     class Emitter;
 
 private:
-    using Sink = std::function<Result<void>(std::string_view)>;
-    ChromeTraceWriter(Trace& trace, Sink sink, OutputFile* file);
-    void flush(bool all);
+    ChromeTraceWriter(Trace& trace, PieceWriter out);
 
     Trace* trace_;
-    Sink sink_;
-    OutputFile* file_;
-    std::string buffer_; // the text not yet handed on, a bounded piece
-    std::string failure_;
+    PieceWriter out_;
     std::unique_ptr<Emitter> emitter_;
 };
 
 // The whole of what a trace holds, at once (tests, small traces).
 nlohmann::json chrome_trace_json(const Trace& trace);
 Result<void> write_chrome_trace(const Trace& trace, const std::filesystem::path& file);
-// Into a file the user named, opened before the run; the file is closed afterwards.
-Result<void> write_chrome_trace(const Trace& trace, OutputFile& file);
 // Into a file the user named, opened before the run; the file is closed afterwards.
 Result<void> write_chrome_trace(const Trace& trace, OutputFile& file);
 

@@ -35,6 +35,12 @@ const PitstopTimeline = (() => {
     if (why === 'probe failed') return 'probe failed: the placement\'s reachability probe answered no, or never';
     if (why === 'not set up')
       return 'not set up: no probe object, no ad configuration stored for this app, or no adapter for the network';
+    if (why === 'probe busy')
+      return 'probe busy: the reachability probe was answering another placement and dropped this one\'s check';
+    if (why === 'shown again')
+      return 'shown again: the panel was shown again before this visit reached an outcome; the new visit goes on';
+    if (why === 'scene left') return 'scene left: the player left the scene before the visit reached an outcome';
+    if (why === 'app quit') return 'app quit: the app stopped or restarted while the request was under way';
     return 'nothing shown: ' + (why || 'no reason recorded');
   }
 
@@ -453,7 +459,9 @@ const PitstopTimeline = (() => {
       const items = lane.items;
       let lo = 0, hi = items.length;
       while (lo < hi) { const mid = (lo + hi) >> 1; if (items[mid].t0 < from) lo = mid + 1; else hi = mid; }
+      // Zoomed out over a long run, thousands of marks and bars share a pixel: one is drawn for each.
       let lastMark = -1;
+      let lastBar = -1;
       for (let i = lo; i < items.length && items[i].t0 <= to; ++i) {
         const item = items[i];
         const x0 = this.x(item.t0);
@@ -477,14 +485,19 @@ const PitstopTimeline = (() => {
           continue;
         }
         const x1 = Math.max(this.x(item.t1), x0 + 2);
+        if (x1 - x0 <= 2 && !chosen && !item.under && item.row === undefined) {
+          const px = Math.round(x0);
+          if (px === lastBar) continue;
+          lastBar = px;
+        }
         const inset = item.under ? 2 : 4;
         g.fillStyle = item.color;
         g.globalAlpha = item.kind === 'request' ? 0.85 : 1;
         g.fillRect(x0, top + inset, x1 - x0, laneHeight - 2 * inset);
         g.globalAlpha = 1;
         if (chosen) { g.strokeStyle = '#000'; g.lineWidth = 2; g.strokeRect(x0, top + inset, x1 - x0, laneHeight - 2 * inset); g.lineWidth = 1; }
-        if (item.request) {
-          // Its steps as ticks inside the bar.
+        if (item.request && x1 - x0 > 6) {
+          // Its steps as ticks inside the bar, where there is room to tell them apart.
           g.fillStyle = '#ffffff';
           for (const s of item.request.steps) g.fillRect(this.x(s[0]) - 0.5, top + 3, 1.5, laneHeight - 6);
         }

@@ -226,7 +226,15 @@ void SimAds::set_single_source(std::optional<SimNetwork> only)
     if (!only)
         return;
     own_ = OwnSettings { admob_.settings, unity_.settings, applovin_.settings, chartboost_.settings };
-    auto mine = [&](SimNetwork n) { return *only == n; };
+    impose_single_source();
+}
+
+// The live settings are the networks' own with every fill the single source's: it fills whatever its own
+// setting says, the others answer no fill and lose what they hold ready.
+void SimAds::impose_single_source()
+{
+    const SimNetwork only = *single_source_;
+    auto mine = [&](SimNetwork n) { return only == n; };
     for (auto* outcome : { &admob_.settings.banner, &admob_.settings.interstitial, &admob_.settings.rewarded })
         *outcome = mine(SimNetwork::AdMob) ? SimLoadOutcome { true, outcome->message } : SimLoadOutcome { false, "No fill" };
     for (const char* placement : game_placements)
@@ -238,7 +246,6 @@ void SimAds::set_single_source(std::optional<SimNetwork> only)
         chartboost_.settings.fill.try_emplace(location, false);
     for (auto& [location, fill] : chartboost_.settings.fill)
         fill = mine(SimNetwork::Chartboost);
-    // What the others hold ready would still show: it is taken back.
     if (!mine(SimNetwork::AdMob))
         admob_.take_back();
     if (!mine(SimNetwork::AppLovin))
@@ -253,13 +260,20 @@ void SimAds::apply(const SdkSetting& setting)
         set_single_source(single->only);
         return;
     }
-    // A setting made under a single source is the network's own: it is kept for when all networks answer again.
-    if (own_) {
-        swap_own();
+    if (!own_) {
         apply_own(setting);
-        swap_own();
+        return;
     }
+    // A setting made under a single source is the network's own, kept for when all networks answer again;
+    // what answers now is derived from it again, so a fill set for another network does not make it fill.
+    swap_own();
     apply_own(setting);
+    swap_own();
+    admob_.settings = own_->admob;
+    unity_.settings = own_->unity;
+    applovin_.settings = own_->applovin;
+    chartboost_.settings = own_->chartboost;
+    impose_single_source();
 }
 
 void SimAds::apply_own(const SdkSetting& setting)

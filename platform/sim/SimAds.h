@@ -90,6 +90,7 @@ public:
 
 private:
     void set_single_source(std::optional<SimNetwork> only);
+    void impose_single_source();
     void apply_own(const SdkSetting& setting);
     void swap_own(); // the live settings for the kept ones
     // Each network's own settings, kept while a single source stands in for them.

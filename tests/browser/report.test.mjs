@@ -99,7 +99,8 @@ try {
   check(asked.length === 0, 'the report asked for nothing beyond its own file (' + asked.join(' ') + ')');
   await page.close();
 
-  // Ten game-hours of play: the report still opens, and its timeline draws, within a few seconds.
+  // Ten game-hours of play, far past the windows the run keeps in memory: the report holds the whole session
+  // (its first request, every request counted) and still opens, its timeline drawn, within a few seconds.
   const long = path.join(outputDir, 'ten-hours.scn');
   const cycle = ['press Canvas/MainMenuPanel/Selection', 'wait 4', 'press Canvas/SelectionPanel/Back', 'wait 6'];
   const lines = [`include ${path.resolve(gameDir, 'inspect.scn')}`, `game ${path.resolve(gameDir)}`, 'load StartUp', 'wait 3',
@@ -108,13 +109,67 @@ try {
   writeFileSync(long, lines.join('\n') + '\n');
   const longReport = report(long, 'ten-hours');
   const opened = await open(longReport);
-  await tab(opened.page, 'Timeline');
-  await opened.page.waitForSelector('#timeline canvas');
+  const lp = opened.page;
+  await tab(lp, 'Timeline');
+  await lp.waitForSelector('#timeline canvas');
   const seconds = (Date.now() - opened.started) / 1000;
-  const requests = await opened.page.evaluate(() => JSON.parse(document.getElementById('run-data').textContent).timeline.requests.length);
-  check(seconds < 5, `a 10-game-hour report (${requests} requests, ${(statSync(longReport).size / 1e6).toFixed(1)} MB) opens with its timeline in ${seconds.toFixed(2)} s`);
-  await opened.page.screenshot({ path: path.join(outputDir, 'report-ten-hours.png') });
-  await opened.page.close();
+  const counts = await lp.evaluate(() => JSON.parse(document.getElementById('run-data').textContent).end.counts);
+  check(seconds < 5, `a 10-game-hour report (${counts.requests} requests, ${counts.events} events, ${counts.log} log lines, `
+    + `${(statSync(longReport).size / 1e6).toFixed(1)} MB) opens with its timeline in ${seconds.toFixed(2)} s`);
+  check(counts.requests > 7000 && counts.log > 30000, 'the report holds the whole session, past the windows in memory');
+  const glance = await lp.textContent('#glance');
+  check(glance.startsWith(counts.requests + ' ad requests') && !glance.includes('not in this report'),
+    'the glance counts every request of the session: ' + glance);
+  const drawn = await lp.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    return timeline.items().filter((i) => i.request).length;
+  });
+  check(drawn === counts.requests, `the timeline has a bar for every request (${drawn})`);
+  await lp.screenshot({ path: path.join(outputDir, 'report-ten-hours.png') });
+  // The first minute, zoomed into: the session's first requests are there, and a click shows one.
+  await lp.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    timeline.view = [0, 60];
+    timeline.draw();
+  });
+  check(await lp.evaluate(() => document.querySelector('#timeline canvas').timeline.selectRequest(1)),
+    'the timeline holds request #1');
+  await lp.waitForSelector('.timeline-details .request-details[data-request="1"]');
+  await lp.screenshot({ path: path.join(outputDir, 'report-ten-hours-first-minute.png') });
+
+  // The requests a page at a time: the newest first, the oldest page ends with request #1.
+  await tab(lp, 'Requests');
+  const firstPage = await lp.$$eval('#requests tr', (rows) => rows.map((r) => Number(r.dataset.id)));
+  check(firstPage.length === 100 && firstPage[0] === counts.requests, 'the first page holds the newest 100 requests');
+  await lp.click('#request-older');
+  const secondPage = await lp.$$eval('#requests tr', (rows) => rows.map((r) => Number(r.dataset.id)));
+  check(secondPage[0] === counts.requests - 100, 'the next page goes on where the first ended');
+  await lp.click('#request-oldest');
+  const lastPage = await lp.$$eval('#requests tr', (rows) => rows.map((r) => Number(r.dataset.id)));
+  check(lastPage[lastPage.length - 1] === 1, 'the oldest page ends with request #1');
+  check((await lp.textContent('#request-page')) === `page ${Math.ceil(counts.requests / 100)} of ${Math.ceil(counts.requests / 100)}`,
+    'the page readout names the last page');
+  await lp.click('#requests tr:last-child');
+  await lp.waitForSelector('#request-details .request-details[data-request="1"]');
+  await lp.fill('#request-label', 'Selection');
+  const selection = await lp.$$eval('#requests tr', (rows) => rows.map((r) => r.dataset.label));
+  check(selection.length === 100 && selection.every((l) => l === 'Selection'), 'a filter starts again at the newest page');
+  await lp.screenshot({ path: path.join(outputDir, 'report-ten-hours-requests.png') });
+
+  // The log from its first line to its last, only the lines in view in the page.
+  await tab(lp, 'Log');
+  await lp.waitForFunction(() => document.querySelectorAll('#log-rows .log-row').length > 10);
+  check((await lp.textContent('#log-count')) === `${counts.log} of ${counts.log} lines`, 'the log holds every line');
+  const top = await lp.textContent('#log-rows .log-row');
+  check(/^2 0\.033 info /.test(top), 'the log starts with the session\'s first line: ' + top);
+  const inPage = await lp.$$eval('#log-rows .log-row', (r) => r.length);
+  check(inPage < 200, `only the lines in view are in the page (${inPage})`);
+  await lp.evaluate(() => { const view = document.getElementById('log-view'); view.scrollTop = view.scrollHeight; });
+  await lp.waitForFunction(() => /info|error/.test(document.querySelector('#log-rows .log-row:last-child').textContent)
+    && Number(document.querySelector('#log-rows .log-row:last-child').textContent.split(' ')[1]) > 35000);
+  await lp.screenshot({ path: path.join(outputDir, 'report-ten-hours-log.png') });
+  check(opened.asked.length === 0, 'the long report asked for nothing beyond its own file');
+  await lp.close();
 } catch (error) {
   check(false, 'the report went as a tester would read it: ' + error.message);
 } finally {

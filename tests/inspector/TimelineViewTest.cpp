@@ -1,7 +1,5 @@
-#include <pitstop/inspector/RunReport.h>
 #include <pitstop/inspector/TimelineView.h>
 #include <pitstop/services/Trace.h>
-#include <pitstop/simulation/Simulation.h>
 
 #include <gtest/gtest.h>
 
@@ -46,20 +44,6 @@ TEST(TimelineViewTest, AnAnswerFromAnOrderHoldsOnlyWhatCameSinceAndTheOpenReques
     EXPECT_TRUE(fourth["requests"].empty());
     EXPECT_TRUE(fourth["events"].empty());
     EXPECT_TRUE(timeline_json(nullptr)["requests"].empty());
-}
-
-// A run's texts cannot end the report's data element: every "<" is written as \u003c.
-TEST(TimelineViewTest, TheReportKeepsARunsTextsInsideItsData)
-{
-    Simulation sim;
-    ASSERT_TRUE(sim.setup()) << sim.setup().error();
-    sim.log().info("</script><script>alert(1)</script>");
-    auto page = run_report_html(sim, "a <b>title</b>");
-    EXPECT_EQ(page.find("alert(1)</script>"), std::string::npos);
-    EXPECT_NE(page.find(R"(\u003c/script>\u003cscript>alert(1))"), std::string::npos);
-    EXPECT_NE(page.find("const PitstopTimeline"), std::string::npos) << "the timeline's code is inlined";
-    EXPECT_EQ(page.find("/*DATA*/"), std::string::npos);
-    EXPECT_EQ(page.find("src="), std::string::npos) << "nothing is loaded from elsewhere";
 }
 
 }

@@ -238,3 +238,26 @@ TEST(SimAds, ASingleSourceTakesBackTheOthersAdsAndAllPutsBackTheirOwnSettings)
     for (auto* bad : { "single-source", "single-source vungle", "single-source admob unity" })
         EXPECT_FALSE(SimAds::check_sdk_command(words(bad))) << bad;
 }
+
+// Settings made while a single source stands are the networks' own: kept for "all", never a way around the
+// single source (a fill set for another network, or an ad put in its cache, does not make it fill now).
+TEST(SimAds, SettingsMadeUnderASingleSourceWaitForAll)
+{
+    SdkWorld w;
+    w.ads.sim_applovin().initialize();
+    ASSERT_TRUE(w.ads.sdk_command(words("applovin interstitial nofill")));
+    ASSERT_TRUE(w.ads.sdk_command(words("single-source unity")));
+    for (auto* line : { "applovin interstitial fill", "chartboost Static cached", "admob latency 0.25" })
+        ASSERT_TRUE(w.ads.sdk_command(words(line))) << line;
+    w.ads.applovin().preload_interstitial();
+    w.frames(2);
+    EXPECT_FALSE(w.ads.applovin().has_preloaded_interstitial()) << "AppLovin filled under single source Unity";
+    EXPECT_FALSE(w.ads.chartboost().has_interstitial("Static")) << "Chartboost showed under single source Unity";
+    EXPECT_EQ(w.ads.sim_admob().settings.latency, 0.25) << "a timing applies at once";
+
+    ASSERT_TRUE(w.ads.sdk_command(words("single-source all")));
+    EXPECT_TRUE(w.ads.sim_applovin().settings.interstitial_fill) << "the fill set meanwhile is AppLovin's own";
+    w.ads.applovin().preload_interstitial();
+    w.frames(2);
+    EXPECT_TRUE(w.ads.applovin().has_preloaded_interstitial());
+}
