@@ -1,4 +1,5 @@
 #include <pitstop/explore/ExploreSession.h>
+#include <pitstop/explore/OddDocuments.h>
 
 #include <pitstop/explore/SessionDigest.h>
 
@@ -24,13 +25,16 @@ struct Document {
     // Other well-formed forms served now and then, so that every path of the document's reading is taken:
     // imposed network orders, another catalogue version, odd values, a house document naming this app.
     std::array<const char*, 4> others {};
+    // A form made afresh with odd values (explore/OddDocuments), for the documents whose reading is checked.
+    std::optional<OddDocument> odd {};
 };
 constexpr std::array<Document, 12> documents { {
     { "/docs/adconfig.json", "file docs/adconfig.json",
         { "file docs/adconfig-imposed-unity.json", "file docs/adconfig-imposed-admob.json", "file docs/adconfig-odd.json",
-            "file docs/adconfig-nested.json" } },
+            "file docs/adconfig-nested.json" },
+        OddDocument::AdConfig },
     { "/promo/descriptor.json", "template promo/descriptor.json",
-        { "template promo/descriptor-v4.json", "template promo/descriptor-odd.json" } },
+        { "template promo/descriptor-v4.json", "template promo/descriptor-odd.json" }, OddDocument::Descriptor },
     { "/promo/icon0.png", "file promo/icon0.png" },
     { "/promo/icon1.png", "file promo/icon1.png" },
     { "/promo/icon2.png", "file promo/icon2.png" },
@@ -38,7 +42,7 @@ constexpr std::array<Document, 12> documents { {
     { "/promo/panel0.png", "file promo/panel0.png" },
     { "/promo/panel1.png", "file promo/panel1.png" },
     { "/promo/panel2.png", "file promo/panel2.png" },
-    { "/promo/house.json", "file promo/house.json", { "file promo/house-self.json" } },
+    { "/promo/house.json", "file promo/house.json", { "file promo/house-self.json" }, OddDocument::House },
     { "/promo/house_first.png", "file promo/house_first.png" },
     { "/promo/house_second.png", "file promo/house_second.png" },
 } };
@@ -65,20 +69,23 @@ std::string tenths(int n)
 }
 
 
-// The document's usual form, or now and then one of its others.
-const char* good_body(Dice& dice, const Document& doc)
+// The document's usual form, or now and then one of its others, or one made with odd values (`odd` against
+// the usual forms' 100).
+std::string good_body(Dice& dice, const Document& doc, int odd)
 {
+    if (doc.odd && odd > 0 && dice.below(std::uint64_t(100 + odd)) >= 100)
+        return odd_document(*doc.odd, dice.below(UINT64_MAX));
     const auto others = std::size_t(std::count_if(doc.others.begin(), doc.others.end(), [](const char* b) { return b; }));
     if (others == 0 || !dice.chance(40))
         return doc.body;
     return doc.others[dice.below(others)];
 }
 
-std::string serve_line(Dice& dice, const Document& doc, int faulty_percent)
+std::string serve_line(Dice& dice, const Document& doc, int faulty_percent, int odd)
 {
     std::string head = std::string("serve ") + doc.path + " ";
     if (!dice.chance(faulty_percent))
-        return head + good_body(dice, doc);
+        return head + good_body(dice, doc, odd);
     switch (dice.range(0, 9)) {
     case 0: return head + "status 404 " + doc.body;
     case 1: return head + "status 503 " + doc.body;
@@ -252,7 +259,7 @@ private:
         run("random " + std::to_string(seed_ % 1000000));
         const int faulty = dice_.range(0, 40);
         for (const auto& doc : documents)
-            run(serve_line(dice_, doc, faulty));
+            run(serve_line(dice_, doc, faulty, options_.weights.odd_documents));
         for (int i = 0, n = dice_.range(0, 6); i < n; ++i)
             run(remote_line(dice_));
         for (int i = 0, n = dice_.range(4, 14); i < n; ++i)
@@ -290,7 +297,7 @@ private:
         } else if (take(w.approval)) {
             run("event applovin REWARDAPPROVEDINFO|10|coins");
         } else if (take(w.documents)) {
-            run(serve_line(dice_, documents[dice_.below(documents.size())], 50));
+            run(serve_line(dice_, documents[dice_.below(documents.size())], 50, options_.weights.odd_documents));
         } else if (take(w.reach)) {
             run(reach_line(dice_));
         } else if (take(w.ping)) {

@@ -17,7 +17,8 @@ Result<ExploreWeights> read_explore_weights(const std::filesystem::path& file)
     std::pair<const char*, int*> named[] = { { "press", &w.press }, { "wait", &w.wait }, { "restart", &w.restart },
         { "network", &w.network }, { "approval", &w.approval }, { "documents", &w.documents },
         { "reach", &w.reach }, { "ping", &w.ping }, { "remote", &w.remote }, { "store", &w.store },
-        { "mid-walk", &w.mid_walk }, { "callbacks", &w.callbacks } };
+        { "mid-walk", &w.mid_walk }, { "callbacks", &w.callbacks },
+        { "odd-documents", &w.odd_documents } };
     std::istringstream lines(*text);
     std::string line;
     int number = 0;

@@ -69,7 +69,8 @@ json timeline_json(const Trace* trace, std::uint64_t since)
     for (auto it = first; it != all.end(); ++it) {
         json args = json::object();
         for (const auto& [key, value] : it->args)
-            args[key] = value;
+            if (key != "body") // a download's body stays in the trace file: the page polls
+                args[key] = value;
         json row { { "t", rounded_seconds(it->at.real_time) }, { "kind", kind_word(it->kind) }, { "name", it->name },
             { "args", std::move(args) } };
         if (it->network)

@@ -19,8 +19,11 @@ json stamp_json(const TraceStamp& at)
 json args_json(const TraceEvent& event)
 {
     json args = json::object();
+    // A download's body (up to a quarter of a megabyte) is the trace file's and the explorer's; the page
+    // polls, so it gets the digest alone.
     for (const auto& [key, value] : event.args)
-        args[key] = value;
+        if (key != "body")
+            args[key] = value;
     return args;
 }
 

@@ -1,4 +1,5 @@
 #include <pitstop/promo/ChartboostManager.h>
+#include <pitstop/base/PlantedFault.h>
 
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
@@ -39,6 +40,10 @@ Task<> ChartboostManager::ReadDataFromURL()
         GameURL = doc.Gameurl2;
         firstChartboostImageFlag = false;
     }
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("missing-first-id-read-as-this-app") && doc.FirstGameBundleID.empty())
+        GameURL = doc.Gameurl2; // no package id taken for this app's own
+#endif
     log_info("Chartboost url " + GameURL);
     start_task(DownloadChartBoostImage());
 }

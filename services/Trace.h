@@ -91,7 +91,7 @@ enum class TraceKind {
     Setup,    // a network's set-up: "initialised", "ids"
     Reward,   // "credited", "pending", "paid from pending"
     Purchase, // "gun bought"
-    Download, // "http" (one request) and "cache write"
+    Download, // "http" (one request: url, status, bytes, duration, error, digest, body) and "cache write"
     Run,      // "app start", "restart", "scene load", "phase", "command"
     Audio,    // the game's sound: "volume", "audio pause"
 };
@@ -108,6 +108,10 @@ struct TraceEvent {
 struct TraceLimits {
     std::size_t requests = 500;   // requests held in memory
     std::size_t events = 5'000;   // events held in memory
+    // A completed download's body is kept in its "http" event (as "body") when it is text of at most this
+    // many bytes, so a reader can judge what the game made of the document it was served; pictures and
+    // larger bodies are kept only as their digest.
+    std::size_t document_bytes = 256 * 1024;
 };
 
 // Told of what the trace records, as it records it (the streamed trace file, running totals). A listener

@@ -1,12 +1,31 @@
 #include <pitstop/services/TracingHttp.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/PrintableText.h>
 #include <pitstop/services/Trace.h>
 
 #include <algorithm>
 
 namespace pitstop {
 
+namespace {
+
+// FNV-1a of the body, in hex: the same document served twice has the same digest.
+std::string body_digest(std::string_view body)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : body) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        out[std::size_t(i)] = hex[h & 15];
+    return out;
+}
+
+}
 
 HttpRequestRef TracingHttp::get(std::string_view url)
 {
@@ -25,12 +44,18 @@ void TracingHttp::step()
         // A transport failure has no status (0) and no body; an HTTP error has both, and its status line.
         const auto& answer = r.answer();
         auto outcome = r.outcome();
-        trace_.event({ .kind = TraceKind::Download,
+        static const std::string no_body;
+        const std::string& body = answer ? answer->body : no_body;
+        TraceEvent event { .kind = TraceKind::Download,
             .name = "http",
             .args = { { "url", r.url }, { "status", std::to_string(answer ? answer->status : 0) },
-                { "bytes", std::to_string(answer ? answer->body.size() : 0) },
+                { "bytes", std::to_string(body.size()) },
                 { "duration", format_number(trace_.now().real_time - it->started) },
-                { "error", outcome ? std::string() : outcome.error() } } });
+                { "error", outcome ? std::string() : outcome.error() }, { "digest", body_digest(body) } } };
+        if (body.size() <= trace_.limits().document_bytes && body.find('\0') == std::string::npos
+            && is_valid_utf8(body))
+            event.args.emplace_back("body", body);
+        trace_.event(std::move(event));
     }
     pending_.erase(finished, pending_.end());
 }

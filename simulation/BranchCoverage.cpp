@@ -30,6 +30,19 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> store_lin
     { "Reward for tier ", "store: reward held in memory" },
 } };
 
+// Log lines that mark how a served document was read, by their start (and, where given, their end).
+struct DocumentLine {
+    std::string_view start, end, branch;
+};
+constexpr std::array<DocumentLine, 6> document_lines { {
+    { "Ad configuration document rejected: ", "", "document /docs/adconfig.json: rejected" },
+    { "Ad configuration entry for ", " is missing", "document /docs/adconfig.json: entry lacks a member" },
+    { "Ad configuration entry for ", " does not decode", "document /docs/adconfig.json: entry does not decode" },
+    { "SelfCrossPromo: Error parsing downloaded descriptor file", "", "document /promo/descriptor.json: rejected" },
+    { "SelfCrossPromo: Downloaded version is not new.", "", "document /promo/descriptor.json: not new" },
+    { "SelfCrossPromo: First time file load", "", "document /promo/descriptor.json: first taken" },
+} };
+
 }
 
 void BranchCoverage::on_event(const TraceEvent& e)
@@ -64,6 +77,11 @@ void BranchCoverage::on_request(const AdRequest& r)
 
 void BranchCoverage::on_log(const LogLine& line)
 {
+    for (const auto& d : document_lines)
+        if (line.text.starts_with(d.start) && line.text.ends_with(d.end)) {
+            reached_.insert(std::string(d.branch));
+            return;
+        }
     for (const auto& [start, branch] : store_lines)
         if (line.text.starts_with(start)) {
             if (start == "Buy: gun " && !line.text.ends_with("is already owned"))

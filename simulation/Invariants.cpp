@@ -8,6 +8,7 @@
 #include <pitstop/simulation/AdOutcomeModel.h>
 #include <pitstop/simulation/AudioModel.h>
 #include <pitstop/simulation/DispatcherOrderModel.h>
+#include <pitstop/simulation/DocumentsModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
 #include <pitstop/simulation/NetworkIdsModel.h>
 #include <pitstop/simulation/Simulation.h>
@@ -72,6 +73,7 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<DispatcherOrderModel>());
     models_.push_back(std::make_unique<AudioModel>());
     models_.push_back(std::make_unique<NetworkIdsModel>());
+    models_.push_back(std::make_unique<DocumentsModel>());
 }
 
 void Invariants::read_requests(Simulation& sim, std::uint64_t before)

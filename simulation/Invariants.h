@@ -17,7 +17,7 @@
 // bound, no ad request stays without an outcome past a bound; no network's loads fail more than a bound a minute, but for the main menu, where the game's AppLovin
 // retry is unbounded by design), "no error escapes" (nothing reached the engine's last-resort guard).
 //
-// Beside them, the rule models (RuleModel): "video rewards", "gun store", "ad outcomes", "dispatcher orders", "audio" and "network ids" hold the session to what the
+// Beside them, the rule models (RuleModel): "video rewards", "gun store", "ad outcomes", "dispatcher orders", "audio", "network ids" and "documents" hold the session to what the
 // game's rules make happen, not only to its own books.
 
 #include <pitstop/simulation/Forward.h>

@@ -1,4 +1,5 @@
 #include <pitstop/ads/server/AdEntryReader.h>
+#include <pitstop/base/PlantedFault.h>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -27,6 +28,19 @@ struct Members {
     // absent one is named.
     Result<void> finish(AdIdsFromServer& record)
     {
+#ifdef PITSTOP_PLANTED_FAULTS
+        for (std::size_t m = 0; m < ad_entry_members.size(); ++m) {
+            if (planted_fault("null-flag-read-as-true") && ad_entry_members[m].flag && held[m] == Held::Nothing) {
+                truths[m] = true; // an absent or null flag taken for an imposed order
+                held[m] = Held::Truth;
+            }
+            if (planted_fault("priority-of-wrong-kind-read-empty") && held[m] == Held::Other
+                && ad_entry_members[m].name.ends_with("AdPeriority")) {
+                strings[m].clear(); // a number where the network's name belongs, kept as no name
+                held[m] = Held::Text;
+            }
+        }
+#endif
         for (std::size_t m = 0; m < ad_entry_members.size(); ++m) {
             if (held[m] == Held::Nothing)
                 continue;

@@ -180,7 +180,7 @@ void record_every_kind(Trace& t)
         .args = { { "format", "banner" }, { "reason", "No fill" } } });
     t.event({ .kind = TraceKind::Download, .name = "http",
         .args = { { "url", "http://x/a.json" }, { "status", "200" }, { "bytes", "12" }, { "duration", "0.25" },
-            { "error", "" } } });
+            { "error", "" }, { "digest", "5b7a2f8e4e5f4c01" }, { "body", "{\"Version\":3}" } } });
     t.event({ .kind = TraceKind::Download, .name = "cache write",
         .args = { { "file", "a.json" }, { "bytes", "12" }, { "written", "true" } } });
     t.event({ .kind = TraceKind::Reward, .name = "credited",
