@@ -1,5 +1,6 @@
 #include <pitstop/scenario/Scenario.h>
 
+#include <pitstop/base/Log.h>
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/base/StrictNumber.h>
 #include <pitstop/platform/sim/SimAds.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <span>
 
@@ -298,6 +300,10 @@ Parsed pref(Words w)
     }
     if (kind == 1) {
         auto value = PITSTOP_TRY(number(w[4], "a float value"));
+        // Past a float's range the conversion has no defined result.
+        constexpr double most = std::numeric_limits<float>::max();
+        if (std::fabs(value) > most)
+            return Error { "a float value must be at most " + format_number(most) + " in size, got \"" + w[4] + "\"" };
         return ScenarioCommandValue { sc::PrefSet { w[2], static_cast<float>(value) } };
     }
     return ScenarioCommandValue { sc::PrefSet { w[2], w[4] } };

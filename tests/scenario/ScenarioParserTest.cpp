@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScenarioCommands,
         CommandCase { "frame-step inf", "s.scn:1: the frame step must be a number of seconds from 0.0001 to 1, got \"inf\"" },
         CommandCase { "net wired", "s.scn:1: the reachability must be none|carrier|wifi, got \"wired\"" },
         CommandCase { "pref set Coins int 1.5", "s.scn:1: an int value must be a whole number, got \"1.5\"" },
+        CommandCase { "pref set Volume float 1e39",
+            "s.scn:1: a float value must be at most 3.4028234663852886e+38 in size, got \"1e39\"" },
         CommandCase { "serve /a status 200", "s.scn:1: a body is missing; expected: serve PATH [status CODE] "
                                             "[after SECONDS] (file FILE | template FILE | text TEXT | empty), "
                                             "serve PATH error TEXT, or serve PATH hang" },
