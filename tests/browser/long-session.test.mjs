@@ -142,8 +142,9 @@ const settle = (page) => page.waitForTimeout(800);
     startedAt = Date.now();
     await page.goto(inspector.url);
     await tab(page, 'Log');
-    await page.waitForFunction(() => [...document.querySelectorAll('#log-rows .log-row')].pop().textContent
-      .endsWith('at location L99999'));
+    // The panel may have drawn no row yet when it is first asked (a slow build).
+    await page.waitForFunction(() => [...document.querySelectorAll('#log-rows .log-row')].pop()?.textContent
+      .endsWith('at location L99999'), null, { timeout: 120000 });
     for (const until = Date.now() + 10000; !receivedAt && Date.now() < until;) await page.waitForTimeout(50);
     console.log('the Log panel received ' + total + ' lines in ' + (receivedAt - startedAt) + ' ms (page load included)');
     pages.sort((a, b) => a.from - b.from);
