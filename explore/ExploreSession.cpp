@@ -38,7 +38,7 @@ constexpr std::array<Document, 12> documents { {
     { "/promo/icon0.png", "file promo/icon0.png" },
     { "/promo/icon1.png", "file promo/icon1.png" },
     { "/promo/icon2.png", "file promo/icon2.png" },
-    { "/promo/links.json", "file promo/links.json" },
+    { "/promo/links.json", "file promo/links.json", {}, OddDocument::Links },
     { "/promo/panel0.png", "file promo/panel0.png" },
     { "/promo/panel1.png", "file promo/panel1.png" },
     { "/promo/panel2.png", "file promo/panel2.png" },

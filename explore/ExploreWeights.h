@@ -26,8 +26,8 @@ struct ExploreWeights {
     int store = 1;    // the preference store refuses the next write batch or two
     int mid_walk = 2; // a network's interstitial arrives or expires between two questions of one walk
     int callbacks = 2; // a network's show callbacks come late, twice or out of order (or as usual again)
-    // A good answer of the ad configuration, the catalogue descriptor or the house promotion document is one
-    // made with odd values, against 100 for its usual forms.
+    // A good answer of the ad configuration, the catalogue descriptor, the house promotion document or the
+    // promoted games' link document is one made with odd values, against 100 for its usual forms.
     int odd_documents = 25;
     double longest_wait = 10;
 };

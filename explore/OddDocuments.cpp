@@ -143,6 +143,21 @@ std::string house(Pick& pick)
     return doc.dump();
 }
 
+std::string links(Pick& pick)
+{
+    json doc = json::object();
+    for (int n = 1; n <= 4; ++n) {
+        const std::string member = "Gameurl" + std::to_string(n);
+        if (pick.chance(10))
+            continue;
+        const std::string link = "https://play.example.com/game" + std::to_string(n) + (pick.chance(20) ? "/ünï 🚗" : "");
+        doc[member] = pick.chance(85) ? json(link) : pick.one(odd_values());
+    }
+    if (pick.chance(20)) // members the record does not have, game 5's among them
+        doc[pick.chance(50) ? "Gameurl5" : "gameurl1"] = pick.one(odd_values());
+    return doc.dump();
+}
+
 }
 
 std::string odd_document(OddDocument kind, std::uint64_t pick)
@@ -150,7 +165,8 @@ std::string odd_document(OddDocument kind, std::uint64_t pick)
     Pick dice(pick);
     const std::string body = kind == OddDocument::AdConfig ? ad_config(dice)
         : kind == OddDocument::Descriptor                  ? descriptor(dice)
-                                                           : house(dice);
+        : kind == OddDocument::House                       ? house(dice)
+                                                           : links(dice);
     return "text " + scenario_word(body);
 }
 

@@ -1,4 +1,5 @@
 #include <pitstop/promo/JsonParsing.h>
+#include <pitstop/base/PlantedFault.h>
 
 #include <pitstop/promo/DocumentFetch.h>
 
@@ -61,6 +62,10 @@ Task<> JsonParsing::ReadDataFromURL()
     Game2UrlWithoutInternet = links.Gameurl2;
     Game3UrlWithoutInternet = links.Gameurl3;
     Game4UrlWithoutInternet = links.Gameurl4;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("fifth-link-overwritten"))
+        Game5UrlWithoutInternet = links.Gameurl4; // one line too many when the four were copied
+#endif
 }
 
 Task<> JsonParsing::DownloadImages()

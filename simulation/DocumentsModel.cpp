@@ -8,6 +8,7 @@
 #include <pitstop/simulation/LedgerPrefStore.h>
 #include <pitstop/simulation/Simulation.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -322,6 +323,7 @@ void DocumentsModel::on_rebase(Simulation& sim)
     due_.reset();
     config_due_.reset();
     house_due_.reset();
+    links_due_.reset();
 }
 
 bool DocumentsModel::store_refused(Simulation& sim)
@@ -356,14 +358,18 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
         judge_descriptor(sim);
     if (house_due_ && (e.at.frame > house_due_->frame + 1 || (restart && e.at.frame > house_due_->frame)))
         judge_house(sim);
+    if (links_due_ && (e.at.frame > links_due_->frame + 1 || (restart && e.at.frame > links_due_->frame)))
+        judge_links(sim);
     const bool scene = e.kind == TraceKind::Run && e.name == "scene load";
     if (restart && config_due_) {
         config_due_.reset();
         adopt_config(sim.prefs());
     }
     // The promotion's task ends with its scene, as it does with the app.
-    if (restart || scene)
+    if (restart || scene) {
         house_due_.reset();
+        links_due_.reset();
+    }
     if ((restart || scene) && due_) {
         due_.reset();
         cached_ = cache_file(sim);
@@ -374,6 +380,7 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
         dispatcher_.look(sim.engine());
         promotion_.look(sim.engine());
         house_.look(sim.engine());
+        panel_.look(sim.engine());
         return;
     }
     if (e.kind != TraceKind::Download || e.name != "http")
@@ -385,6 +392,89 @@ void DocumentsModel::on_event(Simulation& sim, const TraceEvent& e)
         served_descriptor(sim, e);
     else if (names(house_.get("serverlink"), url))
         served_house(e, sim.engine().app_id());
+    else if (names(panel_.get("ServerUrlForLinks"), url))
+        served_links(sim, e);
+}
+
+namespace {
+
+constexpr std::array<const char*, 5> link_fields { "Game1UrlWithoutInternet", "Game2UrlWithoutInternet",
+    "Game3UrlWithoutInternet", "Game4UrlWithoutInternet", "Game5UrlWithoutInternet" };
+
+// The panel's five links as the component holds them now; nullopt when no panel is placed.
+std::optional<std::array<std::string, 5>> panel_links(const Engine& engine)
+{
+    std::array<std::string, 5> links;
+    for (std::size_t n = 0; n < links.size(); ++n) {
+        auto link = scene_setting(engine, "JsonParsing", link_fields[n]);
+        if (!link || !link->is_string())
+            return std::nullopt;
+        links[n] = link->get<std::string>();
+    }
+    return links;
+}
+
+}
+
+void DocumentsModel::served_links(Simulation& sim, const TraceEvent& e)
+{
+    const double asked = e.at.real_time - parse_finite(trace_arg(e, "duration")).value_or(0);
+    const auto* body = find_arg(e, "body");
+    // Two downloads dealt with in the same frames: which one's links stand is not judged.
+    const bool overlapping = links_due_.has_value();
+    links_due_.reset();
+    // The task has not yet dealt with the answer, so the links it holds now are the ones it could keep.
+    auto before = panel_links(sim.engine());
+    if (overlapping || scene_loaded_ >= asked - 1e-6 || !before || (!body && trace_arg(e, "error").empty()))
+        return; // nobody deals with it, or its body is too large to judge
+    LinksDue due { e.at.frame, *before, "after the link document " + served_text(e) + ": " };
+    if (auto error = trace_arg(e, "error"); !error.empty()) {
+        due.why += "the download failed, so every link keeps its value";
+        links_due_ = std::move(due);
+        return;
+    }
+    auto doc = json::parse(*body, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        due.why += "the document is refused, so every link keeps its value";
+        links_due_ = std::move(due);
+        return;
+    }
+    std::array<std::string, 4> read;
+    for (std::size_t n = 0; n < read.size(); ++n) {
+        const std::string member = "Gameurl" + std::to_string(n + 1);
+        auto m = doc.find(member);
+        if (m == doc.end() || m->is_null())
+            continue;
+        if (!m->is_string()) {
+            due.why += member + " is " + m->dump(-1, ' ', false, json::error_handler_t::replace)
+                + ", which refuses the document, so every link keeps its value";
+            links_due_ = std::move(due);
+            return;
+        }
+        read[n] = m->get<std::string>();
+    }
+    std::copy(read.begin(), read.end(), due.links.begin());
+    due.why += "games 1 to 4 take its links and game 5 keeps its own";
+    links_due_ = std::move(due);
+}
+
+void DocumentsModel::judge_links(Simulation& sim)
+{
+    auto due = std::move(*links_due_);
+    links_due_.reset();
+    auto held = panel_links(sim.engine());
+    if (!held)
+        return;
+    for (std::size_t n = 0; n < held->size(); ++n)
+        if ((*held)[n] != due.links[n])
+            return fail(std::string("the promoted games' ") + link_fields[n] + " holds " + json_text((*held)[n]) + " "
+                + due.why + "; the rules make it " + json_text(due.links[n]));
+}
+
+void DocumentsModel::on_frame(Simulation& sim)
+{
+    if (links_due_ && sim.trace().now().frame > links_due_->frame + 1)
+        judge_links(sim);
 }
 
 void DocumentsModel::served_house(const TraceEvent& e, const std::string& app)

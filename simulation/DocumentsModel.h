@@ -14,6 +14,9 @@
 //   - The house promotion document: the install button's link (`GameURL`) is "Gameurl2" when the document's
 //     "FirstGameBundleID" is this app's id, else "Gameurl1" (a missing or null member reads as no text); a
 //     document the record reader refuses (not one object, a member of the wrong kind) sets no link.
+//   - The promoted games' link document: the panel's links of games 1 to 4 become "Gameurl1" ... "Gameurl4"
+//     (a missing or null member reads as no text) and game 5 keeps its link; a failed download, or a
+//     document the record reader refuses, leaves all five links as they were.
 //
 // What it learns from: the "http" events of the trace, which carry the body as served (when it is small
 // text), the store's keys and the cached descriptor file, the application id and the documents' addresses
@@ -38,6 +41,7 @@ public:
     void on_rebase(Simulation& sim) override;
     void on_event(Simulation& sim, const TraceEvent& e) override;
     void on_store(Simulation& sim) override;
+    void on_frame(Simulation& sim) override;
 
     // The thirteen keys an ad configuration entry is stored under, in the order they are written.
     static constexpr std::size_t config_keys = 13;
@@ -47,6 +51,8 @@ private:
     void served_descriptor(Simulation& sim, const TraceEvent& e);
     void served_house(const TraceEvent& e, const std::string& app);
     void judge_house(Simulation& sim);
+    void served_links(Simulation& sim, const TraceEvent& e);
+    void judge_links(Simulation& sim);
     void judge_descriptor(Simulation& sim);
     void judge_config(Simulation& sim);
     void compare_config(Simulation& sim, const std::string& after);
@@ -80,7 +86,15 @@ private:
         std::string why;
     };
     std::optional<HouseDue> house_due_;
+    // The panel's five links as the rules leave them after a link download not yet dealt with.
+    struct LinksDue {
+        std::int64_t frame = 0;
+        std::array<std::string, 5> links;
+        std::string why;
+    };
+    std::optional<LinksDue> links_due_;
     SceneSettings house_ { "ChartboostManager", { "serverlink" } };
+    SceneSettings panel_ { "JsonParsing", { "ServerUrlForLinks" } };
     SceneSettings dispatcher_ { "AdsCallingManager", { "serverUrlForLinks" } };
     SceneSettings promotion_ { "SelfCrossPromotionHandler", { "configFileUrl" } };
 };

@@ -6,8 +6,13 @@
 #include <pitstop/scenario/ScenarioSession.h>
 #include <pitstop/simulation/Simulation.h>
 
+#include <pitstop/engine/Engine.h>
+#include <pitstop/engine/GameObject.h>
+#include <pitstop/engine/Registry.h>
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -137,6 +142,93 @@ INSTANTIATE_TEST_SUITE_P(OddValues, HouseDocuments, testing::Values(
     HouseCase { "ANumberRefusesTheDocument", R"({"FirstGameBundleID":"com.tarnwick.a","Gameurl1":1e30,"Gameurl2":"two"})", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct LinksCase {
+    const char* name;
+    std::string body;
+    std::array<const char*, 5> links; // the panel's links the rules leave
+};
+
+class LinkDocuments : public testing::TestWithParam<LinksCase> {};
+
+TEST_P(LinkDocuments, SetThePanelsLinksAsTheRulesSay)
+{
+    const auto& c = GetParam();
+    ScenarioSession session;
+    expect_no_finding(start(session, "/promo/links.json", c.body));
+    for (std::size_t n = 0; n < c.links.size(); ++n)
+        EXPECT_TRUE(session.execute("expect field Canvas/PromotedGames#JsonParsing.Game" + std::to_string(n + 1)
+            + "UrlWithoutInternet " + scenario_word(c.links[n])))
+            << "game " << n + 1;
+}
+
+// The scene's links, which a refused document leaves, and game 5's, which every document leaves.
+constexpr const char* scene1 = "https://play.google.com/store/apps/details?id=com.tarnwick.harbourrally";
+constexpr const char* scene2 = "https://play.google.com/store/apps/details?id=com.tarnwick.dunedrift";
+constexpr const char* scene3 = "https://play.google.com/store/apps/details?id=com.tarnwick.nightcourier";
+constexpr const char* scene4 = "https://play.google.com/store/apps/details?id=com.tarnwick.towtruck";
+constexpr const char* scene5 = scene4;
+
+INSTANTIATE_TEST_SUITE_P(OddValues, LinkDocuments, testing::Values(
+    LinksCase { "FourLinksReplaceTheFirstFour", R"({"Gameurl1":"a","Gameurl2":"b","Gameurl3":"c","Gameurl4":"d"})",
+        { "a", "b", "c", "d", scene5 } },
+    LinksCase { "MissingAndNullLinksBecomeEmpty", R"({"Gameurl1":"ünï 🚗","Gameurl2":null})", { "ünï 🚗", "", "", "", scene5 } },
+    LinksCase { "UnknownMembersAreIgnored", R"({"Gameurl5":"e","gameurl1":"x","Gameurl4":"d","More":[1]})",
+        { "", "", "", "d", scene5 } },
+    LinksCase { "ANumberRefusesTheDocument", R"({"Gameurl1":"a","Gameurl3":3.5})", { scene1, scene2, scene3, scene4, scene5 } },
+    LinksCase { "AFlagRefusesTheDocument", R"({"Gameurl2":true})", { scene1, scene2, scene3, scene4, scene5 } },
+    LinksCase { "NotAnObjectIsRefused", R"(["Gameurl1","a"])", { scene1, scene2, scene3, scene4, scene5 } },
+    LinksCase { "TextThatDoesNotParseIsRefused", R"({"Gameurl1":"a",)", { scene1, scene2, scene3, scene4, scene5 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentsModel, AFailedLinkDownloadKeepsEveryLink)
+{
+    ScenarioSession session;
+    session.set_base(PITSTOP_SOURCE_DIR "/game");
+    session.check_invariants();
+    for (const char* line : { "game .", "serve /promo/links.json status 503 file promo/links.json", "load StartUp", "wait 3",
+             "expect field Canvas/PromotedGames#JsonParsing.Game1UrlWithoutInternet "
+             "\"https://play.google.com/store/apps/details?id=com.tarnwick.harbourrally\"" })
+        ASSERT_TRUE(session.execute(line)) << line;
+    expect_no_finding(session);
+}
+
+// Sets a text field of the first placed component of `type`, as a faulty game would.
+void set_text_field(Engine& engine, std::string_view type, std::string_view field, const std::string& text)
+{
+    struct Plain : LoadContext {
+        GameObject* find_object(std::string_view) override { return nullptr; }
+        PictureRef picture(std::string_view) override { return {}; }
+        AudioClipRef clip(std::string_view) override { return {}; }
+        std::string expand(std::string_view t) override { return std::string(t); }
+    } context;
+    bool done = false;
+    engine.visit_placed([&](GameObject& o) {
+        for (auto& c : o.components())
+            if (!done && !c->removed() && c->type_name() == type)
+                done = bool(c->type().field(field)->set(*c, Json(text), context));
+    });
+    ASSERT_TRUE(done);
+}
+
+TEST(DocumentsModel, FindsALinkTheDocumentDidNotGive)
+{
+    ScenarioSession session;
+    session.set_base(PITSTOP_SOURCE_DIR "/game");
+    session.check_invariants();
+    for (std::string line : { std::string("game ."),
+             "serve /promo/links.json text " + scenario_word(R"({"Gameurl1":"a","Gameurl4":"d"})"),
+             std::string("load StartUp"), std::string("until log \"File Read Successfully from server\"") })
+        ASSERT_TRUE(session.execute(line)) << line;
+    ASSERT_FALSE(session.invariants()->violation());
+    // Game 5 given game 4's link once the document was dealt with, as a game that copied one link too many.
+    set_text_field(session.simulation().engine(), "JsonParsing", "Game5UrlWithoutInternet", "d");
+    (void)session.execute("frames 2");
+    const auto& found = session.invariants()->violation();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "documents");
+    EXPECT_NE(found->evidence.find("Game5UrlWithoutInternet holds \"d\" after the link document"), std::string::npos)
+        << found->evidence;
+}
 
 TEST(DocumentsModel, LearnsTheCacheAsTheDownloadFindsIt)
 {
