@@ -9,7 +9,7 @@
 //                    included
 //   plain_s          the same play without it
 //   report_mb        the report's size
-// The runs with and without the report take turns, so that a slow patch of the machine hits them alike: five
+// The runs with and without the report take turns, so that a slow patch of the machine hits them alike: 21
 // turns at one hour, one at the session's end, each value the median; the runner's repetitions give the
 // median of those.
 
@@ -130,9 +130,10 @@ void RunReportLongSession(benchmark::State& state)
         return true;
     };
     for (auto _ : state) {
-        // An hour plays in a tenth of a second, which a busy machine can double: five turns of it.
+        // An hour plays in a tenth of a second, which a busy machine can double: 21 turns of it, so that the
+        // median is not one slow patch's.
         bool played = true;
-        for (int turn = 0; turn < 5 && played; ++turn)
+        for (int turn = 0; turn < 21 && played; ++turn)
             played = take(plain_1h, 1, "-") && take(report_1h, 1, file);
         if (!played)
             break;
