@@ -10,7 +10,7 @@
 //   plain_s          the same play without it
 //   report_mb        the report's size
 // The runs with and without the report take turns, so that a slow patch of the machine hits them alike: 21
-// turns at one hour, one at the session's end, each value the median; the runner's repetitions give the
+// turns at one hour, three at the session's end, each value the median; the runner's repetitions give the
 // median of those.
 
 #include <pitstop/base/OutputFile.h>
@@ -138,7 +138,10 @@ void RunReportLongSession(benchmark::State& state)
         if (!played)
             break;
         report_mb_1h = double(fs::file_size(file)) / 1e6;
-        if (!take(plain_late, late, "-") || !take(report_late, late, file))
+        // The session's end plays for seconds, and one slow patch can still take a fifth of one: three turns.
+        for (int turn = 0; turn < 3 && played; ++turn)
+            played = take(plain_late, late, "-") && take(report_late, late, file);
+        if (!played)
             break;
         report_mb_late = double(fs::file_size(file)) / 1e6;
     }
