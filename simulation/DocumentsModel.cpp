@@ -254,11 +254,17 @@ std::int32_t version_of(const json& v)
 }
 
 // The descriptor's version as the rules read it; nullopt when the rules refuse the text.
-std::optional<std::int32_t> read_descriptor(std::string_view text)
+struct Descriptor {
+    std::int32_t version = 0;
+    std::vector<std::string> ids; // the Android list's package ids, in index order
+};
+
+std::optional<Descriptor> read_descriptor(std::string_view text)
 {
     auto doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
         return std::nullopt;
+    Descriptor read;
     if (auto list = doc.find("AppsList-Android"); list != doc.end()) {
         if (!list->is_array())
             return std::nullopt;
@@ -268,10 +274,13 @@ std::optional<std::int32_t> read_descriptor(std::string_view text)
             for (const char* member : { "AppTitle", "IconUrl", "Id" })
                 if (auto m = app.find(member); m != app.end() && !m->is_null() && !m->is_string())
                     return std::nullopt;
+            auto id = app.find("Id");
+            read.ids.push_back(id == app.end() || id->is_null() ? std::string() : id->get<std::string>());
         }
     }
     auto version = doc.find("Version");
-    return version == doc.end() ? 0 : version_of(*version);
+    read.version = version == doc.end() ? 0 : version_of(*version);
+    return read;
 }
 
 const std::string* find_arg(const TraceEvent& e, std::string_view name)
@@ -324,6 +333,7 @@ void DocumentsModel::on_rebase(Simulation& sim)
     config_due_.reset();
     house_due_.reset();
     links_due_.reset();
+    choice_ = shown_choice(sim.engine());
 }
 
 bool DocumentsModel::store_refused(Simulation& sim)
@@ -475,6 +485,46 @@ void DocumentsModel::on_frame(Simulation& sim)
 {
     if (links_due_ && sim.trace().now().frame > links_due_->frame + 1)
         judge_links(sim);
+    judge_choice(sim);
+}
+
+std::optional<DocumentsModel::Choice> DocumentsModel::shown_choice(const Engine& engine)
+{
+    auto index = scene_setting(engine, "SelfCrossPromotionHandler", "randomNumberofApps");
+    auto id = scene_setting(engine, "SelfCrossPromotionHandler", "id");
+    if (!index || !index->is_number_integer() || !id || !id->is_string())
+        return std::nullopt;
+    return Choice { index->get<std::int64_t>(), id->get<std::string>() };
+}
+
+void DocumentsModel::judge_choice(Simulation& sim)
+{
+    // A fill is seen as a change of the choice; the file it filled from is the cached one, since a download
+    // is written before the fill that follows it.
+    auto shown = shown_choice(sim.engine());
+    const bool changed = shown && shown != choice_;
+    choice_ = shown;
+    // A component that has not filled yet holds its first state, which a scene load brings back.
+    if (!changed || *shown == Choice {})
+        return;
+    auto text = cache_file(sim);
+    auto read = text ? read_descriptor(*text) : std::nullopt;
+    if (!read)
+        return; // no fill comes from a file the rules refuse, and a file deleted since is not judged
+    const auto count = std::int64_t(read->ids.size());
+    const std::string shows = "the catalogue shows app " + std::to_string(shown->index) + " ("
+        + json_text(shown->id) + ") of the cached " + descriptor_file + "'s " + std::to_string(count);
+    if (count == 0) {
+        if (shown->index != -1 || !shown->id.empty())
+            fail(shows + "; with no app listed the rules choose none");
+        return;
+    }
+    // Which app is drawn is the game's random source's; that the draw names a listed app and its id is not.
+    if (shown->index < 0 || shown->index >= count)
+        return fail(shows + "; the rules draw one from 0 to " + std::to_string(count - 1));
+    if (read->ids[std::size_t(shown->index)] != shown->id)
+        fail(shows + "; the rules' app " + std::to_string(shown->index) + " is "
+            + json_text(read->ids[std::size_t(shown->index)]));
 }
 
 void DocumentsModel::served_house(const TraceEvent& e, const std::string& app)
@@ -587,21 +637,22 @@ void DocumentsModel::served_descriptor(Simulation& sim, const TraceEvent& e)
         cached_known_ = false; // a body too large to judge: the file is learnt again once it is dealt with
         due_ = Judgement { e.at.frame, e.at.real_time, std::nullopt, {} };
         return;
-    } else if (auto version = read_descriptor(*body); !version) {
+    } else if (auto read = read_descriptor(*body); !read) {
         judgement.why = "the rules refuse the document";
     } else if (!cached_) {
         judgement.cache = *body;
-        judgement.why = "nothing was cached, so version " + std::to_string(*version) + " is taken";
+        judgement.why = "nothing was cached, so version " + std::to_string(read->version) + " is taken";
     } else if (auto in_use = read_descriptor(*cached_); !in_use) {
         cached_known_ = false; // a cached file the rules refuse: whether a download replaces it is open
         due_ = Judgement { e.at.frame, e.at.real_time, std::nullopt, {} };
         return;
-    } else if (*in_use >= *version) {
-        judgement.why = "version " + std::to_string(*version) + " is not newer than the cached "
-            + std::to_string(*in_use);
+    } else if (in_use->version >= read->version) {
+        judgement.why = "version " + std::to_string(read->version) + " is not newer than the cached "
+            + std::to_string(in_use->version);
     } else {
         judgement.cache = *body;
-        judgement.why = "version " + std::to_string(*version) + " replaces the cached " + std::to_string(*in_use);
+        judgement.why = "version " + std::to_string(read->version) + " replaces the cached "
+            + std::to_string(in_use->version);
     }
     judgement.why = "the catalogue descriptor " + served_text(e) + ": " + judgement.why;
     due_ = std::move(judgement);
