@@ -92,8 +92,10 @@ public:
             r.params["from"] = std::to_string(requests_from());
         if (std::string_view(panel.name) == "log")
             r.params["since"] = std::to_string(log_seen_);
-        if (std::string_view(panel.name) == "recording")
+        if (std::string_view(panel.name) == "recording") {
             r.params["from"] = std::to_string(recorded_seen_);
+            r.params["last"] = "1000"; // the lines the Recording panel shows
+        }
         return r;
     }
     // The page's bookkeeping after an answer, outside the timings.
@@ -232,7 +234,7 @@ void LongSession(benchmark::State& state)
         early.begin_probe();
         late->begin_probe();
         // The first turn is a warm-up, not counted: the page's first look at each panel catches up with the
-        // whole session (the recording from its start, every request still held).
+        // whole session (the recording's newest lines, every request still held).
         for (int turn = 0; turn < 12; ++turn) {
             early.probe_turn();
             late->probe_turn();

@@ -196,6 +196,11 @@ const PitstopTimeline = (() => {
       }
       this.order = Math.max(this.order, data.order || 0);
       this.now = Math.max(this.now, data.now || 0);
+      // What is still open runs to now, though nothing new came to lay the lanes out again.
+      for (const { lane, item } of this.open || []) {
+        item.t1 = this.now;
+        lane.longest = Math.max(lane.longest, item.t1 - item.t0);
+      }
       if (this.options.keep) this.trim(this.options.keep);
       if (data.requests.length || data.events.length) this.dirty = true;
       // A request in view that changed (a step, its outcome) shows its new self.
@@ -253,7 +258,7 @@ const PitstopTimeline = (() => {
       for (const r of requests) {
         if (!labelLanes.has(r.label)) labelLanes.set(r.label, { group: 'Ad requests', name: r.label, key: 'label:' + r.label, items: [] });
         const cls = outcomeClass(r);
-        labelLanes.get(r.label).items.push({ kind: 'request', t0: r.start, t1: r.end !== undefined ? r.end : end,
+        labelLanes.get(r.label).items.push({ kind: 'request', t0: r.start, t1: r.end !== undefined ? r.end : end, open: r.end === undefined,
           color: colors[cls], request: r, title: r.label + ' #' + r.id,
           text: cls === 'shown' ? r.shownBy : cls === 'open' ? 'open' : r.whyNone });
       }
@@ -265,15 +270,15 @@ const PitstopTimeline = (() => {
         sound: { group: 'Game', name: 'sound', key: 'game:sound', items: [], rows: 2 } };
       // Muted on the first row, audio paused on the second: the two overlap (an ad that does both).
       const sound = { ...this.soundBefore };
-      const soundSpan = (what, from, t) => {
-        if (from) game.sound.items.push({ kind: 'span', t0: from.t, t1: t, row: what === 'muted' ? 0 : 1, under: true,
+      const soundSpan = (what, from, t, open) => {
+        if (from) game.sound.items.push({ kind: 'span', t0: from.t, t1: t, open, row: what === 'muted' ? 0 : 1, under: true,
           color: colors[what], title: what === 'muted' ? 'muted' : 'audio paused', text: what === 'muted' ? 'muted' : 'audio paused',
           event: from });
       };
       const opened = new Map();
       let phase = null;
-      const closePhase = (t) => {
-        if (phase) game.phases.items.push({ kind: 'span', t0: phase.t, t1: t, color: colors.phase[game.phases.items.length % 4],
+      const closePhase = (t, open) => {
+        if (phase) game.phases.items.push({ kind: 'span', t0: phase.t, t1: t, open, color: colors.phase[game.phases.items.length % 4],
           title: 'phase ' + phase.args.name, text: phase.args.name, event: phase });
         phase = null;
       };
@@ -329,14 +334,15 @@ const PitstopTimeline = (() => {
             event: e });
         }
       }
-      closePhase(end);
-      for (const what of ['muted', 'paused']) soundSpan(what, sound[what], end);
+      closePhase(end, true);
+      for (const what of ['muted', 'paused']) soundSpan(what, sound[what], end, true);
       game.downloads.rows = Math.max(1, rowEnds.length);
       this.lanes = [...labelLanes.values(), ...netLanes.values(), ...Object.values(game)];
       for (const lane of this.lanes) {
         lane.items.sort((a, b) => a.t0 - b.t0 || (b.under ? 1 : 0) - (a.under ? 1 : 0));
         lane.longest = lane.items.reduce((m, i) => Math.max(m, i.t1 - i.t0), 0);
       }
+      this.open = this.lanes.flatMap((lane) => lane.items.filter((i) => i.open).map((item) => ({ lane, item })));
       let y = axisHeight;
       let group = null;
       for (const lane of this.lanes) {

@@ -115,6 +115,50 @@ try {
     'a click on the Selection bar shows that request\'s steps and outcome');
   await shot('timeline');
 
+  // The sound lane: an AppLovin interstitial on screen mutes the game, a span open to now, until it is hidden.
+  const soundSpans = () => page.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    const lane = timeline.items() && timeline.lanes.find((l) => l.name === 'sound');
+    return lane ? { now: timeline.now, spans: lane.items.filter((i) => i.kind === 'span').map((i) => ({ title: i.title, t0: i.t0, t1: i.t1 })) } : null;
+  });
+  check((await soundSpans()) !== null, 'the timeline has a sound lane');
+  await run('event applovin DISPLAYEDINTER');
+  await page.waitForFunction(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    const lane = timeline.items() && timeline.lanes.find((l) => l.name === 'sound');
+    const muted = lane && lane.items.find((i) => i.kind === 'span' && i.title === 'muted');
+    return muted && timeline.now > muted.t0 + 1.5;
+  });
+  const whileMuted = await soundSpans();
+  check(whileMuted.spans.length === 1 && whileMuted.spans[0].t1 === whileMuted.now,
+    'while muted the span runs to now (' + JSON.stringify(whileMuted) + ')');
+  await run('event applovin HIDDENINTER');
+  await page.waitForFunction((t) => document.querySelector('#timeline canvas').timeline.now > t + 0.5, whileMuted.now);
+  const afterHide = await soundSpans();
+  const muted = afterHide.spans.find((s) => s.title === 'muted');
+  check(afterHide.spans.length === 1 && muted && muted.t1 > muted.t0 + 1.5 && muted.t1 < afterHide.now,
+    'the hide ends the muted span (' + JSON.stringify(afterHide) + ')');
+  // The span and its marks answer a click, as every bar and mark does.
+  const soundPlaces = await page.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    const span = timeline.items().find((i) => i.kind === 'span' && i.title === 'muted');
+    timeline.follow = false;
+    timeline.view = [span.t0 - 1, span.t1 + 1];
+    timeline.draw();
+    const mark = timeline.items().find((i) => i.kind === 'mark' && i.event && i.event.kind === 'audio');
+    return { span: timeline.placeOf(span), mark: timeline.placeOf(mark) };
+  });
+  const soundBox = await page.locator('#timeline canvas').boundingBox();
+  await page.mouse.click(soundBox.x + soundPlaces.span.x, soundBox.y + soundPlaces.span.y);
+  await page.waitForFunction(() => document.querySelector('.timeline-details h3').textContent === 'muted').catch(() => {});
+  check(await page.textContent('.timeline-details h3') === 'muted', 'a click on the muted span says muted ('
+    + (await page.textContent('.timeline-details')) + ')');
+  await page.mouse.click(soundBox.x + soundPlaces.mark.x, soundBox.y + soundPlaces.mark.y);
+  await page.waitForFunction(() => document.querySelector('.timeline-details h3').textContent.startsWith('muted (volume 0)')).catch(() => {});
+  check(await page.textContent('.timeline-details h3') === 'muted (volume 0)', 'a click on the mark where it began names the change ('
+    + (await page.textContent('.timeline-details')) + ')');
+  await shot('timeline-sound');
+
   // AdMob to no fill: a later request falls back to another network.
   await tab('Networks');
   const newestBefore = await page.evaluate(async (t) => {
