@@ -372,6 +372,39 @@ try {
   writeFileSync(path.join(outputDir, 'replay.txt'), replay.stdout + replay.stderr);
   check(replay.status === 0 && replay.stdout.includes('PASS ' + saved),
     'the saved recording replays with pitstop run and passes (status ' + replay.status + ')');
+
+  // Over a long session the Recording panel shows the newest 1,000 lines and says how many it leaves out. The
+  // recording's answers are made up here, in a second tab, as the server gives them for `from` and `last`:
+  // lines of 13 bytes, 800 of them, then 1,500, then 5,000 (more than the page shows came at once).
+  const longTab = await context.newPage();
+  let total = 800;
+  const lineAt = (i) => 'press L' + String(i).padStart(5, '0') + '\n';
+  await longTab.route('**/api/recording?from=*', (route) => {
+    const asked = new URL(route.request().url()).searchParams;
+    const first = Math.max(Number(asked.get('from')) / 13, total - Number(asked.get('last') || total));
+    const lines = Array.from({ length: total - first }, (_, i) => lineAt(first + i)).join('');
+    route.fulfill({ contentType: 'application/json', body: JSON.stringify({ header: '# header\n', from: first * 13,
+      end: total * 13, count: total, lines, tail: 'expect pref coins 0\n' }) });
+  });
+  await longTab.goto(origin + '/');
+  await longTab.waitForFunction(() => document.getElementById('connection').textContent === 'live');
+  await longTab.click('#tabs button:text-is("Recording")');
+  const shownFor = async (last) => {
+    await longTab.waitForFunction((l) => document.getElementById('recording').textContent.includes(l), lineAt(last));
+    return (await longTab.textContent('#recording')).split('\n');
+  };
+  let shown = await shownFor(799);
+  check(shown.length === 803 && !shown.some((l) => l.includes('not shown')), 'a recording of 800 lines is shown whole');
+  total = 1500;
+  shown = await shownFor(1499);
+  check(shown.length === 1004 && shown[1] === '# 500 earlier lines are not shown here: Save scenario keeps every line'
+    && shown[2] === 'press L00500' && shown[1002] === 'expect pref coins 0' && shown[1003] === '',
+    'of 1,500 lines the panel shows the newest 1,000 and says 500 are left out (' + shown.slice(0, 3).join(' | ') + ')');
+  total = 5000;
+  shown = await shownFor(4999);
+  check(shown.length === 1004 && shown[1].startsWith('# 4000 earlier lines') && shown[2] === 'press L04000',
+    'when more came than it shows, the panel starts again from the newest 1,000 (' + shown.slice(0, 3).join(' | ') + ')');
+  await longTab.close();
 } catch (error) {
   check(false, 'the session went as a tester would drive it: ' + error.message);
   await shot('failure').catch(() => {});
