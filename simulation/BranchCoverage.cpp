@@ -60,7 +60,54 @@ void BranchCoverage::on_event(const TraceEvent& e)
             + (status == "0" || status.empty() ? "no answer" : "status " + status));
     } else if (e.kind == TraceKind::Download && e.name == "cache write") {
         reached_.insert("document " + trace_arg(e, "file") + ": cached");
+    } else if (e.kind == TraceKind::Sdk && e.network && e.request > 0) {
+        on_sdk_event(e);
     }
+}
+
+// A show's callbacks are judged from the SDK events of its request: a second close (Unity's is its result),
+// an approval after the close. Raised texts (request 0) are the world's own approvals, not a show's.
+void BranchCoverage::on_sdk_event(const TraceEvent& e)
+{
+    const auto network = *e.network;
+    const std::string net(network_word(network));
+    if (e.name == "mid-walk") {
+        if (auto now = trace_arg(e, "now"); now != trace_arg(e, "was"))
+            reached_.insert("world mid-walk: " + net + " became " + now + " during a walk");
+        return;
+    }
+    auto& show = shows_[static_cast<std::size_t>(network)];
+    if (e.name == "opened" && e.request != show.request) {
+        show_ended(network, show);
+        show = { e.request, trace_arg(e, "format") };
+        return;
+    }
+    if (e.request != show.request)
+        return;
+    if (e.name == "closed" && ++show.closes == 2) {
+        reached_.insert("world callbacks: " + net + (network == AdNetwork::Unity ? " result came twice" : " closed twice"));
+        quirks_seen_.insert(net + " " + show.format);
+    } else if (e.name == "reward" && network == AdNetwork::AppLovin) {
+        if (show.closes > 0) {
+            reached_.insert("world callbacks: applovin approved after the close");
+            quirks_seen_.insert(net + " " + show.format);
+        } else {
+            show.reward_before_close = true;
+        }
+    }
+}
+
+// Called when the network's next show opens, by when every callback of this one has come (or was lost
+// to a restart, which leaves it unclosed).
+void BranchCoverage::show_ended(AdNetwork network, const Show& show)
+{
+    const std::string net(network_word(network));
+    if (show.request == 0 || !quirks_seen_.contains(net + " " + show.format))
+        return;
+    const bool approved_in_order
+        = network != AdNetwork::AppLovin || show.format != "rewarded" || show.reward_before_close;
+    if (show.closes == 1 && approved_in_order)
+        reached_.insert("world callbacks: " + net + " as usual after a quirk");
 }
 
 void BranchCoverage::on_request(const AdRequest& r)
