@@ -2,6 +2,8 @@
 
 #include <pitstop/simulation/RuleModel.h>
 
+#include <pitstop/base/Picture.h>
+
 #include <array>
 #include <utility>
 
@@ -56,13 +58,45 @@ void BranchCoverage::on_event(const TraceEvent& e)
         reached_.insert("store: gun " + trace_arg(e, "gun") + " bought");
     } else if (e.kind == TraceKind::Download && e.name == "http") {
         auto status = trace_arg(e, "status");
-        reached_.insert("document " + address_path(trace_arg(e, "url")) + ": "
-            + (status == "0" || status.empty() ? "no answer" : "status " + status));
+        const auto path = address_path(trace_arg(e, "url"));
+        reached_.insert("document " + path + ": " + (status == "0" || status.empty() ? "no answer" : "status " + status));
+        if (status == "200" && path.ends_with(".png"))
+            on_picture(e);
     } else if (e.kind == TraceKind::Download && e.name == "cache write") {
         reached_.insert("document " + trace_arg(e, "file") + ": cached");
     } else if (e.kind == TraceKind::Sdk && e.network && e.request > 0) {
         on_sdk_event(e);
     }
+}
+
+// The odd forms a picture's address was answered with, from what the body's header claims (the trace keeps
+// a picture's header, not its bytes).
+void BranchCoverage::on_picture(const TraceEvent& e)
+{
+    const auto format = trace_arg(e, "picture");
+    if (format.empty()) {
+        if (trace_arg(e, "bytes") != "0")
+            reached_.insert("picture: a 200 answer that is no picture");
+        return;
+    }
+    if (format == "jpeg") {
+        reached_.insert("picture: a JPEG served under a .png address");
+        return;
+    }
+    const auto width = trace_number(e, "width").value_or(0), height = trace_number(e, "height").value_or(0);
+    const auto colour = trace_arg(e, "colour");
+    if (width == 1 && height == 1)
+        reached_.insert("picture: a 1x1 PNG served");
+    if (colour == "palette")
+        reached_.insert("picture: a palette PNG served");
+    if (colour.starts_with("grey"))
+        reached_.insert("picture: a greyscale PNG served");
+    if (trace_arg(e, "interlaced") == "yes")
+        reached_.insert("picture: an interlaced PNG served");
+    if (trace_arg(e, "bits") == "16")
+        reached_.insert("picture: a 16-bit PNG served");
+    if (!PictureLimits {}.allow(std::uint64_t(width), std::uint64_t(height)))
+        reached_.insert("picture: a PNG beyond the decoder's limits served");
 }
 
 // A show's callbacks are judged from the SDK events of its request: a second close (Unity's is its result),

@@ -8,6 +8,8 @@
 //                                          refused, owned, held in memory, starting gun refused)
 //   "document /docs/adconfig.json: status 200"  how a document was answered, and "... cached" when it was
 //                                          written to the data folder
+//   "picture: a palette PNG served"        a picture's address answered 200 with a well-formed but odd
+//                                          picture (by its header), or "... no picture" with other bytes
 //   "world mid-walk: unity became ready during a walk"  an `sdk mid-walk` change that altered the network's
 //                                          readiness between two questions of one walk
 //   "world callbacks: applovin closed twice"  a show whose callbacks came twice or out of order, and
@@ -41,6 +43,7 @@ private:
         int closes = 0;
         bool reward_before_close = false;
     };
+    void on_picture(const TraceEvent& e);
     void on_sdk_event(const TraceEvent& e);
     void show_ended(AdNetwork network, const Show& show);
 

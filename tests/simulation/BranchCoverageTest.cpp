@@ -1,5 +1,6 @@
-// The world's quirks named from the SDK events alone: a mid-walk change that altered a readiness, a show's
-// callbacks twice or out of order, and a later show of that network and format whose callbacks came as usual.
+// The world's quirks named from the trace alone: a mid-walk change that altered a readiness, a show's
+// callbacks twice or out of order, a later show of that network and format whose callbacks came as usual, and
+// the odd pictures a picture's address was answered with.
 
 #include <pitstop/simulation/BranchCoverage.h>
 
@@ -96,6 +97,46 @@ const CoverageCase kCases[] = {
                              sdk(AppLovin, 1, "closed", "rewarded"), sdk(AppLovin, 0, "reward", "rewarded") },
         {} },
 };
+
+// A picture's address answered 200: the odd forms by the header the trace kept, and bytes with no header.
+TEST(PictureBranches, AreNamedFromTheServedHeader)
+{
+    auto http = [](const char* url, std::vector<std::pair<std::string, std::string>> picture, const char* status = "200",
+                    const char* bytes = "80") {
+        TraceEvent e { .kind = TraceKind::Download, .name = "http",
+            .args = { { "url", url }, { "status", status }, { "bytes", bytes } } };
+        e.args.insert(e.args.end(), picture.begin(), picture.end());
+        return e;
+    };
+    auto png = [](const char* width, const char* height, const char* bits, const char* colour, const char* interlaced) {
+        return std::vector<std::pair<std::string, std::string>> { { "picture", "png" }, { "width", width },
+            { "height", height }, { "bits", bits }, { "colour", colour }, { "interlaced", interlaced } };
+    };
+    const std::pair<TraceEvent, std::vector<std::string>> cases[] = {
+        { http("http://h/promo/icon0.png", png("16", "16", "8", "rgba", "no")), {} },
+        { http("http://h/promo/icon0.png", { { "picture", "jpeg" } }), { "picture: a JPEG served under a .png address" } },
+        { http("http://h/promo/panel1.png?v=2", png("1", "1", "16", "grey", "yes")),
+            { "picture: a 16-bit PNG served", "picture: a 1x1 PNG served", "picture: a greyscale PNG served",
+                "picture: an interlaced PNG served" } },
+        { http("http://h/promo/house_first.png", png("16", "16", "2", "palette", "no")), { "picture: a palette PNG served" } },
+        { http("http://h/promo/house_first.png", png("10000", "10000", "8", "rgba", "no")),
+            { "picture: a PNG beyond the decoder's limits served" } },
+        { http("http://h/promo/icon2.png", {}), { "picture: a 200 answer that is no picture" } },
+        // An empty answer, an error's page and a document are not what this names.
+        { http("http://h/promo/icon2.png", {}, "200", "0"), {} },
+        { http("http://h/promo/icon2.png", {}, "404"), {} },
+        { http("http://h/promo/links.json", {}), {} },
+    };
+    for (const auto& [event, expected] : cases) {
+        BranchCoverage coverage;
+        coverage.on_event(event);
+        std::vector<std::string> pictures;
+        for (const auto& b : coverage.reached())
+            if (b.starts_with("picture: "))
+                pictures.push_back(b);
+        EXPECT_EQ(pictures, expected) << event.args[0].second;
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Sdk, WorldBranches, testing::ValuesIn(kCases),
     [](const testing::TestParamInfo<CoverageCase>& info) { return std::string(info.param.name); });
