@@ -36,8 +36,10 @@ std::optional<PictureHeader> jpeg_header(std::span<const std::uint8_t> bytes)
         return std::nullopt;
     std::size_t at = 2;
     while (at + 4 <= bytes.size()) {
-        if (bytes[at] != 0xFF)
-            return std::nullopt;
+        if (bytes[at] != 0xFF) { // stray bytes between segments, which decoders pass over too
+            ++at;
+            continue;
+        }
         const auto marker = bytes[at + 1];
         if (marker == 0xFF) { // fill
             ++at;

@@ -3,22 +3,15 @@
 
 #include <pitstop/base/PictureHeader.h>
 
+#include "tests/base/PromoBytes.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace pitstop {
 namespace {
-
-std::vector<std::uint8_t> promo_bytes(const std::string& name)
-{
-    std::ifstream in(std::string(PITSTOP_SOURCE_DIR) + "/game/promo/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
 
 std::string describe(const std::optional<PictureHeader>& h)
 {

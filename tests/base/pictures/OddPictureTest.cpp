@@ -4,14 +4,14 @@
 
 #include <pitstop/base/pictures/PictureDecoder.h>
 
+#include "tests/base/PromoBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -38,13 +38,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace pitstop {
 namespace {
-
-std::vector<std::uint8_t> promo_bytes(const std::string& name)
-{
-    std::ifstream in(std::string(PITSTOP_SOURCE_DIR) + "/game/promo/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
 
 using Rgba = std::array<int, 4>;
 
