@@ -607,6 +607,9 @@ int Engine::active_scene_index() const
 
 void Engine::open_url(std::string_view url)
 {
+    // Traced, so that what a press led to (a store page, a game's link) can be judged from the trace.
+    if (services_.trace)
+        services_.trace->event({ .kind = TraceKind::Run, .name = "open url", .args = { { "url", std::string(url) } } });
     if (services_.opener)
         services_.opener->open(url);
 }

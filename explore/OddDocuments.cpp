@@ -118,6 +118,8 @@ std::string descriptor(Pick& pick)
             app["Rating"] = pick.one(odd_values());
         apps.push_back(std::move(app));
     }
+    if (pick.chance(25)) // this app in its own catalogue, whose icon is never shown
+        apps[pick.below(apps.size())]["Id"] = "com.example.racer";
     if (!pick.chance(5))
         doc["AppsList-Android"] = std::move(apps);
     if (pick.chance(10))

@@ -106,7 +106,12 @@ Task<> SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson)
                 }
                 co_return;
             }
-            for (std::int32_t i = desc->AppsCount; i < inUse->AppsCount; ++i)
+            std::int32_t surplus = desc->AppsCount;
+#ifdef PITSTOP_PLANTED_FAULTS
+            if (planted_fault("surplus-icons-kept")) // the shorter list's tail left behind
+                surplus = inUse->AppsCount;
+#endif
+            for (std::int32_t i = surplus; i < inUse->AppsCount; ++i)
                 if (files.exists(IconFileName(i)))
                     files.remove(IconFileName(i));
         }
@@ -135,7 +140,12 @@ Task<> SelfCrossPromotionHandler::updateUI(bool forceReplace)
     }
     auto& files = *services().files;
     for (std::int32_t i = 0; _currentDesc && i < _currentDesc->AppsCount; ++i) {
-        if (files.exists(IconFileName(i)) && !forceReplace)
+        bool keep = files.exists(IconFileName(i)) && !forceReplace;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("forced-refresh-keeps-icons")) // the force forgotten: a cached icon is kept
+            keep = files.exists(IconFileName(i));
+#endif
+        if (keep)
             continue;
         TaskWithData job(*this, [this, i](TaskWithData::Yield yield) { return downloadImage(i, std::move(yield)); });
         auto ended = wait_until([job] { return job.finished(); });
@@ -159,7 +169,16 @@ Task<> SelfCrossPromotionHandler::updateUI(bool forceReplace)
     } else {
         randomNumberofApps = services().random->range(0, static_cast<int>(items.size()));
         id = items[static_cast<std::size_t>(randomNumberofApps)].Id;
-        if (id == engine().app_id()) {
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("id-of-first-app")) // the id taken before the draw
+            id = items.front().Id;
+#endif
+        bool own = id == engine().app_id();
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("own-icon-shown"))
+            own = false;
+#endif
+        if (own) {
             if (image)
                 image->set_enabled(false); // the app's own icon is never shown
         } else {
@@ -188,7 +207,12 @@ Task<> SelfCrossPromotionHandler::downloadImage(std::int32_t index, TaskWithData
         co_return;
     }
     // The write replaces the file atomically: a failed write keeps the previous icon whole.
-    yield(services().files->write_bytes(IconFileName(index), response->bytes()));
+    auto file = IconFileName(index);
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("icon-saved-one-index-up"))
+        file = IconFileName(index + 1);
+#endif
+    yield(services().files->write_bytes(file, response->bytes()));
 }
 
 std::function<void()> SelfCrossPromotionHandler::getBtnAction(std::string_view packageId) const
@@ -238,6 +262,10 @@ void SelfCrossPromotionHandler::showIcon(std::int32_t index)
 void SelfCrossPromotionHandler::bindButtons(std::function<void()> action)
 {
     auto rebind = [&action](Ref<Button>& bound, Button::ListenerId& listener, const Ref<Button>& button) {
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("buttons-keep-first-app") && bound.get() && listener)
+            return; // bound once, never again
+#endif
         if (auto* old = bound.get(); old && listener)
             old->remove_listener(listener);
         bound = nullptr;

@@ -1,5 +1,6 @@
 #include <pitstop/scenario/Scenario.h>
 
+#include <pitstop/base/HexDigit.h>
 #include <pitstop/base/Log.h>
 #include <pitstop/base/ReadFile.h>
 #include <pitstop/base/StrictNumber.h>
@@ -29,17 +30,6 @@ std::optional<long long> scenario_integer(std::string_view word)
 }
 
 namespace {
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A DataFolder that records each file written in the trace ("cache write": the file, its size and whether
-// the write held), handing every call on to the folder it wraps.
+// A DataFolder that records each file written in the trace ("cache write": the file, its size, whether
+// the write held and the digest of what was written), handing every call on to the folder it wraps.
 
 #include <pitstop/services/DataFolder.h>
 #include <pitstop/services/Forward.h>
@@ -19,7 +19,7 @@ public:
     bool remove(std::string_view name) override { return inner_.remove(name); }
 
 private:
-    bool record(std::string_view name, std::size_t size, bool written);
+    bool record(std::string_view name, std::string_view content, bool written);
 
     DataFolder& inner_;
     Trace& trace_;

@@ -1,4 +1,5 @@
 #include <pitstop/simulation/DocumentsModel.h>
+#include <pitstop/simulation/CatalogueListing.h>
 
 #include <pitstop/ads/server/AdIdScheme.h>
 #include <pitstop/base/Log.h>
@@ -18,7 +19,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* descriptor_file = "Tarnwick_SelfCrossPromo.json";
+constexpr const char* descriptor_file = catalogue_descriptor_file;
 
 // The stored keys, and the entry member each is written from (the flags as 1 or 0, the identifiers decoded).
 enum class Kind { Text, Flag, UnityId, AdUnitId, AppId, Updated };
@@ -59,28 +60,6 @@ std::string value_text(const std::optional<PrefValue>& value)
     if (const auto* n = std::get_if<std::int32_t>(&*value))
         return std::to_string(*n);
     return format_number(double(std::get<float>(*value)));
-}
-
-std::optional<std::int64_t> whole(std::string_view text)
-{
-    std::size_t at = text.starts_with('-') ? 1 : 0;
-    if (at == text.size() || text.size() - at > 19)
-        return std::nullopt;
-    std::int64_t n = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9')
-            return std::nullopt;
-        const int digit = text[at] - '0';
-        if (n < (INT64_MIN + digit) / 10)
-            return std::nullopt;
-        n = n * 10 - digit; // counted downwards, so INT64_MIN fits
-    }
-    if (!text.starts_with('-')) {
-        if (n == INT64_MIN)
-            return std::nullopt;
-        n = -n;
-    }
-    return n;
 }
 
 // The characters of a text, each one UTF-16 unit as the encoding counts them; nullopt when the text holds
@@ -135,8 +114,8 @@ std::optional<std::string> number_id(const std::string& s, char separator, bool&
     if (cut == std::string_view::npos)
         return std::nullopt;
     auto second = rest.substr(cut + 1);
-    auto a = whole(rest.substr(0, cut));
-    auto b = whole(second.substr(0, second.find(separator)));
+    auto a = decimal_whole(rest.substr(0, cut));
+    auto b = decimal_whole(second.substr(0, second.find(separator)));
     if (!a || !b)
         return std::nullopt;
     const std::int64_t h = *a / kDivisor;
@@ -231,58 +210,6 @@ ConfigReading read_config(std::string_view text, const std::string& app)
     return reading;
 }
 
-std::int32_t version_of(const json& v)
-{
-    if (v.is_number_unsigned())
-        return v.get<std::uint64_t>() <= std::uint64_t(INT32_MAX) ? std::int32_t(v.get<std::uint64_t>()) : 0;
-    if (v.is_number_integer()) {
-        const auto n = v.get<std::int64_t>();
-        return n >= INT32_MIN && n <= INT32_MAX ? std::int32_t(n) : 0;
-    }
-    if (!v.is_string())
-        return 0;
-    std::string_view s = v.get_ref<const std::string&>();
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    if (s.starts_with('+'))
-        s.remove_prefix(1);
-    auto n = s.starts_with('+') ? std::nullopt : whole(s);
-    return n && *n >= INT32_MIN && *n <= INT32_MAX ? std::int32_t(*n) : 0;
-}
-
-// The descriptor's version as the rules read it; nullopt when the rules refuse the text.
-struct Descriptor {
-    std::int32_t version = 0;
-    std::vector<std::string> ids; // the Android list's package ids, in index order
-};
-
-std::optional<Descriptor> read_descriptor(std::string_view text)
-{
-    auto doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
-        return std::nullopt;
-    Descriptor read;
-    if (auto list = doc.find("AppsList-Android"); list != doc.end()) {
-        if (!list->is_array())
-            return std::nullopt;
-        for (const auto& app : *list) {
-            if (!app.is_object())
-                return std::nullopt;
-            for (const char* member : { "AppTitle", "IconUrl", "Id" })
-                if (auto m = app.find(member); m != app.end() && !m->is_null() && !m->is_string())
-                    return std::nullopt;
-            auto id = app.find("Id");
-            read.ids.push_back(id == app.end() || id->is_null() ? std::string() : id->get<std::string>());
-        }
-    }
-    auto version = doc.find("Version");
-    read.version = version == doc.end() ? 0 : version_of(*version);
-    return read;
-}
-
 const std::string* find_arg(const TraceEvent& e, std::string_view name)
 {
     for (const auto& [key, value] : e.args)
@@ -333,7 +260,6 @@ void DocumentsModel::on_rebase(Simulation& sim)
     config_due_.reset();
     house_due_.reset();
     links_due_.reset();
-    choice_ = shown_choice(sim.engine());
 }
 
 bool DocumentsModel::store_refused(Simulation& sim)
@@ -485,46 +411,6 @@ void DocumentsModel::on_frame(Simulation& sim)
 {
     if (links_due_ && sim.trace().now().frame > links_due_->frame + 1)
         judge_links(sim);
-    judge_choice(sim);
-}
-
-std::optional<DocumentsModel::Choice> DocumentsModel::shown_choice(const Engine& engine)
-{
-    auto index = scene_setting(engine, "SelfCrossPromotionHandler", "randomNumberofApps");
-    auto id = scene_setting(engine, "SelfCrossPromotionHandler", "id");
-    if (!index || !index->is_number_integer() || !id || !id->is_string())
-        return std::nullopt;
-    return Choice { index->get<std::int64_t>(), id->get<std::string>() };
-}
-
-void DocumentsModel::judge_choice(Simulation& sim)
-{
-    // A fill is seen as a change of the choice; the file it filled from is the cached one, since a download
-    // is written before the fill that follows it.
-    auto shown = shown_choice(sim.engine());
-    const bool changed = shown && shown != choice_;
-    choice_ = shown;
-    // A component that has not filled yet holds its first state, which a scene load brings back.
-    if (!changed || *shown == Choice {})
-        return;
-    auto text = cache_file(sim);
-    auto read = text ? read_descriptor(*text) : std::nullopt;
-    if (!read)
-        return; // no fill comes from a file the rules refuse, and a file deleted since is not judged
-    const auto count = std::int64_t(read->ids.size());
-    const std::string shows = "the catalogue shows app " + std::to_string(shown->index) + " ("
-        + json_text(shown->id) + ") of the cached " + descriptor_file + "'s " + std::to_string(count);
-    if (count == 0) {
-        if (shown->index != -1 || !shown->id.empty())
-            fail(shows + "; with no app listed the rules choose none");
-        return;
-    }
-    // Which app is drawn is the game's random source's; that the draw names a listed app and its id is not.
-    if (shown->index < 0 || shown->index >= count)
-        return fail(shows + "; the rules draw one from 0 to " + std::to_string(count - 1));
-    if (read->ids[std::size_t(shown->index)] != shown->id)
-        fail(shows + "; the rules' app " + std::to_string(shown->index) + " is "
-            + json_text(read->ids[std::size_t(shown->index)]));
 }
 
 void DocumentsModel::served_house(const TraceEvent& e, const std::string& app)
@@ -637,12 +523,12 @@ void DocumentsModel::served_descriptor(Simulation& sim, const TraceEvent& e)
         cached_known_ = false; // a body too large to judge: the file is learnt again once it is dealt with
         due_ = Judgement { e.at.frame, e.at.real_time, std::nullopt, {} };
         return;
-    } else if (auto read = read_descriptor(*body); !read) {
+    } else if (auto read = read_catalogue_listing(*body); !read) {
         judgement.why = "the rules refuse the document";
     } else if (!cached_) {
         judgement.cache = *body;
         judgement.why = "nothing was cached, so version " + std::to_string(read->version) + " is taken";
-    } else if (auto in_use = read_descriptor(*cached_); !in_use) {
+    } else if (auto in_use = read_catalogue_listing(*cached_); !in_use) {
         cached_known_ = false; // a cached file the rules refuse: whether a download replaces it is open
         due_ = Judgement { e.at.frame, e.at.real_time, std::nullopt, {} };
         return;

@@ -17,9 +17,7 @@
 //   - The promoted games' link document: the panel's links of games 1 to 4 become "Gameurl1" ... "Gameurl4"
 //     (a missing or null member reads as no text) and game 5 keeps its link; a failed download, or a
 //     document the record reader refuses, leaves all five links as they were.
-//   - The catalogue's shown choice: once it fills, the app it shows is one the cached descriptor lists and
-//     its id is that entry's "Id" (a missing or null one reads as no text); with no app listed it shows none.
-//     Which listed app is drawn is the game's random source's, and is not judged.
+//   (What the catalogue shows from its descriptor, its icons and its buttons, is the catalogue model's.)
 //
 // What it learns from: the "http" events of the trace, which carry the body as served (when it is small
 // text), the store's keys and the cached descriptor file, the application id and the documents' addresses
@@ -57,7 +55,6 @@ private:
     void served_links(Simulation& sim, const TraceEvent& e);
     void judge_links(Simulation& sim);
     void judge_descriptor(Simulation& sim);
-    void judge_choice(Simulation& sim);
     void judge_config(Simulation& sim);
     void compare_config(Simulation& sim, const std::string& after);
     void adopt_config(const PrefStore& store);
@@ -97,14 +94,6 @@ private:
         std::string why;
     };
     std::optional<LinksDue> links_due_;
-    // The catalogue's shown choice as last seen: the index drawn and that app's package id.
-    struct Choice {
-        std::int64_t index = 0;
-        std::string id;
-        bool operator==(const Choice&) const = default;
-    };
-    static std::optional<Choice> shown_choice(const Engine& engine);
-    std::optional<Choice> choice_;
     SceneSettings house_ { "ChartboostManager", { "serverlink" } };
     SceneSettings panel_ { "JsonParsing", { "ServerUrlForLinks" } };
     SceneSettings dispatcher_ { "AdsCallingManager", { "serverUrlForLinks" } };

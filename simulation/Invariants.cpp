@@ -7,6 +7,7 @@
 #include <pitstop/data/TypedPrefs.h>
 #include <pitstop/simulation/AdOutcomeModel.h>
 #include <pitstop/simulation/AudioModel.h>
+#include <pitstop/simulation/CatalogueModel.h>
 #include <pitstop/simulation/DispatcherOrderModel.h>
 #include <pitstop/simulation/DocumentsModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
@@ -74,6 +75,7 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<AudioModel>());
     models_.push_back(std::make_unique<NetworkIdsModel>());
     models_.push_back(std::make_unique<DocumentsModel>());
+    models_.push_back(std::make_unique<CatalogueModel>());
 }
 
 void Invariants::read_requests(Simulation& sim, std::uint64_t before)

@@ -182,7 +182,8 @@ void record_every_kind(Trace& t)
         .args = { { "url", "http://x/a.json" }, { "status", "200" }, { "bytes", "12" }, { "duration", "0.25" },
             { "error", "" }, { "digest", "5b7a2f8e4e5f4c01" }, { "body", "{\"Version\":3}" } } });
     t.event({ .kind = TraceKind::Download, .name = "cache write",
-        .args = { { "file", "a.json" }, { "bytes", "12" }, { "written", "true" } } });
+        .args = { { "file", "a.json" }, { "bytes", "12" }, { "written", "true" }, { "digest", "5b7a2f8e4e5f4c01" } } });
+    t.event({ .kind = TraceKind::Run, .name = "open url", .args = { { "url", "https://play.example.com/store/apps/details?id=a" } } });
     t.event({ .kind = TraceKind::Reward, .name = "credited",
         .args = { { "tier", "0" }, { "watched", "1" }, { "coins", "50" }, { "balance", "50" } } });
     t.event({ .kind = TraceKind::Purchase, .name = "gun bought", .args = { { "gun", "1" }, { "price", "40" }, { "balance", "10" } } });
@@ -223,7 +224,7 @@ TEST(ChromeTrace, EveryKindOfRecordIsWrittenAsDocumented)
     for (const char* row : { "request/X/*", "step/i/*", "outcome/i/shown by *", "outcome/i/nothing shown", "sdk/i/opened",
              "sdk/i/closed", "sdk/i/failed to load", "screen/X/* on screen", "setup/i/initialised", "setup/i/ids",
              "reward/i/credited", "purchase/i/gun bought", "download/b/http", "download/e/http", "download/i/cache write",
-             "run/i/app start", "run/i/restart", "run/i/phase", "run/i/command", "phase/X/*" })
+             "run/i/app start", "run/i/restart", "run/i/phase", "run/i/command", "run/i/open url", "phase/X/*" })
         EXPECT_TRUE(met.contains(row)) << row;
 }
 

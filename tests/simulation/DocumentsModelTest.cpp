@@ -122,43 +122,6 @@ TEST(DocumentsModel, TakesADescriptorWhoseVersionIsText)
     EXPECT_EQ(session.simulation().files().read_text("Tarnwick_SelfCrossPromo.json"), body);
 }
 
-struct ChoiceCase {
-    const char* name;
-    std::string body;
-    std::vector<std::int64_t> indices; // the indices the rules may draw; empty: no app is chosen
-    const char* id;                    // the chosen app's package id the rules give
-};
-
-class CatalogueChoices : public testing::TestWithParam<ChoiceCase> {};
-
-TEST_P(CatalogueChoices, ShowTheAppTheRulesChoose)
-{
-    const auto& c = GetParam();
-    ScenarioSession session;
-    expect_no_finding(start(session, "/promo/descriptor.json", c.body));
-    const auto& engine = session.simulation().engine();
-    auto index = scene_setting(engine, "SelfCrossPromotionHandler", "randomNumberofApps");
-    auto id = scene_setting(engine, "SelfCrossPromotionHandler", "id");
-    ASSERT_TRUE(index && id);
-    if (c.indices.empty())
-        EXPECT_EQ(*index, -1);
-    else
-        EXPECT_NE(std::find(c.indices.begin(), c.indices.end(), index->get<std::int64_t>()), c.indices.end()) << *index;
-    EXPECT_EQ(*id, c.id);
-}
-
-INSTANTIATE_TEST_SUITE_P(OddValues, CatalogueChoices, testing::Values(
-    ChoiceCase { "TheOnlyAppIsChosen", R"({"Version":1,"AppsList-Android":[{"AppTitle":"A","IconUrl":"x","Id":"com.tarnwick.a"}]})",
-        { 0 }, "com.tarnwick.a" },
-    ChoiceCase { "ThisAppItselfIsStillChosen", R"({"Version":"2","AppsList-Android":[{"IconUrl":"x","Id":"com.example.racer","More":1}]})",
-        { 0 }, "com.example.racer" },
-    ChoiceCase { "EveryListedAppHasTheSameId",
-        R"({"AppsList-Android":[{"Id":"ünï"},{"Id":"ünï","AppTitle":null},{"Id":"ünï"}],"AppsList-iOS":[{"Id":"ios"}]})",
-        { 0, 1, 2 }, "ünï" },
-    ChoiceCase { "OnlyTheIosListChoosesNone", R"({"Version":3,"AppsList-iOS":[{"Id":"com.tarnwick.a"}]})", {}, "" },
-    ChoiceCase { "AnEmptyListChoosesNone", R"({"Version":3,"AppsList-Android":[]})", {}, "" }),
-    [](const auto& info) { return std::string(info.param.name); });
-
 struct HouseCase {
     const char* name;
     std::string body;
