@@ -1,5 +1,6 @@
 #include <pitstop/base/PictureHeader.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -45,6 +46,10 @@ std::optional<PictureHeader> jpeg_header(std::span<const std::uint8_t> bytes)
             ++at;
             continue;
         }
+        if (marker == 0x00) { // a stuffed zero is no marker: stray bytes again
+            at += 2;
+            continue;
+        }
         if (marker == 0xD9 || marker == 0xDA) // the end, or scan data before any frame header
             return std::nullopt;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // markers without a length
@@ -64,9 +69,8 @@ std::optional<PictureHeader> jpeg_header(std::span<const std::uint8_t> bytes)
             return PictureHeader { "jpeg", big_endian(bytes, at + 7, 2), big_endian(bytes, at + 5, 2), bytes[at + 4],
                 colour, progressive };
         }
-        if (length < 2)
-            return std::nullopt;
-        at += 2 + length;
+        // A length too short to count itself is read as none, and what follows it as the next bytes.
+        at += 2 + std::max<std::size_t>(length, 2);
     }
     return std::nullopt;
 }

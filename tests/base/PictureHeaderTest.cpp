@@ -38,6 +38,18 @@ TEST(PictureHeader, ReadsWhatTheServedPicturesClaim)
         EXPECT_EQ(describe(read_picture_header(promo_bytes(file))), expected) << file;
 }
 
+// Stray bytes, a stuffed zero and a segment whose length cannot count itself, before a JPEG's frame header,
+// are passed over as the decoder passes them (fuzzing found both of the last).
+TEST(PictureHeader, StrayBytesBeforeAJpegSegmentArePassedOver)
+{
+    const std::vector<std::uint8_t> strays[] = { { 'x', 'y' }, { 0xFF, 0x00 }, { 0xFF, 0xE1, 0x00, 0x00 } };
+    for (const auto& stray : strays) {
+        auto jpeg = promo_bytes("picture-jpeg.png");
+        jpeg.insert(jpeg.begin() + 2, stray.begin(), stray.end());
+        EXPECT_EQ(describe(read_picture_header(jpeg)), "jpeg 16x16 8-bit grey") << int(stray[0]);
+    }
+}
+
 TEST(PictureHeader, BytesThatOnlyStartLikeAPictureClaimNothing)
 {
     auto png = promo_bytes("icon0.png");
