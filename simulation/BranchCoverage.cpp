@@ -64,7 +64,7 @@ void BranchCoverage::on_event(const TraceEvent& e)
             on_picture(e);
     } else if (e.kind == TraceKind::Download && e.name == "cache write") {
         reached_.insert("document " + trace_arg(e, "file") + ": cached");
-    } else if (e.kind == TraceKind::Sdk && e.network && e.request > 0) {
+    } else if (e.kind == TraceKind::Sdk && e.network) {
         on_sdk_event(e);
     }
 }
@@ -110,6 +110,8 @@ void BranchCoverage::on_sdk_event(const TraceEvent& e)
             reached_.insert("world mid-walk: " + net + " became " + now + " during a walk");
         return;
     }
+    if (e.request <= 0)
+        return;
     auto& show = shows_[static_cast<std::size_t>(network)];
     if (e.name == "opened" && e.request != show.request) {
         show_ended(network, show);
