@@ -32,11 +32,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> store_lin
     { "Reward for tier ", "store: reward held in memory" },
 } };
 
-// Log lines that mark how a served document was read, by their start (and, where given, their end).
+// Log lines that mark how a served document or picture was read, by their start (and, where given, their end).
 struct DocumentLine {
     std::string_view start, end, branch;
 };
-constexpr std::array<DocumentLine, 6> document_lines { {
+constexpr std::array<DocumentLine, 10> document_lines { {
+    { "Download Succeed", "", "picture: a downloaded picture shown" },
+    { "Download failed", "", "picture: a download that is no picture, none shown" },
+    { "SelfCrossPromo: Icon file is not a picture ", "", "picture: a cached icon that is no picture, none shown" },
+    { "SelfCrossPromo: Missing icon file ", "", "picture: a missing icon, none shown" },
     { "Ad configuration document rejected: ", "", "document /docs/adconfig.json: rejected" },
     { "Ad configuration entry for ", " is missing", "document /docs/adconfig.json: entry lacks a member" },
     { "Ad configuration entry for ", " does not decode", "document /docs/adconfig.json: entry does not decode" },

@@ -9,7 +9,8 @@
 //   "document /docs/adconfig.json: status 200"  how a document was answered, and "... cached" when it was
 //                                          written to the data folder
 //   "picture: a palette PNG served"        a picture's address answered 200 with a well-formed but odd
-//                                          picture (by its header), or "... no picture" with other bytes
+//                                          picture (by its header), or "... no picture" with other bytes;
+//                                          "picture: a downloaded picture shown" and the like, from the log
 //   "world mid-walk: unity became ready during a walk"  an `sdk mid-walk` change that altered the network's
 //                                          readiness between two questions of one walk
 //   "world callbacks: applovin closed twice"  a show whose callbacks came twice or out of order, and
