@@ -108,6 +108,41 @@ BENCHMARK(InspectorFrame)->Unit(benchmark::kMillisecond);
 constexpr std::size_t log_lines = 100'000;
 constexpr const char* bench_token = "bench-token-0123456789";
 
+// The inspector of `sim` behind its own HTTP server, its queue answered by the thread that runs the
+// benchmark, as the game's main thread answers it between frames.
+struct ServedInspector {
+    explicit ServedInspector(Simulation& sim)
+        : inspector(sim, InspectorSetup { game, "StartUp" })
+        , server(queue, feed)
+        , port(server.start(0, bench_token))
+    {
+    }
+    ~ServedInspector() { server.stop(); }
+
+    // Runs `client` on a thread of its own and serves the queue until it returns.
+    template <class Client> void serve_while(Client client)
+    {
+        auto handler = [&](const ApiRequest& r) { return inspector.handle(r); };
+        std::atomic<bool> done { false };
+        std::thread thread([&] {
+            client();
+            done = true;
+            queue.wake();
+        });
+        while (!done) {
+            queue.serve(handler);
+            queue.wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(16));
+        }
+        thread.join();
+    }
+
+    Inspector inspector;
+    MainThreadQueue queue;
+    EventFeed feed;
+    InspectorServer server;
+    Result<int> port;
+};
+
 // Reads the log from line 0 until `total`; the lines it got, in order, or fewer on a failure.
 std::size_t read_log(int port, std::size_t total)
 {
@@ -133,19 +168,15 @@ void InspectorLogServe(benchmark::State& state)
     sim.log().set_capacity(log_lines);
     for (std::size_t i = 0; i < log_lines; ++i)
         sim.log().info("didFailToLoadInterstitial: NoAdFound at location Static (line " + std::to_string(i) + ")");
-    Inspector inspector(sim, InspectorSetup { game, "StartUp" });
-    MainThreadQueue queue;
-    EventFeed feed;
-    InspectorServer server(queue, feed);
-    auto port = server.start(0, bench_token);
-    if (!port) {
-        state.SkipWithError(port.error().c_str());
+    ServedInspector served(sim);
+    if (!served.port) {
+        state.SkipWithError(served.port.error().c_str());
         return;
     }
     // The same answers, ready, from a bare server.
     std::vector<std::pair<std::size_t, std::string>> pages;
     for (std::size_t since = 0; since < log_lines;) {
-        auto answer = inspector.handle(ApiRequest { "GET", "/api/log", { { "since", std::to_string(since) } }, "" });
+        auto answer = served.inspector.handle(ApiRequest { "GET", "/api/log", { { "since", std::to_string(since) } }, "" });
         pages.emplace_back(since, answer.body);
         since += nlohmann::json::parse(answer.body)["lines"].size();
     }
@@ -161,25 +192,14 @@ void InspectorLogServe(benchmark::State& state)
     while (!plain.is_running())
         std::this_thread::yield();
 
-    auto handler = [&](const ApiRequest& r) { return inspector.handle(r); };
     using Clock = std::chrono::steady_clock;
     double log_s = 0, plain_s = 0;
     bool whole = true;
     for (auto _ : state) {
         // The inspector's way: the client on its own thread, the main thread serving the queue meanwhile.
-        std::atomic<bool> done { false };
         std::size_t got = 0;
         auto t0 = Clock::now();
-        std::thread client([&] {
-            got = read_log(*port, log_lines);
-            done = true;
-            queue.wake();
-        });
-        while (!done) {
-            queue.serve(handler);
-            queue.wait_until(Clock::now() + std::chrono::milliseconds(16));
-        }
-        client.join();
+        served.serve_while([&] { got = read_log(*served.port, log_lines); });
         auto t1 = Clock::now();
         auto plain_got = read_log(plain_port, log_lines);
         auto t2 = Clock::now();
@@ -189,7 +209,6 @@ void InspectorLogServe(benchmark::State& state)
     }
     plain.stop();
     plain_thread.join();
-    server.stop();
     if (!whole) {
         state.SkipWithError("a client did not get every line in order");
         return;
@@ -207,23 +226,17 @@ BENCHMARK(InspectorLogServe)->Unit(benchmark::kMillisecond)->Iterations(5);
 void InspectorSmallRequest(benchmark::State& state)
 {
     Simulation sim;
-    Inspector inspector(sim, InspectorSetup { game, "StartUp" });
-    MainThreadQueue queue;
-    EventFeed feed;
-    InspectorServer server(queue, feed);
-    auto port = server.start(0, bench_token);
-    if (!port) {
-        state.SkipWithError(port.error().c_str());
+    ServedInspector served(sim);
+    if (!served.port) {
+        state.SkipWithError(served.port.error().c_str());
         return;
     }
-    auto handler = [&](const ApiRequest& r) { return inspector.handle(r); };
     using Clock = std::chrono::steady_clock;
     std::vector<double> times;
     bool answered = true;
     for (auto _ : state) {
-        std::atomic<bool> done { false };
-        std::thread client([&] {
-            httplib::Client http("127.0.0.1", *port);
+        served.serve_while([&] {
+            httplib::Client http("127.0.0.1", *served.port);
             http.set_keep_alive(true);
             http.set_bearer_token_auth(bench_token);
             for (int i = 0; i < 500; ++i) {
@@ -232,16 +245,8 @@ void InspectorSmallRequest(benchmark::State& state)
                 times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
                 answered = answered && answer && answer->status == 200;
             }
-            done = true;
-            queue.wake();
         });
-        while (!done) {
-            queue.serve(handler);
-            queue.wait_until(Clock::now() + std::chrono::milliseconds(16));
-        }
-        client.join();
     }
-    server.stop();
     if (!answered) {
         state.SkipWithError("a request was not answered");
         return;

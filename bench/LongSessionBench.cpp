@@ -8,6 +8,10 @@
 //   PANEL_share      a 60 fps frame with one page on that panel (the change message every frame, the panel's
 //                    call every 15th frame) against the frame's own time, 16,667 us: (16,667 + extra) / 16,667
 //   rss_mb           the resident size
+// and, before the probes, the Recording panel's first look (a page opened or reloaded on the session):
+//   recording_first_us   the newest 1,000 lines, as the page asks for them
+//   recording_whole_us   the whole recording from its start, as a page without that bound would read it
+//   recording_lines      the lines recorded
 // Each counter comes as NAME_early (at the first game-hour) and NAME_late (at the session's end), so a row
 // reads late against early. The session's length is LONG_SESSION_HOURS (default 15); the bench table's
 // run uses the default.
@@ -92,8 +96,10 @@ public:
             r.params["from"] = std::to_string(requests_from());
         if (std::string_view(panel.name) == "log")
             r.params["since"] = std::to_string(log_seen_);
-        if (std::string_view(panel.name) == "recording")
+        if (std::string_view(panel.name) == "recording") {
             r.params["from"] = std::to_string(recorded_seen_);
+            r.params["last"] = "1000"; // the lines the Recording panel shows
+        }
         return r;
     }
     // The page's bookkeeping after an answer, outside the timings.
@@ -184,6 +190,26 @@ public:
         }
     }
 
+    // The Recording panel's first look (a page opened or reloaded): the newest lines it shows, and beside it
+    // the whole recording, which a page without that bound would read. Medians of five.
+    void first_look(benchmark::State& state, const std::string& when)
+    {
+        std::vector<double> shown, whole;
+        for (int i = 0; i < 5; ++i)
+            for (auto* times : { &shown, &whole }) {
+                ApiRequest r { "GET", "/api/recording", { { "from", "0" } }, "" };
+                if (times == &shown)
+                    r.params["last"] = "1000";
+                auto c0 = Clock::now();
+                auto response = inspector_.handle(r);
+                times->push_back(std::chrono::duration<double, std::micro>(Clock::now() - c0).count());
+                benchmark::DoNotOptimize(response.body.data());
+            }
+        state.counters["recording_first_us_" + when] = median(shown);
+        state.counters["recording_whole_us_" + when] = median(whole);
+        state.counters["recording_lines_" + when] = double(inspector_.recorder().count());
+    }
+
     Simulation& sim() { return sim_; }
 
 private:
@@ -229,10 +255,12 @@ void LongSession(benchmark::State& state)
         // both.
         Session early;
         early.play_until(3600);
+        early.first_look(state, "early");
+        late->first_look(state, "late");
         early.begin_probe();
         late->begin_probe();
         // The first turn is a warm-up, not counted: the page's first look at each panel catches up with the
-        // whole session (the recording from its start, every request still held).
+        // whole session (the recording's newest lines, every request still held).
         for (int turn = 0; turn < 12; ++turn) {
             early.probe_turn();
             late->probe_turn();

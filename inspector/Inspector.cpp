@@ -188,8 +188,10 @@ std::string Inspector::recording(const std::optional<std::filesystem::path>& fol
     return relative_text(recorder_.text(closing_lines()), recording_folder(folder));
 }
 
-// The lines recorded since byte `from` of the recorded text (a line's start), named from `folder`.
-ApiResponse Inspector::recording_since(const std::string& from_text, const std::optional<std::filesystem::path>& folder) const
+// The lines recorded since byte `from` of the recorded text (a line's start), named from `folder`; with
+// `last`, only the newest that many of them (the answer's `from` says where they begin).
+ApiResponse Inspector::recording_since(const std::string& from_text, const std::string* last_text,
+    const std::optional<std::filesystem::path>& folder) const
 {
     const auto& recorded = recorder_.recorded();
     auto from = parse_whole<std::uint64_t>(from_text, 0, recorded.size());
@@ -197,9 +199,16 @@ ApiResponse Inspector::recording_since(const std::string& from_text, const std::
         from = Error { "not the start of a line" };
     if (!from)
         return error_response(400, "from takes a byte offset into the recording: " + from.error());
+    std::size_t start = std::size_t(*from);
+    if (last_text) {
+        auto last = parse_whole<std::uint64_t>(*last_text, 1, largest_page_number);
+        if (!last)
+            return error_response(400, "last takes a number of lines: " + last.error());
+        start = recorder_.last_lines_from(start, std::size_t(*last));
+    }
     const auto where = recording_folder(folder);
-    return json_response({ { "header", Recorder::header() }, { "from", *from }, { "end", recorded.size() },
-        { "lines", relative_text(std::string_view(recorded).substr(std::size_t(*from)), where) },
+    return json_response({ { "header", Recorder::header() }, { "from", start }, { "end", recorded.size() },
+        { "count", recorder_.count() }, { "lines", relative_text(std::string_view(recorded).substr(start), where) },
         { "tail", relative_text(recorder_.tail(closing_lines()), where) } });
 }
 
@@ -321,8 +330,10 @@ ApiResponse Inspector::handle(const ApiRequest& request)
         if (auto it = request.params.find("folder"); it != request.params.end() && !it->second.empty())
             folder = it->second;
         // A page that follows the recording asks only for what was recorded since its last look.
-        if (auto it = request.params.find("from"); it != request.params.end())
-            return recording_since(it->second, folder);
+        if (auto it = request.params.find("from"); it != request.params.end()) {
+            auto last = request.params.find("last");
+            return recording_since(it->second, last == request.params.end() ? nullptr : &last->second, folder);
+        }
         return ApiResponse { 200, "text/plain; charset=utf-8", recording(folder) };
     }
     if (p == "/api/picture") {

@@ -68,7 +68,8 @@ private:
     void record_outcomes();
     std::vector<std::string> closing_lines() const;
     std::filesystem::path recording_folder(const std::optional<std::filesystem::path>& folder) const;
-    ApiResponse recording_since(const std::string& from, const std::optional<std::filesystem::path>& folder) const;
+    ApiResponse recording_since(const std::string& from, const std::string* last,
+        const std::optional<std::filesystem::path>& folder) const;
     nlohmann::json state() const;
     const Trace* trace() const;
 

@@ -1,5 +1,6 @@
 #include <pitstop/inspector/Recorder.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,17 @@ void Recorder::command(std::string line)
     lines_ += line;
     lines_ += '\n';
     ++count_;
+}
+
+std::size_t Recorder::last_lines_from(std::size_t from, std::size_t n) const
+{
+    std::size_t start = lines_.size();
+    for (; n > 0 && start > from; --n) {
+        // lines_[start - 1] ends the line before `start`; the '\n' before that one ends the line before it.
+        const auto previous_end = start >= 2 ? lines_.rfind('\n', start - 2) : std::string::npos;
+        start = previous_end == std::string::npos ? 0 : previous_end + 1;
+    }
+    return std::max(start, from);
 }
 
 std::string_view Recorder::header()

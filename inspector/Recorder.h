@@ -30,6 +30,9 @@ public:
     // frames run since the last line, the closing lines).
     static std::string_view header();
     const std::string& recorded() const { return lines_; }
+    // Where the last `n` recorded lines begin, or `from` (a line's start) when fewer follow it. It walks back
+    // over those lines only, so a page that shows the newest lines of a long session costs what it shows.
+    std::size_t last_lines_from(std::size_t from, std::size_t n) const;
     std::string tail(const std::vector<std::string>& closing) const;
 
 private:

@@ -60,6 +60,9 @@ public:
     Step operator()(const sc::Net& c)
     {
         sim_.device().reachability = c.reachability;
+        // Traced, as the world's settings are, so that a rule model reading the trace later knows what the
+        // game found when it asked in between.
+        sim_.record_run("net", { { "online", c.reachability == Reachability::NotReachable ? "no" : "yes" } });
         return done();
     }
     Step operator()(const sc::Screen& c)
@@ -134,6 +137,9 @@ public:
             sim_.remote().set_bool(c.key, *b);
         else
             sim_.remote().set_int(c.key, std::get<int>(c.value));
+        sim_.record_run("remote", { { "key", c.key },
+            { "value", std::holds_alternative<bool>(c.value) ? (std::get<bool>(c.value) ? "true" : "false")
+                                                              : std::to_string(std::get<int>(c.value)) } });
         return done();
     }
     Step operator()(const sc::Ping& c)

@@ -20,16 +20,12 @@ constexpr std::array<FixedOrder, 4> fixed_orders { {
     { AdSystem::Store, "ShowRewardedAd", { "unity", "applovin", "" } },
 } };
 
-bool follows_fixed_order(const AdRequest& r)
+// The fixed order of a request's placement or store, whatever order the request itself recorded.
+const FixedOrder* fixed_order_of(const AdRequest& r)
 {
-    return std::any_of(fixed_orders.begin(), fixed_orders.end(), [&](const FixedOrder& f) {
-        if (f.system != r.system || f.label != r.label)
-            return false;
-        std::size_t n = 0;
-        while (n < f.order.size() && !f.order[n].empty())
-            ++n;
-        return r.order.size() == n && std::equal(r.order.begin(), r.order.end(), f.order.begin());
-    });
+    auto it = std::find_if(fixed_orders.begin(), fixed_orders.end(),
+        [&](const FixedOrder& f) { return f.system == r.system && f.label == r.label; });
+    return it == fixed_orders.end() ? nullptr : &*it;
 }
 
 const TraceStep* first_question(const AdRequest& r, AdNetwork network)
@@ -52,28 +48,33 @@ std::string order_text(const AdRequest& r)
 
 void AdOutcomeModel::on_request(Simulation&, const AdRequest& r)
 {
-    if (!follows_fixed_order(r) || (!r.shown_by && r.why_none != "nobody ready"))
+    const auto* fixed = fixed_order_of(r);
+    if (!fixed || calls_.made(r.start) || (!r.shown_by && r.why_none != "nobody ready"))
         return;
     const std::string what = r.label + " request " + std::to_string(r.id) + " " + order_text(r) + " ";
     const std::string outcome = r.shown_by ? "showed " + std::string(network_word(*r.shown_by)) : "showed nothing";
-    for (const auto& word : r.order) {
+    for (const auto& word : fixed->order) {
+        if (word.empty())
+            break;
         auto network = network_from_word(word);
         if (!network)
             return;
         const auto* asked = first_question(r, *network);
         if (r.shown_by == network) {
             if (asked && asked->world == "no")
-                fail(what + "showed " + word + ", which was not ready when asked");
+                fail(what + "showed " + std::string(word) + ", which was not ready when asked");
             return;
         }
         if (!asked) {
             if (*network == AdNetwork::Chartboost)
                 continue; // asked only while the promotion is on
-            return fail(what + outcome + " without asking " + word);
+            return fail(what + outcome + " without asking " + std::string(word));
         }
         if (asked->world == "yes")
-            return fail(what + outcome + "; " + word + " was ready when asked (it answered \"" + asked->answer + "\")");
+            return fail(what + outcome + "; " + std::string(word) + " was ready when asked (it answered \"" + asked->answer + "\")");
     }
+    if (r.shown_by)
+        fail(what + outcome + ", which the " + r.label + " order does not hold");
 }
 
 }

@@ -5,6 +5,7 @@
 #include <pitstop/base/Log.h>
 #include <pitstop/data/Data_GT.h>
 #include <pitstop/data/TypedPrefs.h>
+#include <pitstop/simulation/AdGatesModel.h>
 #include <pitstop/simulation/AdOutcomeModel.h>
 #include <pitstop/simulation/AudioModel.h>
 #include <pitstop/simulation/CatalogueModel.h>
@@ -12,6 +13,7 @@
 #include <pitstop/simulation/DocumentsModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
 #include <pitstop/simulation/NetworkIdsModel.h>
+#include <pitstop/simulation/RemoteWalkModel.h>
 #include <pitstop/simulation/Simulation.h>
 #include <pitstop/simulation/VideoRewardModel.h>
 
@@ -72,6 +74,8 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<GunStoreModel>());
     models_.push_back(std::make_unique<AdOutcomeModel>());
     models_.push_back(std::make_unique<DispatcherOrderModel>());
+    models_.push_back(std::make_unique<RemoteWalkModel>());
+    models_.push_back(std::make_unique<AdGatesModel>());
     models_.push_back(std::make_unique<AudioModel>());
     models_.push_back(std::make_unique<NetworkIdsModel>());
     models_.push_back(std::make_unique<DocumentsModel>());

@@ -9,6 +9,8 @@
 #include <pitstop/engine/Registry.h>
 #include <pitstop/services/PrefStore.h>
 
+#include <algorithm>
+#include <array>
 
 namespace pitstop {
 
@@ -83,6 +85,25 @@ std::optional<nlohmann::json> SceneSettings::get(std::string_view field) const
     if (!seen_ || !seen_->contains(field))
         return std::nullopt;
     return (*seen_)[std::string(field)];
+}
+
+void ScenarioCalls::on_event(const TraceEvent& e)
+{
+    if (e.kind != TraceKind::Run || e.name != "command")
+        return;
+    if (to_ == UINT64_MAX)
+        to_ = e.at.order; // the call ended where the next command starts
+    if (trace_arg(e, "text").starts_with("call ")) {
+        from_ = e.at.order;
+        to_ = UINT64_MAX;
+    }
+}
+
+bool reached_placement_rules(const AdRequest& r)
+{
+    static constexpr std::array<std::string_view, 7> before_the_rules { "offline", "probe failed", "probe busy",
+        "scene left", "shown again", "not set up", "app quit" };
+    return r.shown_by || std::find(before_the_rules.begin(), before_the_rules.end(), r.why_none) == before_the_rules.end();
 }
 
 std::vector<std::int64_t> whole_numbers(const nlohmann::json& list)

@@ -83,6 +83,21 @@ private:
     std::vector<std::string> fields_;
     std::optional<nlohmann::json> seen_; // field name -> value
 };
+// The records a scenario's `call` made: an operation the player cannot reach, which the models of the game's
+// flows leave alone. Fed every event; asked with a record's start.
+class ScenarioCalls {
+public:
+    void on_event(const TraceEvent& e);
+    bool made(const TraceStamp& start) const { return start.order > from_ && start.order < to_; }
+
+private:
+    std::uint64_t from_ = 0, to_ = 0; // the last call's records lie between these (to_ open while it runs)
+};
+
+// Whether a placement's flow reached its placement's rules: it ended shown, or with nothing shown for a
+// reason given after the probe answered yes ("held back", "nobody ready", an error), not before it.
+bool reached_placement_rules(const AdRequest& r);
+
 std::vector<std::int64_t> whole_numbers(const nlohmann::json& list);
 
 std::string list_text(const std::vector<int>& values);

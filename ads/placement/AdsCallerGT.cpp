@@ -69,7 +69,14 @@ std::string describe(const std::exception& e)
 
 bool AdsCallerGT::online() const { return engine().reachability() != Reachability::NotReachable; }
 
-int AdsCallerGT::AdsShowInitialFlag() const { return services().prefs->get_int(kAdsShowKey, 0); }
+int AdsCallerGT::AdsShowInitialFlag() const
+{
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("ads-show-kept-for-the-run")) // a class-wide copy standing in for the stored flag
+        return engine().globals<AdsIdsGlobals>().AdPriority4 == -1 ? 1 : 0;
+#endif
+    return services().prefs->get_int(kAdsShowKey, 0);
+}
 
 void AdsCallerGT::remove_panel()
 {
@@ -159,6 +166,10 @@ void AdsCallerGT::AdsCall()
         if (AdsShowInitialFlag() < 1)
             return;
         set_flags(true, false, false);
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("first-menu-visit-shows")) // the run's first visit counted as a later one
+            adsCount = std::max(adsCount, 1);
+#endif
         if (adsCount >= 1) {
             ShowMainMenuAd();
             return;
@@ -175,6 +186,10 @@ void AdsCallerGT::AdsCall()
     case AdLocation::Pause:
         if (AdsShowInitialFlag() >= 1) {
             set_flags(false, false, true);
+#ifdef PITSTOP_PLANTED_FAULTS
+            if (planted_fault("pause-counts-visit")) // counted like the selection's visit
+                ++adsCount;
+#endif
             ShowPauseAd();
         }
         remove_panel();
@@ -184,6 +199,14 @@ void AdsCallerGT::AdsCall()
             set_flags(false, true, false);
             AdSequence();
         }
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("ads-show-kept-for-the-run")) {
+            engine().globals<AdsIdsGlobals>().AdPriority4 = -1;
+            ++engine().globals<AdsIdsGlobals>().adsCount;
+            remove_panel();
+            return;
+        }
+#endif
         (void)services().prefs->set_int(kAdsShowKey, 1);
         ++engine().globals<AdsIdsGlobals>().adsCount;
         remove_panel();
@@ -356,7 +379,15 @@ void AdsCallerGT::walk_slot()
         switch (count) {
         case 0: AdCallMnager(order.AdPriority0); break;
         case 1: AdCallMnager(order.AdPriority1); break;
-        case 2: AdCallMnager(order.AdPriority2); break;
+        case 2:
+#ifdef PITSTOP_PLANTED_FAULTS
+            if (planted_fault("walk-third-slot-reads-second")) { // a copied line left unedited
+                AdCallMnager(order.AdPriority1);
+                break;
+            }
+#endif
+            AdCallMnager(order.AdPriority2);
+            break;
         case 3: AdCallMnager(order.AdPriority3); break;
         default: break;
         }

@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/AdsIds_GT.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/ads/placement/AdMob_GT.h>
 #include <pitstop/ads/placement/Lovin_GT.h>
 #include <pitstop/engine/Engine.h>
@@ -12,7 +14,12 @@ namespace pitstop {
 void AdsIds_GT::on_create()
 {
     auto& order = engine().globals<AdsIdsGlobals>();
-    if (engine().reachability() != Reachability::NotReachable) {
+    bool online = engine().reachability() != Reachability::NotReachable;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("remote-order-read-offline")) // the service's cached values trusted offline too
+        online = true;
+#endif
+    if (online) {
         const auto& remote = *services().remote;
         order.AdPriority0 = remote.get_int("AdPriority0", 0);
         order.AdPriority1 = remote.get_int("AdPriority1", 1);

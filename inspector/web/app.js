@@ -231,7 +231,7 @@ function requestRow(r) {
 
 // What the page holds of a long session: the newest requests, timeline items and log lines. Older ones
 // leave it (the counts say how many); the saved scenario's report or trace file has every one.
-const keep = { requests: 1000, timelineRequests: 1000, timelineEvents: 10000, logLines: 20000 };
+const keep = { requests: 1000, timelineRequests: 1000, timelineEvents: 10000, logLines: 20000, recordingLines: 1000 };
 const olderElsewhere = 'see the report or the trace file (pitstop run --report, --trace of the saved scenario)';
 
 function renderRequests() {
@@ -427,14 +427,25 @@ document.getElementById('log-level').addEventListener('change', logFilter);
 document.getElementById('log-text').addEventListener('input', logFilter);
 
 // ---- Recording -----------------------------------------------------------------------------------------
-// Recorded lines only grow at the end: the page asks for those since the byte offset it was last given.
-let recorded = '';
+// Recorded lines only grow at the end: the page asks for those since the byte offset it was last given, at
+// most as many as it shows. It shows the newest ones; Save scenario fetches the whole file.
+let recorded = [];
 let recordedEnd = 0;
+let recordedShown = null;
 async function refreshRecording() {
-  const part = await api('/api/recording?from=' + recordedEnd);
-  recorded += part.lines;
+  const part = await api('/api/recording?from=' + recordedEnd + '&last=' + keep.recordingLines);
+  if (part.from !== recordedEnd) recorded = []; // more came than the page shows: the server sent the newest
+  const lines = part.lines.split('\n');
+  lines.pop(); // the text after the last line's end
+  for (const line of lines) recorded.push(line);
+  if (recorded.length > keep.recordingLines) recorded.splice(0, recorded.length - keep.recordingLines);
   recordedEnd = part.end;
-  document.getElementById('recording').textContent = part.header + recorded + part.tail;
+  const earlier = part.count - recorded.length;
+  const text = part.header
+    + (earlier > 0 ? '# ' + earlier + ' earlier line' + (earlier === 1 ? ' is' : 's are') + ' not shown here: Save scenario keeps every line\n' : '')
+    + recorded.map((line) => line + '\n').join('') + part.tail;
+  // Set again only when it changed, so that a selection in it stays.
+  if (text !== recordedShown) document.getElementById('recording').textContent = recordedShown = text;
 }
 document.getElementById('save-scenario').addEventListener('click', async () => {
   const folder = document.getElementById('save-folder').value.trim();

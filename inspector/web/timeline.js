@@ -1,4 +1,4 @@
-// The Timeline: a run's requests, SDK events, downloads, phases and restarts as lanes on one clock, drawn on a
+// The Timeline: a run's requests, SDK events, downloads, phases, sound and restarts as lanes on one clock, drawn on a
 // canvas with zoom and pan. The inspector's page feeds it live from /api/timeline; the run report (one HTML
 // file) feeds it the same data inlined. Plain script, no module loader: both pages include it as it is.
 'use strict';
@@ -8,7 +8,8 @@ const PitstopTimeline = (() => {
   const titles = { admob: 'AdMob', unity: 'Unity Ads', applovin: 'AppLovin', chartboost: 'Chartboost', games: 'game services' };
   const colors = { shown: '#1b7f3b', none: '#b3261e', held: '#8a929c', open: '#1b6fd8', screen: '#bcd8f7',
     loaded: '#1b7f3b', failed: '#d9822b', opened: '#1b6fd8', closed: '#6b7380', reward: '#c59500', setup: '#7b4bb7',
-    phase: ['#e8eefb', '#eef7ee', '#fbf1e6', '#f5eafb'], download: '#6aa5e8', downloadBad: '#d9534f', run: '#1d232b' };
+    phase: ['#e8eefb', '#eef7ee', '#fbf1e6', '#f5eafb'], download: '#6aa5e8', downloadBad: '#d9534f', run: '#1d232b',
+    muted: '#f2c4c0', paused: '#f6dca8', sound: '#8a5a00' };
   const gutter = 170;
   const axisHeight = 24;
   const laneHeight = 22;
@@ -123,6 +124,30 @@ const PitstopTimeline = (() => {
     return t.toFixed(digits) + ' s';
   }
 
+  // The sound after event `e`, in `state`: the event that muted it and the one that paused it, or null.
+  function soundState(state, e) {
+    if (e.kind === 'run' && (e.name === 'app start' || e.name === 'restart')) { state.muted = null; state.paused = null; }
+    if (e.kind !== 'audio') return;
+    if (e.name === 'volume') {
+      const volume = e.args && e.args.volume;
+      const muted = volume !== undefined && volume !== '' && Number(volume) === 0;
+      if (!muted) state.muted = null;
+      else if (!state.muted) state.muted = e;
+    } else if (e.name === 'audio pause') {
+      const paused = e.args && e.args.paused === 'true';
+      if (!paused) state.paused = null;
+      else if (!state.paused) state.paused = e;
+    }
+  }
+
+  function soundWords(e) {
+    if (e.name === 'volume') {
+      const v = e.args && e.args.volume;
+      return Number(v) === 0 ? 'muted (volume 0)' : 'sound on (volume ' + v + ')';
+    }
+    return e.args && e.args.paused === 'true' ? 'audio paused' : 'audio resumed';
+  }
+
   class Timeline {
     constructor(container, options = {}) {
       this.options = options;
@@ -137,6 +162,9 @@ const PitstopTimeline = (() => {
       this.dirty = true;
       this.lanes = [];
       this.dropped = { requests: 0, events: 0 };
+      // The sound as it stood where the held events begin (the events that muted or paused it, or null),
+      // so that a span begun before the oldest held event still shows.
+      this.soundBefore = { muted: null, paused: null };
       this.root = el('div', { className: 'timeline' });
       this.toolbar = el('div', { className: 'timeline-tools' },
         el('button', { type: 'button', 'data-zoom': 'fit', onclick: () => this.fit() }, 'Fit'),
@@ -168,6 +196,11 @@ const PitstopTimeline = (() => {
       }
       this.order = Math.max(this.order, data.order || 0);
       this.now = Math.max(this.now, data.now || 0);
+      // What is still open runs to now, though nothing new came to lay the lanes out again.
+      for (const { lane, item } of this.open || []) {
+        item.t1 = this.now;
+        lane.longest = Math.max(lane.longest, item.t1 - item.t0);
+      }
       if (this.options.keep) this.trim(this.options.keep);
       if (data.requests.length || data.events.length) this.dirty = true;
       // A request in view that changed (a step, its outcome) shows its new self.
@@ -196,6 +229,7 @@ const PitstopTimeline = (() => {
       }
       if (this.events.length > keep.events) {
         const gone = this.events.length - keep.events + Math.floor(keep.events / 10);
+        for (let i = 0; i < gone; ++i) soundState(this.soundBefore, this.events[i]);
         this.events.splice(0, gone);
         this.dropped.events += gone;
       }
@@ -224,7 +258,7 @@ const PitstopTimeline = (() => {
       for (const r of requests) {
         if (!labelLanes.has(r.label)) labelLanes.set(r.label, { group: 'Ad requests', name: r.label, key: 'label:' + r.label, items: [] });
         const cls = outcomeClass(r);
-        labelLanes.get(r.label).items.push({ kind: 'request', t0: r.start, t1: r.end !== undefined ? r.end : end,
+        labelLanes.get(r.label).items.push({ kind: 'request', t0: r.start, t1: r.end !== undefined ? r.end : end, open: r.end === undefined,
           color: colors[cls], request: r, title: r.label + ' #' + r.id,
           text: cls === 'shown' ? r.shownBy : cls === 'open' ? 'open' : r.whyNone });
       }
@@ -232,11 +266,19 @@ const PitstopTimeline = (() => {
       const game = { run: { group: 'Game', name: 'run', key: 'game:run', items: [] },
         phases: { group: 'Game', name: 'phases', key: 'game:phases', items: [] },
         rewards: { group: 'Game', name: 'rewards and purchases', key: 'game:rewards', items: [] },
-        downloads: { group: 'Game', name: 'downloads', key: 'game:downloads', items: [], rows: 1 } };
+        downloads: { group: 'Game', name: 'downloads', key: 'game:downloads', items: [], rows: 1 },
+        sound: { group: 'Game', name: 'sound', key: 'game:sound', items: [], rows: 2 } };
+      // Muted on the first row, audio paused on the second: the two overlap (an ad that does both).
+      const sound = { ...this.soundBefore };
+      const soundSpan = (what, from, t, open) => {
+        if (from) game.sound.items.push({ kind: 'span', t0: from.t, t1: t, open, row: what === 'muted' ? 0 : 1, under: true,
+          color: colors[what], title: what === 'muted' ? 'muted' : 'audio paused', text: what === 'muted' ? 'muted' : 'audio paused',
+          event: from });
+      };
       const opened = new Map();
       let phase = null;
-      const closePhase = (t) => {
-        if (phase) game.phases.items.push({ kind: 'span', t0: phase.t, t1: t, color: colors.phase[game.phases.items.length % 4],
+      const closePhase = (t, open) => {
+        if (phase) game.phases.items.push({ kind: 'span', t0: phase.t, t1: t, open, color: colors.phase[game.phases.items.length % 4],
           title: 'phase ' + phase.args.name, text: phase.args.name, event: phase });
         phase = null;
       };
@@ -273,21 +315,34 @@ const PitstopTimeline = (() => {
           } else {
             game.downloads.items.push({ kind: 'mark', t0: e.t, t1: e.t, color: colors.closed, title: e.name + ' ' + (e.args.file || ''), event: e });
           }
+        } else if (e.kind === 'audio') {
+          const was = { ...sound };
+          soundState(sound, e);
+          for (const what of ['muted', 'paused']) if (!sound[what]) soundSpan(what, was[what], e.t);
+          game.sound.items.push({ kind: 'mark', t0: e.t, t1: e.t, row: e.name === 'volume' ? 0 : 1, color: colors.sound,
+            title: soundWords(e), event: e });
         } else if (e.kind === 'run') {
           if (e.name === 'phase') { closePhase(e.t); phase = e; }
+          if (e.name === 'app start' || e.name === 'restart') {
+            // A new app run starts with its sound on.
+            for (const what of ['muted', 'paused']) soundSpan(what, sound[what], e.t);
+            soundState(sound, e);
+          }
           const across = e.name === 'app start' || e.name === 'restart';
           game.run.items.push({ kind: 'mark', t0: e.t, t1: e.t, color: e.name === 'command' ? colors.held : colors.run, across,
             title: e.name + (e.args && (e.args.name || e.args.scene || e.args.line) ? ' ' + (e.args.name || e.args.scene || e.args.line) : ''),
             event: e });
         }
       }
-      closePhase(end);
+      closePhase(end, true);
+      for (const what of ['muted', 'paused']) soundSpan(what, sound[what], end, true);
       game.downloads.rows = Math.max(1, rowEnds.length);
       this.lanes = [...labelLanes.values(), ...netLanes.values(), ...Object.values(game)];
       for (const lane of this.lanes) {
         lane.items.sort((a, b) => a.t0 - b.t0 || (b.under ? 1 : 0) - (a.under ? 1 : 0));
         lane.longest = lane.items.reduce((m, i) => Math.max(m, i.t1 - i.t0), 0);
       }
+      this.open = this.lanes.flatMap((lane) => lane.items.filter((i) => i.open).map((item) => ({ lane, item })));
       let y = axisHeight;
       let group = null;
       for (const lane of this.lanes) {
@@ -460,7 +515,7 @@ const PitstopTimeline = (() => {
       let lo = 0, hi = items.length;
       while (lo < hi) { const mid = (lo + hi) >> 1; if (items[mid].t0 < from) lo = mid + 1; else hi = mid; }
       // Zoomed out over a long run, thousands of marks and bars share a pixel: one is drawn for each.
-      let lastMark = -1;
+      const lastMark = []; // per row
       let lastBar = -1;
       for (let i = lo; i < items.length && items[i].t0 <= to; ++i) {
         const item = items[i];
@@ -469,8 +524,8 @@ const PitstopTimeline = (() => {
         const chosen = this.selected === item || (this.selected && this.selected.request && this.selected.request === item.request);
         if (item.kind === 'mark') {
           const px = Math.round(x0);
-          if (px === lastMark && !chosen && !item.across) continue;
-          lastMark = px;
+          if (px === lastMark[item.row || 0] && !chosen && !item.across) continue;
+          lastMark[item.row || 0] = px;
           if (item.across) {
             g.strokeStyle = 'rgba(29,35,43,0.35)';
             g.setLineDash([3, 3]);

@@ -115,6 +115,50 @@ try {
     'a click on the Selection bar shows that request\'s steps and outcome');
   await shot('timeline');
 
+  // The sound lane: an AppLovin interstitial on screen mutes the game, a span open to now, until it is hidden.
+  const soundSpans = () => page.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    const lane = timeline.items() && timeline.lanes.find((l) => l.name === 'sound');
+    return lane ? { now: timeline.now, spans: lane.items.filter((i) => i.kind === 'span').map((i) => ({ title: i.title, t0: i.t0, t1: i.t1 })) } : null;
+  });
+  check((await soundSpans()) !== null, 'the timeline has a sound lane');
+  await run('event applovin DISPLAYEDINTER');
+  await page.waitForFunction(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    const lane = timeline.items() && timeline.lanes.find((l) => l.name === 'sound');
+    const muted = lane && lane.items.find((i) => i.kind === 'span' && i.title === 'muted');
+    return muted && timeline.now > muted.t0 + 1.5;
+  });
+  const whileMuted = await soundSpans();
+  check(whileMuted.spans.length === 1 && whileMuted.spans[0].t1 === whileMuted.now,
+    'while muted the span runs to now (' + JSON.stringify(whileMuted) + ')');
+  await run('event applovin HIDDENINTER');
+  await page.waitForFunction((t) => document.querySelector('#timeline canvas').timeline.now > t + 0.5, whileMuted.now);
+  const afterHide = await soundSpans();
+  const muted = afterHide.spans.find((s) => s.title === 'muted');
+  check(afterHide.spans.length === 1 && muted && muted.t1 > muted.t0 + 1.5 && muted.t1 < afterHide.now,
+    'the hide ends the muted span (' + JSON.stringify(afterHide) + ')');
+  // The span and its marks answer a click, as every bar and mark does.
+  const soundPlaces = await page.evaluate(() => {
+    const timeline = document.querySelector('#timeline canvas').timeline;
+    const span = timeline.items().find((i) => i.kind === 'span' && i.title === 'muted');
+    timeline.follow = false;
+    timeline.view = [span.t0 - 1, span.t1 + 1];
+    timeline.draw();
+    const mark = timeline.items().find((i) => i.kind === 'mark' && i.event && i.event.kind === 'audio');
+    return { span: timeline.placeOf(span), mark: timeline.placeOf(mark) };
+  });
+  const soundBox = await page.locator('#timeline canvas').boundingBox();
+  await page.mouse.click(soundBox.x + soundPlaces.span.x, soundBox.y + soundPlaces.span.y);
+  await page.waitForFunction(() => document.querySelector('.timeline-details h3').textContent === 'muted').catch(() => {});
+  check(await page.textContent('.timeline-details h3') === 'muted', 'a click on the muted span says muted ('
+    + (await page.textContent('.timeline-details')) + ')');
+  await page.mouse.click(soundBox.x + soundPlaces.mark.x, soundBox.y + soundPlaces.mark.y);
+  await page.waitForFunction(() => document.querySelector('.timeline-details h3').textContent.startsWith('muted (volume 0)')).catch(() => {});
+  check(await page.textContent('.timeline-details h3') === 'muted (volume 0)', 'a click on the mark where it began names the change ('
+    + (await page.textContent('.timeline-details')) + ')');
+  await shot('timeline-sound');
+
   // AdMob to no fill: a later request falls back to another network.
   await tab('Networks');
   const newestBefore = await page.evaluate(async (t) => {
@@ -328,6 +372,39 @@ try {
   writeFileSync(path.join(outputDir, 'replay.txt'), replay.stdout + replay.stderr);
   check(replay.status === 0 && replay.stdout.includes('PASS ' + saved),
     'the saved recording replays with pitstop run and passes (status ' + replay.status + ')');
+
+  // Over a long session the Recording panel shows the newest 1,000 lines and says how many it leaves out. The
+  // recording's answers are made up here, in a second tab, as the server gives them for `from` and `last`:
+  // lines of 13 bytes, 800 of them, then 1,500, then 5,000 (more than the page shows came at once).
+  const longTab = await context.newPage();
+  let total = 800;
+  const lineAt = (i) => 'press L' + String(i).padStart(5, '0') + '\n';
+  await longTab.route('**/api/recording?from=*', (route) => {
+    const asked = new URL(route.request().url()).searchParams;
+    const first = Math.max(Number(asked.get('from')) / 13, total - Number(asked.get('last') || total));
+    const lines = Array.from({ length: total - first }, (_, i) => lineAt(first + i)).join('');
+    route.fulfill({ contentType: 'application/json', body: JSON.stringify({ header: '# header\n', from: first * 13,
+      end: total * 13, count: total, lines, tail: 'expect pref coins 0\n' }) });
+  });
+  await longTab.goto(origin + '/');
+  await longTab.waitForFunction(() => document.getElementById('connection').textContent === 'live');
+  await longTab.click('#tabs button:text-is("Recording")');
+  const shownFor = async (last) => {
+    await longTab.waitForFunction((l) => document.getElementById('recording').textContent.includes(l), lineAt(last));
+    return (await longTab.textContent('#recording')).split('\n');
+  };
+  let shown = await shownFor(799);
+  check(shown.length === 803 && !shown.some((l) => l.includes('not shown')), 'a recording of 800 lines is shown whole');
+  total = 1500;
+  shown = await shownFor(1499);
+  check(shown.length === 1004 && shown[1] === '# 500 earlier lines are not shown here: Save scenario keeps every line'
+    && shown[2] === 'press L00500' && shown[1002] === 'expect pref coins 0' && shown[1003] === '',
+    'of 1,500 lines the panel shows the newest 1,000 and says 500 are left out (' + shown.slice(0, 3).join(' | ') + ')');
+  total = 5000;
+  shown = await shownFor(4999);
+  check(shown.length === 1004 && shown[1].startsWith('# 4000 earlier lines') && shown[2] === 'press L04000',
+    'when more came than it shows, the panel starts again from the newest 1,000 (' + shown.slice(0, 3).join(' | ') + ')');
+  await longTab.close();
 } catch (error) {
   check(false, 'the session went as a tester would drive it: ' + error.message);
   await shot('failure').catch(() => {});

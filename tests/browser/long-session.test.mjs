@@ -74,6 +74,8 @@ const settle = (page) => page.waitForTimeout(800);
 
     await tab(page, 'Timeline');
     await page.waitForSelector('#timeline canvas');
+    // Muted before the rounds: the event that muted leaves the page with the older ones, the span stays.
+    await sendCommand(inspector, 'event applovin DISPLAYEDINTER');
     for (let round = 0; round < 16; ++round) {
       await visits(inspector, 90);
       await settle(page);
@@ -89,6 +91,16 @@ const settle = (page) => page.waitForTimeout(800);
     check(held2.events <= 10000, 'the Timeline holds at most about the newest 10,000 events (' + held2.events + ')');
     check(/Older items left this page \(\d+ requests, \d+ events\): see the report or the trace file/.test(held2.older),
       'the Timeline says how many items left it (' + held2.older + ')');
+    const stillMuted = await sendCommand(inspector, 'expect volume 0');
+    const sound = await page.evaluate(() => {
+      const t = document.querySelector('#timeline canvas').timeline;
+      const lane = t.items() && t.lanes.find((l) => l.name === 'sound');
+      // The visits pause the audio (Chartboost on screen) but never touch the volume.
+      return { heldVolume: t.events.filter((e) => e.kind === 'audio' && e.name === 'volume').length, now: t.now,
+        muted: lane.items.filter((i) => i.kind === 'span' && i.title === 'muted').map((i) => ({ t0: i.t0, t1: i.t1 })) };
+    });
+    check(stillMuted.ok === true && sound.heldVolume === 0 && sound.muted.length === 1 && sound.muted[0].t1 === sound.now,
+      'the muted span runs on after the event that began it left the page (' + JSON.stringify({ met: stillMuted.ok, sound }) + ')');
     await page.click('button[data-zoom="fit"]');
     const fitted = await timeline();
     check(fitted.view[0] > 0 && fitted.view[1] >= fitted.now, 'Fit shows what is held, from its first item to now ('

@@ -53,7 +53,7 @@ try {
   await tab(page, 'Timeline');
   await page.waitForSelector('#timeline canvas');
   const lanes = await page.evaluate(() => document.querySelector('#timeline canvas').timeline.lanes.map((l) => l.name));
-  for (const lane of ['MainMenu', 'Selection', 'AdMob', 'Unity Ads', 'downloads', 'phases', 'run'])
+  for (const lane of ['MainMenu', 'Selection', 'AdMob', 'Unity Ads', 'downloads', 'phases', 'run', 'sound'])
     check(lanes.includes(lane), 'the timeline has the lane ' + lane);
   await page.screenshot({ path: path.join(outputDir, 'report-timeline.png') });
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -135,6 +136,56 @@ TEST_F(InspectorSessionTest, TheRecordingReplaysToTheSameLog)
     if (!printed.empty() && printed.front() == '\n')
         printed.erase(0, 1);
     EXPECT_EQ(std::regex_replace(printed, folder, "DATA"), std::regex_replace(expected, folder, "DATA"));
+}
+
+// A page shows the newest lines of a long recording: it asks for at most that many, and the answer says
+// where they begin and how many lines there are in all, so the page can say how many it leaves out.
+TEST_F(InspectorSessionTest, APageFollowingTheRecordingGetsAtMostTheLinesItShows)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(post("/api/command", { { "line", "pref set Note int " + std::to_string(i) } }).status, 200);
+    auto whole = get("/api/recording", { { "from", "0" } });
+    const auto all = whole["lines"].get<std::string>();
+    const auto count = whole["count"].get<std::size_t>();
+    EXPECT_EQ(std::size_t(std::count(all.begin(), all.end(), '\n')), count);
+    ASSERT_NE(all.find("pref set Note int 27\n"), std::string::npos) << all;
+
+    // Offsets are into the recording as kept (its files named in full), so these are counted from its end.
+    const auto end = whole["end"].get<std::size_t>();
+    const std::string last_three = "pref set Note int 27\npref set Note int 28\npref set Note int 29\n";
+    auto newest = get("/api/recording", { { "from", "0" }, { "last", "3" } });
+    EXPECT_EQ(newest["lines"], last_three);
+    EXPECT_EQ(newest["from"], end - last_three.size());
+    EXPECT_EQ(newest["count"], count);
+    EXPECT_EQ(newest["end"], whole["end"]);
+    EXPECT_EQ(newest["tail"], whole["tail"]);
+    // From a later line, fewer than `last` may follow: those come, from where the page asked.
+    const auto late = std::to_string(end - last_three.size() + last_three.find("pref set Note int 28"));
+    auto fewer = get("/api/recording", { { "from", late }, { "last", "10" } });
+    EXPECT_EQ(fewer["from"].dump(), late);
+    EXPECT_EQ(fewer["lines"], "pref set Note int 28\npref set Note int 29\n");
+
+    for (const char* bad : { "0", "-1", "x", "" }) {
+        auto refused = inspector_.handle(ApiRequest { "GET", "/api/recording", { { "from", "0" }, { "last", bad } }, "" });
+        EXPECT_EQ(refused.status, 400) << "last=" << bad;
+        EXPECT_NE(refused.body.find("last takes a number of lines"), std::string::npos) << refused.body;
+    }
+}
+
+// The Timeline's Sound lane: an AppLovin interstitial on screen mutes the game and its end gives the sound
+// back, and the page following the timeline is told each change.
+TEST_F(InspectorSessionTest, TheTimelineCarriesTheSoundsChanges)
+{
+    run_frames(200);
+    const auto since = get("/api/timeline")["order"].get<std::uint64_t>();
+    ASSERT_EQ(post("/api/command", { { "line", "event applovin DISPLAYEDINTER" } }).status, 200);
+    ASSERT_EQ(post("/api/command", { { "line", "event applovin HIDDENINTER" } }).status, 200);
+    const auto since_then = get("/api/timeline", { { "since", std::to_string(since) } });
+    std::vector<std::string> volumes;
+    for (const auto& e : since_then["events"])
+        if (e["kind"] == "audio" && e["name"] == "volume")
+            volumes.push_back(e["args"]["volume"]);
+    EXPECT_EQ(volumes, (std::vector<std::string> { "0", "1" })) << since_then.dump();
 }
 
 TEST_F(InspectorSessionTest, EveryControlCharacterInAWordIsRecordedSoItReplays)

@@ -46,5 +46,25 @@ TEST(TimelineViewTest, AnAnswerFromAnOrderHoldsOnlyWhatCameSinceAndTheOpenReques
     EXPECT_TRUE(timeline_json(nullptr)["requests"].empty());
 }
 
+// The Sound lane is drawn from these: each change of the game's sound, as the engine recorded it.
+TEST(TimelineViewTest, TheSoundsChangesComeWithTheirKindAndArguments)
+{
+    Trace trace;
+    trace.set_clock(1, 0.5, 0.5);
+    trace.event({ .kind = TraceKind::Audio, .name = "volume", .args = { { "volume", "0" } } });
+    trace.set_clock(2, 1.0, 1.0);
+    trace.event({ .kind = TraceKind::Audio, .name = "audio pause", .args = { { "paused", "true" } } });
+    auto first = timeline_json(&trace);
+    trace.set_clock(3, 1.5, 1.5);
+    trace.event({ .kind = TraceKind::Audio, .name = "volume", .args = { { "volume", "1" } } });
+    auto later = timeline_json(&trace, first["order"].get<std::uint64_t>());
+
+    ASSERT_EQ(first["events"].size(), 2u);
+    EXPECT_EQ(first["events"][0].dump(), R"({"args":{"volume":"0"},"kind":"audio","name":"volume","t":0.5})");
+    EXPECT_EQ(first["events"][1].dump(), R"({"args":{"paused":"true"},"kind":"audio","name":"audio pause","t":1.0})");
+    ASSERT_EQ(later["events"].size(), 1u) << "a page following the run gets each change once";
+    EXPECT_EQ(later["events"][0]["args"]["volume"], "1");
+}
+
 }
 }

@@ -151,6 +151,8 @@ TEST_P(AdOutcomes, ShowTheFirstNetworkTheWorldHadReady)
     const auto& c = GetParam();
     ScenarioSession session;
     session.check_invariants();
+    // A player past the first race, whose placements all ask their networks.
+    ASSERT_TRUE(session.execute("pref set AdsShow int 1"));
     auto& sim = session.simulation();
     auto& trace = sim.trace();
     std::string world;
@@ -190,8 +192,12 @@ INSTANTIATE_TEST_SUITE_P(Walks, AdOutcomes, testing::Values(
         { { "unity", "yes", "no" } }, "unity", "showed unity, which was not ready when asked" },
     OutcomeCase { "ChartboostUnaskedWithoutPromotion", "Selection", AdSystem::Placement, { "chartboost", "admob" },
         { { "admob", "no", "no" } }, "", "" },
-    OutcomeCase { "AnotherOrderIsNotJudged", "GameEnd", AdSystem::Placement, { "admob", "unity" },
-        { { "unity", "no", "yes" } }, "", "" }),
+    OutcomeCase { "TheRulesOrderWhateverTheRequestRecorded", "Pause", AdSystem::Placement, { "unity", "admob" },
+        { { "unity", "no", "no" }, { "admob", "no", "no" } }, "",
+        "Pause request 1 [unity admob] showed nothing without asking applovin" },
+    OutcomeCase { "ShownOutsideTheOrder", "Selection", AdSystem::Placement, { "chartboost", "admob", "unity" },
+        { { "admob", "no", "no" }, { "unity", "yes", "yes" } }, "unity",
+        "Selection request 1 [chartboost admob unity] showed unity, which the Selection order does not hold" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }
