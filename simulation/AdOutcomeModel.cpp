@@ -13,11 +13,18 @@ struct FixedOrder {
     std::array<std::string_view, 3> order; // empty words past the end
 };
 
-constexpr std::array<FixedOrder, 4> fixed_orders { {
+constexpr std::array<FixedOrder, 10> fixed_orders { {
     { AdSystem::Placement, "MainMenu", { "chartboost", "admob", "" } },
     { AdSystem::Placement, "Selection", { "chartboost", "admob", "" } },
     { AdSystem::Placement, "Pause", { "unity", "applovin", "admob" } },
     { AdSystem::Store, "ShowRewardedAd", { "unity", "applovin", "" } },
+    // The direct commands, each a network of its own (or two, for the rewarded command).
+    { AdSystem::Direct, "AdMobInterstitial", { "admob", "", "" } },
+    { AdSystem::Direct, "ShowAppLovin", { "applovin", "", "" } },
+    { AdSystem::Direct, "ShowAppLovinRewarded", { "applovin", "", "" } },
+    { AdSystem::Direct, "ShowUnity", { "unity", "", "" } },
+    { AdSystem::Direct, "ShowUnityRewardedAd", { "unity", "", "" } },
+    { AdSystem::Direct, "ShowRewardedAd", { "unity", "applovin", "" } },
 } };
 
 // The fixed order of a request's placement or store, whatever order the request itself recorded.

@@ -10,6 +10,7 @@
 #include <pitstop/simulation/AudioModel.h>
 #include <pitstop/simulation/CatalogueModel.h>
 #include <pitstop/simulation/DispatcherOrderModel.h>
+#include <pitstop/simulation/DispatcherOutcomeModel.h>
 #include <pitstop/simulation/DocumentsModel.h>
 #include <pitstop/simulation/GunStoreModel.h>
 #include <pitstop/simulation/NetworkIdsModel.h>
@@ -74,6 +75,7 @@ Invariants::Invariants()
     models_.push_back(std::make_unique<GunStoreModel>());
     models_.push_back(std::make_unique<AdOutcomeModel>());
     models_.push_back(std::make_unique<DispatcherOrderModel>());
+    models_.push_back(std::make_unique<DispatcherOutcomeModel>());
     models_.push_back(std::make_unique<RemoteWalkModel>());
     models_.push_back(std::make_unique<AdGatesModel>());
     models_.push_back(std::make_unique<AudioModel>());

@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/ShowAds_GT.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/ads/placement/AdMob_GT.h>
 #include <pitstop/engine/InRun.h>
 #include <pitstop/data/Data_GT.h>
@@ -162,7 +164,12 @@ void ShowAds_GT::ShowUnityRewardedAd()
 {
     indicators_off();
     DirectRequest request(services(), "ShowUnityRewardedAd", { "unity" });
-    if (request.trace.ask(AdNetwork::Unity, "ready?", services().unity->is_ready(kRewardedPlacement), "show", "skip", "rewarded")) {
+    bool ready = services().unity->is_ready(kRewardedPlacement);
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("rewarded-command-asks-default-placement")) // the interstitial's question copied
+        ready = services().unity->is_ready();
+#endif
+    if (request.trace.ask(AdNetwork::Unity, "ready?", ready, "show", "skip", "rewarded")) {
         show_unity_rewarded();
         request.trace.shown(AdNetwork::Unity);
     }

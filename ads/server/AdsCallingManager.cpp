@@ -324,7 +324,13 @@ void AdsCallingManager::ShowStaticAd()
             admob() || unity();
     } else {
         const bool admob_first = counter == 0;
-        const bool shown = admob_first ? (admob() || unity()) : (unity() || admob());
+        bool shown = false;
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("static-tries-first-network-only")) // the fall-back to the other network lost
+            shown = admob_first ? admob() : unity();
+        else
+#endif
+            shown = admob_first ? (admob() || unity()) : (unity() || admob());
         counter = admob_first ? 1 : 0;
 #ifdef PITSTOP_PLANTED_FAULTS
         if (planted_fault("static-counter-kept-when-nothing-shown") && !shown)
@@ -344,7 +350,11 @@ void AdsCallingManager::ShowVideoAd()
         return;
     }
     const bool owner = begin_request("ShowVideoAd", { "unity" });
-    if (!tryUnity(&UnityAds::HaveUnityVideoAdd, &UnityAds::ShowVideoAd, "video"))
+    bool fall_back = true;
+#ifdef PITSTOP_PLANTED_FAULTS
+    fall_back = !planted_fault("video-without-static-fall-back"); // the fall-back dropped with a refactoring
+#endif
+    if (!tryUnity(&UnityAds::HaveUnityVideoAdd, &UnityAds::ShowVideoAd, "video") && fall_back)
         ShowStaticAd();
     if (owner)
         request_.none("nobody ready");
@@ -372,6 +382,15 @@ void AdsCallingManager::ShowRewardedAd()
         // The counter is the static requests' one, written after the whole attempt, fall-back included.
         const bool admobFirst = g.staticAdNum == 0;
         const bool shown = admobFirst ? (admob() || unity()) : (unity() || admob());
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (!shown && planted_fault("rewarded-falls-back-to-static")) { // one fall-back level skipped
+            ShowStaticAd();
+            g.staticAdNum = admobFirst ? 1 : 0;
+            if (owner)
+                request_.none("nobody ready");
+            return;
+        }
+#endif
         if (!shown)
             ShowVideoAd();
         g.staticAdNum = admobFirst ? 1 : 0;

@@ -197,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(Walks, AdOutcomes, testing::Values(
         "Pause request 1 [unity admob] showed nothing without asking applovin" },
     OutcomeCase { "ShownOutsideTheOrder", "Selection", AdSystem::Placement, { "chartboost", "admob", "unity" },
         { { "admob", "no", "no" }, { "unity", "yes", "yes" } }, "unity",
-        "Selection request 1 [chartboost admob unity] showed unity, which the Selection order does not hold" }),
+        "Selection request 1 [chartboost admob unity] showed unity, which the Selection order does not hold" },
+    OutcomeCase { "ADirectCommandShownWhileNotReady", "ShowUnityRewardedAd", AdSystem::Direct, { "unity" },
+        { { "unity", "yes", "no" } }, "unity", "ShowUnityRewardedAd request 1 [unity] showed unity, which was not ready" },
+    OutcomeCase { "TheRewardedCommandPassesUnityOver", "ShowRewardedAd", AdSystem::Direct, { "unity", "applovin" },
+        { { "applovin", "yes", "yes" } }, "applovin", "showed applovin without asking unity" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }
