@@ -1,6 +1,7 @@
 #pragma once
 // Decoded pictures and audio clips. Both are immutable once made and shared by pointer.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,20 @@ struct Picture {
     bool downloaded = false;
 };
 using PictureRef = std::shared_ptr<const Picture>;
+
+// The largest picture the decoder takes (base/pictures/PictureDecoder.h); larger ones it refuses before
+// allocating their pixels.
+struct PictureLimits {
+    int max_width = 8192;
+    int max_height = 8192;
+    std::size_t max_pixels = 16u * 1024 * 1024;
+
+    bool allow(std::uint64_t width, std::uint64_t height) const
+    {
+        return width > 0 && height > 0 && width <= std::uint64_t(max_width) && height <= std::uint64_t(max_height)
+            && width * height <= max_pixels;
+    }
+};
 
 struct AudioClip {
     std::string name;

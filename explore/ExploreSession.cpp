@@ -47,6 +47,14 @@ constexpr std::array<Document, 12> documents { {
     { "/promo/house_second.png", "file promo/house_second.png" },
 } };
 
+// Pictures that are well formed but odd, served now and then under any picture's address (made by
+// tools/make-odd-pictures): the decoder shows the first six and refuses the last two.
+constexpr std::array<const char*, 8> odd_pictures { "file promo/picture-jpeg.png", "file promo/picture-1x1.png",
+    "file promo/picture-palette.png", "file promo/picture-gray.png", "file promo/picture-interlaced.png",
+    "file promo/picture-16bit.png", "file promo/picture-huge.png", "file promo/picture-not-a-picture.png" };
+
+bool is_picture(const Document& doc) { return std::string_view(doc.path).ends_with(".png"); }
+
 // The choices of one session, from its seed only. (The standard distributions differ between libraries,
 // so ranges are taken from the raw generator.)
 class Dice {
@@ -69,11 +77,22 @@ std::string tenths(int n)
 }
 
 
-// The document's usual form, or now and then one of its others, or one made with odd values (`odd` against
-// the usual forms' 100).
-std::string good_body(Dice& dice, const Document& doc, int odd)
+// How often the odd forms come, each against the usual forms' 100.
+struct OddShare {
+    int documents = 0;
+    int pictures = 0;
+};
+
+bool odd_one(Dice& dice, int share) { return share > 0 && dice.below(std::uint64_t(100 + share)) >= 100; }
+
+// The document's usual form, or now and then one of its others, or one made with odd values. A picture's
+// usual form or now and then an odd one, drawn from the session's own dice for pictures, so that adding
+// picture forms changes no other choice a seed makes.
+std::string good_body(Dice& dice, Dice& pictures, const Document& doc, OddShare odd)
 {
-    if (doc.odd && odd > 0 && dice.below(std::uint64_t(100 + odd)) >= 100)
+    if (is_picture(doc))
+        return odd_one(pictures, odd.pictures) ? pictures.pick(odd_pictures) : doc.body;
+    if (doc.odd && odd_one(dice, odd.documents))
         return odd_document(*doc.odd, dice.below(UINT64_MAX));
     const auto others = std::size_t(std::count_if(doc.others.begin(), doc.others.end(), [](const char* b) { return b; }));
     if (others == 0 || !dice.chance(40))
@@ -81,11 +100,11 @@ std::string good_body(Dice& dice, const Document& doc, int odd)
     return doc.others[dice.below(others)];
 }
 
-std::string serve_line(Dice& dice, const Document& doc, int faulty_percent, int odd)
+std::string serve_line(Dice& dice, Dice& pictures, const Document& doc, int faulty_percent, OddShare odd)
 {
     std::string head = std::string("serve ") + doc.path + " ";
     if (!dice.chance(faulty_percent))
-        return head + good_body(dice, doc, odd);
+        return head + good_body(dice, pictures, doc, odd);
     switch (dice.range(0, 9)) {
     case 0: return head + "status 404 " + doc.body;
     case 1: return head + "status 503 " + doc.body;
@@ -190,7 +209,7 @@ void visible_buttons(const GameObject& o, const std::string& prefix, std::vector
 class Explorer {
 public:
     Explorer(std::uint64_t seed, const ExploreOptions& options)
-        : seed_(seed), options_(options), dice_(seed), session_(SimulationOptions { .memory_store = true }),
+        : seed_(seed), options_(options), dice_(seed), picture_dice_(~seed), session_(SimulationOptions { .memory_store = true }),
           digest_(session_.simulation(), session_.simulation().directory().string())
     {
         session_.set_base(options.game);
@@ -225,6 +244,7 @@ public:
 
 private:
     double now() { return session_.simulation().engine().unscaled_time(); }
+    OddShare odd_share() const { return { options_.weights.odd_documents, options_.weights.odd_pictures }; }
     bool done() const
     {
         return !stopped_.empty() || (session_.invariants() && session_.invariants()->violation());
@@ -259,7 +279,7 @@ private:
         run("random " + std::to_string(seed_ % 1000000));
         const int faulty = dice_.range(0, 40);
         for (const auto& doc : documents)
-            run(serve_line(dice_, doc, faulty, options_.weights.odd_documents));
+            run(serve_line(dice_, picture_dice_, doc, faulty, odd_share()));
         for (int i = 0, n = dice_.range(0, 6); i < n; ++i)
             run(remote_line(dice_));
         for (int i = 0, n = dice_.range(4, 14); i < n; ++i)
@@ -297,7 +317,7 @@ private:
         } else if (take(w.approval)) {
             run("event applovin REWARDAPPROVEDINFO|10|coins");
         } else if (take(w.documents)) {
-            run(serve_line(dice_, documents[dice_.below(documents.size())], 50, options_.weights.odd_documents));
+            run(serve_line(dice_, picture_dice_, documents[dice_.below(documents.size())], 50, odd_share()));
         } else if (take(w.reach)) {
             run(reach_line(dice_));
         } else if (take(w.ping)) {
@@ -321,6 +341,7 @@ private:
     std::uint64_t seed_;
     const ExploreOptions& options_;
     Dice dice_;
+    Dice picture_dice_; // the odd pictures' forms only
     ScenarioSession session_;
     SessionDigest digest_;
     std::vector<std::string> lines_;

@@ -18,7 +18,7 @@ Result<ExploreWeights> read_explore_weights(const std::filesystem::path& file)
         { "network", &w.network }, { "approval", &w.approval }, { "documents", &w.documents },
         { "reach", &w.reach }, { "ping", &w.ping }, { "remote", &w.remote }, { "store", &w.store },
         { "mid-walk", &w.mid_walk }, { "callbacks", &w.callbacks },
-        { "odd-documents", &w.odd_documents } };
+        { "odd-documents", &w.odd_documents }, { "odd-pictures", &w.odd_pictures } };
     std::istringstream lines(*text);
     std::string line;
     int number = 0;

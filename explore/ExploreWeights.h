@@ -29,6 +29,10 @@ struct ExploreWeights {
     // A good answer of the ad configuration, the catalogue descriptor, the house promotion document or the
     // promoted games' link document is one made with odd values, against 100 for its usual forms.
     int odd_documents = 25;
+    // A good answer of a picture is one of its well-formed but odd forms (a JPEG, one pixel, a palette, grey,
+    // interlaced, 16-bit channels, a header beyond the decoder's limits, a page that is no picture), against
+    // 100 for its usual file.
+    int odd_pictures = 25;
     double longest_wait = 10;
 };
 

@@ -1,10 +1,11 @@
 // The picture decoder on arbitrary bytes, as a download of an icon or a promotion picture may bring. A
-// decoded picture must agree with itself (size against pixels, within the limits), decode the same way a
-// second time, and be refused by limits one pixel smaller.
+// decoded picture must agree with the header the trace reads from the same bytes and with itself (size against
+// pixels, within the limits), decode the same way a second time, and be refused by limits one pixel smaller.
 //
 // libpng refuses a chunk whose checksum is wrong, so nearly every mutation of a PNG would stop there; each
 // PNG input is therefore also decoded with its chunk checksums made right, to reach the chunks themselves.
 
+#include <pitstop/base/PictureHeader.h>
 #include <pitstop/base/pictures/PictureDecoder.h>
 
 #include <zlib.h>
@@ -45,9 +46,13 @@ std::vector<std::uint8_t> with_chunk_checksums(std::span<const std::uint8_t> byt
 void check(std::span<const std::uint8_t> bytes)
 {
     PictureLimits limits;
+    // What the trace records of a served picture: read from any bytes, and the size the decoder finds.
+    auto header = read_picture_header(bytes);
     auto picture = decode_picture(bytes, limits);
     if (!picture)
         return;
+    if (!header || header->width != std::uint32_t(picture->width) || header->height != std::uint32_t(picture->height))
+        __builtin_trap();
 
     if (picture->width <= 0 || picture->height <= 0 || picture->width > limits.max_width
         || picture->height > limits.max_height

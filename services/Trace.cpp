@@ -89,13 +89,17 @@ void Trace::step(int id, AdNetwork network, std::string question, std::string an
             auto& acting = acting_[static_cast<std::size_t>(network)];
             acting = std::max(acting, id);
         }
-        std::string world;
-        if (world_ && question.ends_with('?'))
-            if (auto ready = world_(network, format, request->system))
-                world = *ready ? "yes" : "no";
+        // The step is recorded before the world is asked, so that what the world does once it has answered
+        // (an `sdk mid-walk` change) is recorded after the question, as part of this request.
+        const bool ask_world = world_ && question.ends_with('?');
+        const auto system = request->system;
         request->steps.push_back({ network, std::move(question), std::move(answer), std::move(action), stamp(),
-            std::move(format), std::move(world) });
+            std::move(format), {} });
         ++version_;
+        if (ask_world)
+            if (auto ready = world_(network, request->steps.back().format, system))
+                if (auto* asked = find(id))
+                    asked->steps.back().world = *ready ? "yes" : "no";
     }
 }
 

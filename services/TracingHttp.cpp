@@ -1,6 +1,7 @@
 #include <pitstop/services/TracingHttp.h>
 
 #include <pitstop/base/Log.h>
+#include <pitstop/base/PictureHeader.h>
 #include <pitstop/base/PrintableText.h>
 #include <pitstop/services/BodyDigest.h>
 #include <pitstop/services/Trace.h>
@@ -37,6 +38,11 @@ void TracingHttp::step()
         if (body.size() <= trace_.limits().document_bytes && body.find('\0') == std::string::npos
             && is_valid_utf8(body))
             event.args.emplace_back("body", body);
+        else if (auto picture = read_picture_header({ reinterpret_cast<const std::uint8_t*>(body.data()), body.size() }))
+            event.args.insert(event.args.end(),
+                { { "picture", picture->format }, { "width", std::to_string(picture->width) },
+                    { "height", std::to_string(picture->height) }, { "bits", std::to_string(picture->bits) },
+                    { "colour", picture->colour }, { "interlaced", picture->interlaced ? "yes" : "no" } });
         trace_.event(std::move(event));
     }
     pending_.erase(finished, pending_.end());

@@ -5,6 +5,7 @@
 #include <pitstop/base/StrictNumber.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/GameObject.h>
+#include <pitstop/engine/Registry.h>
 #include <pitstop/engine/ui/Image.h>
 #include <pitstop/simulation/Simulation.h>
 
@@ -70,13 +71,31 @@ std::string listing_text(const CatalogueListing& listing)
 
 }
 
-std::optional<CatalogueModel::Choice> CatalogueModel::shown_choice(const Engine& engine)
+void CatalogueModel::find_handler(const Engine& engine)
 {
-    auto index = scene_setting(engine, "SelfCrossPromotionHandler", "randomNumberofApps");
-    auto id = scene_setting(engine, "SelfCrossPromotionHandler", "id");
-    if (!index || !index->is_number_integer() || !id || !id->is_string())
+    // Looked up when scenes change, not every frame: a walk over every placed object is the costliest read.
+    placed_ = Ref<Component>();
+    engine.visit_placed([&](GameObject& o) {
+        for (auto& c : o.components())
+            if (!placed_ && !c->removed() && c->type_name() == "SelfCrossPromotionHandler")
+                placed_ = Ref<Component>(c.get());
+    });
+}
+
+std::optional<CatalogueModel::Choice> CatalogueModel::shown_choice() const
+{
+    auto* c = placed_.get();
+    if (!c)
         return std::nullopt;
-    return Choice { index->get<std::int64_t>(), id->get<std::string>() };
+    const auto* index_field = c->type().field("randomNumberofApps");
+    const auto* id_field = c->type().field("id");
+    if (!index_field || !id_field)
+        return std::nullopt;
+    auto index = index_field->get(*c);
+    auto id = id_field->get(*c);
+    if (!index.is_number_integer() || !id.is_string())
+        return std::nullopt;
+    return Choice { index.get<std::int64_t>(), id.get<std::string>() };
 }
 
 void CatalogueModel::start_over(Simulation& sim, bool scene_loaded)
@@ -89,6 +108,7 @@ void CatalogueModel::start_over(Simulation& sim, bool scene_loaded)
     downloaded_.reset();
     refresh_.reset();
     press_.reset();
+    find_handler(sim.engine());
     if (scene_loaded) {
         // A fresh component: nothing bound yet, and its first state until it fills.
         bound_ = std::optional<std::string>();
@@ -101,7 +121,7 @@ void CatalogueModel::on_rebase(Simulation& sim)
 {
     start_over(sim, false);
     bound_.reset();
-    choice_ = shown_choice(sim.engine());
+    choice_ = shown_choice();
     handler_.look(sim.engine());
 }
 
@@ -227,7 +247,7 @@ void CatalogueModel::judge_fill(Simulation& sim)
 {
     // A fill is seen as a change of the choice; the file it filled from is the cached one, since a download
     // is written before the fill that follows it.
-    auto shown = shown_choice(sim.engine());
+    auto shown = shown_choice();
     const bool changed = shown && shown != choice_;
     choice_ = shown;
     if (!changed || *shown == Choice {})

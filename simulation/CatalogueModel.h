@@ -20,6 +20,8 @@
 // and the application id. It reads the descriptor with its own reading; a picture is decoded with the
 // platform's decoder, since how bytes become a picture is the platform's and not the catalogue's rule.
 
+#include <pitstop/engine/Component.h>
+#include <pitstop/engine/Ref.h>
 #include <pitstop/simulation/CatalogueListing.h>
 #include <pitstop/simulation/RuleModel.h>
 
@@ -45,7 +47,8 @@ private:
         std::string id;
         bool operator==(const Choice&) const = default;
     };
-    static std::optional<Choice> shown_choice(const Engine& engine);
+    void find_handler(const Engine& engine);
+    std::optional<Choice> shown_choice() const;
 
     void start_over(Simulation& sim, bool scene_loaded);
     void descriptor_written(Simulation& sim, const TraceEvent& e);
@@ -61,6 +64,7 @@ private:
     bool file_there_ = false;
     bool listing_known_ = false;
 
+    Ref<Component> placed_; // the catalogue component, as found when the scene last changed
     std::optional<Choice> choice_;
     // The app whose store page the buttons open: unset when not known (an app run the model did not see
     // start), empty inside when nothing is bound.

@@ -72,13 +72,29 @@ private:
 void DispatcherOutcomeModel::on_event(Simulation&, const TraceEvent& e)
 {
     calls_.on_event(e);
+    if (e.kind == TraceKind::Run && (e.name == "app start" || e.name == "restart" || e.name == "scene load"))
+        adapters_stale_ = true;
     if (e.kind == TraceKind::Run && (e.name == "app start" || e.name == "restart"))
         set_up_ = false;
     else if (e.kind == TraceKind::Setup && e.name == "orders applied")
         set_up_ = true;
 }
 
-void DispatcherOutcomeModel::on_request(Simulation& sim, const AdRequest& r)
+void DispatcherOutcomeModel::on_frame(Simulation& sim)
+{
+    // Read again only when scenes changed: a walk over every placed object is the costliest read.
+    if (!adapters_stale_)
+        return;
+    adapters_stale_ = false;
+    const auto given = [&](const char* field) {
+        auto ref = scene_setting(sim.engine(), "AdsCallingManager", field);
+        return ref && !ref->is_null();
+    };
+    admob_given_ = given("admobAdsManager");
+    unity_given_ = given("unityAdsManger");
+}
+
+void DispatcherOutcomeModel::on_request(Simulation&, const AdRequest& r)
 {
     if (r.system != AdSystem::Server || r.order.empty() || !set_up_ || calls_.made(r.start)
         || (!r.shown_by && r.why_none != "nobody ready" && r.why_none != "not set up"))
@@ -90,10 +106,7 @@ void DispatcherOutcomeModel::on_request(Simulation& sim, const AdRequest& r)
             asked.push_back(&s);
     const auto ready = [](const TraceStep& s) { return s.world.empty() ? s.answer == "yes" : s.world == "yes"; };
     // A network whose adapter the scene did not give the dispatcher is never tried.
-    const auto adapter = [&](AdNetwork n) {
-        auto ref = scene_setting(sim.engine(), "AdsCallingManager", n == AdNetwork::Unity ? "unityAdsManger" : "admobAdsManager");
-        return ref && !ref->is_null();
-    };
+    const auto adapter = [&](AdNetwork n) { return n == AdNetwork::Unity ? unity_given_ : admob_given_; };
 
     if (r.label == "ShowBannerAd") {
         // Unity Ads is asked only when the order starts with it; AdMob's banner is shown without a question.

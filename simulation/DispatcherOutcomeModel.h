@@ -28,12 +28,17 @@ class DispatcherOutcomeModel : public RuleModel {
 public:
     DispatcherOutcomeModel() : RuleModel("dispatcher outcomes") {}
 
+    void on_rebase(Simulation&) override { adapters_stale_ = true; }
     void on_event(Simulation& sim, const TraceEvent& e) override;
     void on_request(Simulation& sim, const AdRequest& r) override;
+    void on_frame(Simulation& sim) override;
 
 private:
     ScenarioCalls calls_;
     bool set_up_ = false; // this app run's dispatcher has set its adapters up
+    // Whether the dispatcher was given its AdMob and Unity Ads adapters, as the engine held them after the
+    // last frame: a request a press made is read later, maybe after a restart has replaced the engine.
+    bool admob_given_ = false, unity_given_ = false, adapters_stale_ = true;
 };
 
 }

@@ -13,12 +13,6 @@ namespace pitstop {
 
 namespace {
 
-bool within(const PictureLimits& limits, std::uint64_t width, std::uint64_t height)
-{
-    return width > 0 && height > 0 && width <= std::uint64_t(limits.max_width)
-        && height <= std::uint64_t(limits.max_height) && width * height <= limits.max_pixels;
-}
-
 bool is_png(std::span<const std::uint8_t> bytes)
 {
     static constexpr std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
@@ -38,7 +32,7 @@ std::optional<Picture> decode_png(std::span<const std::uint8_t> bytes, const Pic
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return std::nullopt;
-    if (!within(limits, image.width, image.height)) {
+    if (!limits.allow(image.width, image.height)) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -113,7 +107,7 @@ bool decode_jpeg_into(std::span<const std::uint8_t> bytes, const PictureLimits& 
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !within(limits, info.image_width, info.image_height)) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !limits.allow(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return false;
     }

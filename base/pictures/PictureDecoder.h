@@ -13,12 +13,6 @@
 
 namespace pitstop {
 
-struct PictureLimits {
-    int max_width = 8192;
-    int max_height = 8192;
-    std::size_t max_pixels = 16u * 1024 * 1024;
-};
-
 // Decodes PNG or JPEG bytes. Bytes that are neither, are damaged, or exceed the limits give no picture.
 std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes, const PictureLimits& limits = {});
 

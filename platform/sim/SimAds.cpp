@@ -357,12 +357,19 @@ void SimAds::after_question(AdNetwork asked)
     const bool other = mid_walk_->net == SimNetwork::Unity ? asked != AdNetwork::Unity : asked != AdNetwork::AppLovin;
     if (!other)
         return;
-    if (mid_walk_->net == SimNetwork::Unity)
+    const bool unity = mid_walk_->net == SimNetwork::Unity;
+    auto world = [&] { return unity ? unity_.is_ready() : applovin_.has_preloaded_interstitial(); };
+    const bool was = world();
+    if (unity)
         unity_.settings.ready[std::string(SimUnityAds::default_placement)] = unity_.settings.ready["interstitial"]
             = mid_walk_->ready;
     else
         applovin_.set_interstitial_ready(mid_walk_->ready);
     mid_walk_.reset();
+    // Recorded as part of the walk that just asked, so a reader can tell the change took place within one.
+    queue_.record(TraceKind::Sdk, unity ? AdNetwork::Unity : AdNetwork::AppLovin, queue_.request_for(asked),
+        "mid-walk", { { "format", "interstitial" }, { "was", was ? "ready" : "unready" },
+                        { "now", world() ? "ready" : "unready" }, { "after", std::string(network_word(asked)) } });
 }
 
 Result<SimEvent> SimAds::parse_event(Words words)

@@ -207,7 +207,7 @@ TEST(ExploreWeights, ASettingsFileOverridesTheDefaults)
         const char* error; // empty: read
     };
     const Case cases[] = {
-        { "press 5 # fewer presses\nrestart 0\nlongest-wait 2.5\n", "" },
+        { "press 5 # fewer presses\nrestart 0\nlongest-wait 2.5\nodd-pictures 7\n", "" },
         { "pres 5\n", ":1: unknown weight \"pres\"" },
         { "\nwait -1\n", ":2: a weight is a whole number" },
         { "wait\n", ":1: expected: NAME WEIGHT" },
@@ -224,6 +224,7 @@ TEST(ExploreWeights, ASettingsFileOverridesTheDefaults)
             EXPECT_EQ(weights->press, 5);
             EXPECT_EQ(weights->restart, 0);
             EXPECT_EQ(weights->longest_wait, 2.5);
+            EXPECT_EQ(weights->odd_pictures, 7);
             EXPECT_EQ(weights->wait, ExploreWeights {}.wait);
         }
     }

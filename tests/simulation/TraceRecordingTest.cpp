@@ -201,4 +201,26 @@ TEST(TraceEvents, DownloadsSetUpAndRunStructure)
     EXPECT_NE(run.find("scene load(scene=StartUp)"), std::string::npos) << run;
 }
 
+// An `sdk mid-walk` change is recorded as part of the walk whose question set it off, after that question, with
+// the network's readiness before and after; the walk's next question sees the new readiness.
+TEST(TraceEvents, AMidWalkChangeIsRecordedWithTheWalkThatAskedFirst)
+{
+    auto sim = play("placement",
+        "sdk applovin interstitial nofill\n" + kRace + "sdk mid-walk applovin ready\nshow Canvas/PausePanel\nwait 1\n");
+    const auto* request = sim->trace().latest("Pause");
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(describe_events(sim->trace(), { TraceKind::Sdk }, request->id).rfind(
+                  "applovin mid-walk(format=interstitial, was=unready, now=ready, after=unity); applovin opened", 0),
+        0u)
+        << describe_events(sim->trace(), { TraceKind::Sdk }, request->id);
+    ASSERT_GE(request->steps.size(), 2u);
+    EXPECT_EQ(request->steps[0].world, "no");
+    EXPECT_EQ(request->steps[1].world, "yes");
+    const auto& events = sim->trace().events();
+    auto change = std::find_if(events.begin(), events.end(), [](const TraceEvent& e) { return e.name == "mid-walk"; });
+    ASSERT_NE(change, events.end());
+    EXPECT_GT(change->at.order, request->steps[0].at.order);
+    EXPECT_LT(change->at.order, request->steps[1].at.order);
+}
+
 }
