@@ -170,19 +170,22 @@ void NetworkIdsModel::judge_ad_unit(const TraceEvent& e)
 {
     const auto format = trace_arg(e, "format");
     const auto unit = trace_arg(e, "unit id");
+    const auto* rule
+        = std::find_if(std::begin(unit_rules), std::end(unit_rules), [&](const auto& r) { return r.format == format; });
+    const bool placement_format = rule != std::end(unit_rules) && !rule->configured_field.empty();
     std::set<std::string> allowed;
     if (auto known = units_.find(format); known != units_.end())
         allowed = known->second;
     // An AdMob_GT that starts before any configuration component was created makes its ads with the empty
     // units its class begins with.
-    if (placement_adapter_ && !configured_in_run_ && format != "rewarded")
+    if (placement_format && placement_adapter_ && !configured_in_run_)
         allowed.insert("");
     if (allowed.contains(unit))
         return;
     fail("admob was given " + format + " unit \"" + unit + "\"; the rules give "
         + (allowed.empty() ? std::string("none in this app run") : quoted_list(allowed))
-        + " (the configuration's unit or the one the dispatcher applied from the store, AdMob's test unit when "
-          "none is stored)");
+        + (placement_format ? " (the configuration's unit or the one" : " (the unit")
+        + " the dispatcher applied from the store, AdMob's test unit when none is stored)");
 }
 
 void NetworkIdsModel::expect(const TraceEvent& e, std::string_view arg, const std::vector<std::string>& allowed,

@@ -1,5 +1,7 @@
 #include <pitstop/ads/placement/AdMob_GT.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/engine/InRun.h>
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
@@ -81,7 +83,12 @@ void AdMob_GT::RequestBanner(Engine& engine)
         engine.log().error("AdMob banner requested before AdMob_GT started");
         return;
     }
-    g.bannerView = engine.services().admob->create_banner(g.bannerID, *g.adSize, g.adPosition);
+    const std::string* unit = &g.bannerID;
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("banner-made-with-interstitial-unit")) // the interstitial's line copied
+        unit = &g.interstitialID;
+#endif
+    g.bannerView = engine.services().admob->create_banner(*unit, *g.adSize, g.adPosition);
     auto& events = g.bannerView->events;
     events.loaded = in_run(engine, HandleAdLoaded);
     events.failed_to_load = in_run(engine, HandleAdFailedToLoad);

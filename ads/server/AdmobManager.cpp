@@ -1,5 +1,7 @@
 #include <pitstop/ads/server/AdmobManager.h>
 
+#include <pitstop/base/PlantedFault.h>
+
 #include <pitstop/engine/Engine.h>
 #include <pitstop/engine/Registry.h>
 
@@ -62,8 +64,13 @@ void AdmobManager::ShowInterstitial()
     else
         log_info("Interstitial is not ready yet");
     // Before the fetch task's first request there is no id to load with yet.
-    if (interstitial)
+    if (interstitial) {
+#ifdef PITSTOP_PLANTED_FAULTS
+        if (planted_fault("next-interstitial-with-banner-unit")) // the banner's unit taken for the next one
+            interstitial_id = banner_id;
+#endif
         RequestInterstitial();
+    }
 }
 
 void AdmobManager::InitializeAppId()
@@ -87,6 +94,10 @@ void AdmobManager::RequestRewarded()
     });
     events.closed = while_alive([this] { HandleRewardBasedVideoClosed(); });
     events.leaving_application = while_alive([this] { HandleRewardBasedVideoLeftApplication(); });
+#ifdef PITSTOP_PLANTED_FAULTS
+    if (planted_fault("rewarded-loaded-with-interstitial-unit")) // the interstitial's field named by mistake
+        return rewardedAds->load(CreateAdRequest(), interstitial_id);
+#endif
     rewardedAds->load(CreateAdRequest(), rewarded_id);
 }
 
