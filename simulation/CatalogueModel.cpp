@@ -19,11 +19,6 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string json_text(std::string_view text)
-{
-    return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 std::string icon_file(std::size_t index) { return "SelfCrossPromo_" + std::to_string(index) + ".png"; }
 
 // The index of an icon file's name ("SelfCrossPromo_12.png" -> 12); nullopt for any other file.
@@ -44,11 +39,12 @@ std::optional<std::size_t> icon_index(std::string_view file)
 // A query value with its %XX escapes undone; one that does not decode is kept as it is.
 std::string percent_decoded(std::string_view text)
 {
-    constexpr auto hex = hex_digit;
     std::string out;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '%' && at + 2 < text.size() && hex(text[at + 1]) >= 0 && hex(text[at + 2]) >= 0) {
-            out.push_back(char(hex(text[at + 1]) * 16 + hex(text[at + 2])));
+        const int high = at + 2 < text.size() ? hex_digit(text[at + 1]) : -1;
+        const int low = at + 2 < text.size() ? hex_digit(text[at + 2]) : -1;
+        if (text[at] == '%' && high >= 0 && low >= 0) {
+            out.push_back(char(high * 16 + low));
             at += 2;
         } else {
             out.push_back(text[at]);

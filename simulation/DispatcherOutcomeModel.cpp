@@ -2,8 +2,6 @@
 
 #include <pitstop/simulation/Simulation.h>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,11 +98,7 @@ void DispatcherOutcomeModel::on_request(Simulation&, const AdRequest& r)
         || (!r.shown_by && r.why_none != "nobody ready" && r.why_none != "not set up"))
         return;
     const std::string what = r.label + " request " + std::to_string(r.id) + " ";
-    std::vector<const TraceStep*> asked;
-    for (const auto& s : r.steps)
-        if (s.question.ends_with('?'))
-            asked.push_back(&s);
-    const auto ready = [](const TraceStep& s) { return s.world.empty() ? s.answer == "yes" : s.world == "yes"; };
+    const auto asked = questions(r);
     // A network whose adapter the scene did not give the dispatcher is never tried.
     const auto adapter = [&](AdNetwork n) { return n == AdNetwork::Unity ? unity_given_ : admob_given_; };
 
@@ -115,7 +109,7 @@ void DispatcherOutcomeModel::on_request(Simulation&, const AdRequest& r)
             return fail(what + "did not ask unity for its banner, first in its order");
         if (asked.size() > (unity_first ? 1u : 0u))
             return fail(what + "asked " + step_text(*asked.back()) + "; a banner asks only unity, and only when it comes first");
-        const bool unity_ready = unity_first && ready(*asked[0]);
+        const bool unity_ready = unity_first && found_ready(*asked[0]);
         const auto want = unity_ready ? AdNetwork::Unity : AdNetwork::AdMob;
         if (!unity_ready && !adapter(AdNetwork::AdMob)) {
             if (r.shown_by)
@@ -146,7 +140,7 @@ void DispatcherOutcomeModel::on_request(Simulation&, const AdRequest& r)
         const auto& s = *asked[n];
         if (s.network != due->network || s.format != due->format)
             return fail(what + "asked " + step_text(s) + " where the rules try " + try_text(*due));
-        if (!ready(s))
+        if (!found_ready(s))
             continue;
         if (r.shown_by != due->network || n + 1 != asked.size())
             return fail(what + "found " + try_text(*due) + " ready and "

@@ -46,11 +46,6 @@ constexpr std::array<ConfigKey, DocumentsModel::config_keys> keys { {
 
 using Config = std::array<std::optional<PrefValue>, DocumentsModel::config_keys>;
 
-std::string json_text(std::string_view text)
-{
-    return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 std::string value_text(const std::optional<PrefValue>& value)
 {
     if (!value)

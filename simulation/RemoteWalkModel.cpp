@@ -27,25 +27,22 @@ std::optional<AdNetwork> slot_network(int number)
 
 // Where a walk from `from` ends, when the questions it asked and what it showed are the rules' from there;
 // nullopt when they are not.
-template<class Order>
-std::optional<int> walk(const Order& order, int from, const std::vector<const TraceStep*>& asked,
-    std::optional<AdNetwork> shown)
+std::optional<int> walk(const std::array<int, 4>& slots, bool promotion, int from,
+    const std::vector<const TraceStep*>& asked, std::optional<AdNetwork> shown)
 {
     std::size_t next = 0;
     int at = from;
     while (at <= 3) {
-        auto network = slot_network(order.slots[std::size_t(at)]);
+        auto network = slot_network(slots[std::size_t(at)]);
         if (!network)
             break; // the walk ends here, and the position stays
-        if (*network == AdNetwork::Chartboost && !order.promotion) {
+        if (*network == AdNetwork::Chartboost && !promotion) {
             ++at;
             continue;
         }
         if (next == asked.size() || asked[next]->network != *network)
             return std::nullopt;
-        const auto* step = asked[next++];
-        const bool ready = step->world.empty() ? step->answer == "yes" : step->world == "yes";
-        if (ready)
+        if (found_ready(*asked[next++]))
             return shown == network && next == asked.size() ? std::optional<int>(0) : std::nullopt;
         ++at;
     }
@@ -107,17 +104,16 @@ void RemoteWalkModel::on_event(Simulation& sim, const TraceEvent& e)
         // As the settings service reads a value of the other kind: a truth value as 1 or 0, a number as on
         // when it is not 0.
         const auto key = trace_arg(e, "key"), value = trace_arg(e, "value");
-        const bool flag = value == "true";
-        std::optional<std::int64_t> number;
+        std::optional<int> number;
         if (value == "true" || value == "false")
-            number = flag ? 1 : 0;
+            number = value == "true" ? 1 : 0;
         else if (auto whole = parse_whole<int>(value))
             number = *whole;
         if (key == "CB_promotion" && number)
             world_.promotion = *number != 0;
         for (int n = 0; n < 4; ++n)
             if (key == "AdPriority" + std::to_string(n) && number)
-                world_.slots[std::size_t(n)] = int(*number);
+                world_.slots[std::size_t(n)] = *number;
         return;
     }
     if (e.name != "scene load")
@@ -167,16 +163,13 @@ void RemoteWalkModel::on_request(Simulation&, const AdRequest& r)
             positions_.clear();
         return;
     }
-    std::vector<const TraceStep*> asked;
-    for (const auto& s : r.steps)
-        if (s.question.ends_with('?'))
-            asked.push_back(&s);
+    const auto asked = questions(r);
     std::set<std::vector<int>> allowed;
     for (const auto& positions : positions_)
         for (std::size_t caller = 0; caller < positions.size(); ++caller) {
             if (caller > 0 && positions[caller] == positions[caller - 1])
                 continue; // the same walk as the caller before
-            if (auto end = walk(order_, positions[caller], asked, r.shown_by)) {
+            if (auto end = walk(order_.slots, order_.promotion, positions[caller], asked, r.shown_by)) {
                 auto after = positions;
                 after[caller] = *end;
                 std::sort(after.begin(), after.end());
@@ -189,8 +182,7 @@ void RemoteWalkModel::on_request(Simulation&, const AdRequest& r)
     }
     std::string walked;
     for (const auto* s : asked)
-        walked += (walked.empty() ? "" : ", ") + std::string(network_word(s->network)) + " (" + (s->world.empty() ? s->answer : s->world)
-            + ")";
+        walked += (walked.empty() ? "" : ", ") + std::string(network_word(s->network)) + " (" + std::string(readiness(*s)) + ")";
     const std::string outcome = r.shown_by ? "showed " + std::string(network_word(*r.shown_by)) : "showed nothing";
     const std::string from = positions_.begin()->empty() ? "with no game-end caller placed"
                                                          : "from position " + positions_text(positions_);

@@ -99,6 +99,20 @@ void ScenarioCalls::on_event(const TraceEvent& e)
     }
 }
 
+std::string json_text(std::string_view text)
+{
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::vector<const TraceStep*> questions(const AdRequest& r)
+{
+    std::vector<const TraceStep*> asked;
+    for (const auto& s : r.steps)
+        if (s.question.ends_with('?'))
+            asked.push_back(&s);
+    return asked;
+}
+
 bool reached_placement_rules(const AdRequest& r)
 {
     static constexpr std::array<std::string_view, 7> before_the_rules { "offline", "probe failed", "probe busy",

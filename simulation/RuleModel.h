@@ -94,6 +94,15 @@ private:
     std::uint64_t from_ = 0, to_ = 0; // the last call's records lie between these (to_ open while it runs)
 };
 
+// A text as a JSON string, for evidence (bytes that are not UTF-8 shown replaced).
+std::string json_text(std::string_view text);
+
+// The questions a request asked, in order, and whether each found its network ready: the world's answer
+// where it gave one, else the component's own.
+std::vector<const TraceStep*> questions(const AdRequest& r);
+inline std::string_view readiness(const TraceStep& s) { return s.world.empty() ? s.answer : s.world; }
+inline bool found_ready(const TraceStep& s) { return readiness(s) == "yes"; }
+
 // Whether a placement's flow reached its placement's rules: it ended shown, or with nothing shown for a
 // reason given after the probe answered yes ("held back", "nobody ready", an error), not before it.
 bool reached_placement_rules(const AdRequest& r);
